@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+// Every message box and input dialog goes through here, so tests can answer them.
+class DialogHandler {
+public:
+    virtual ~DialogHandler() = default;
+    virtual void Message(QWidget* owner, const QString& title, const QString& text,
+                         bool information) = 0;
+    virtual bool Ask(QWidget* owner, const QString& title, const QString& text) = 0;
+    virtual std::optional<QString> Input(QWidget* owner, const QString& caption,
+                                         const QString& prompt, int maxLength) = 0;
+};
+
+// Replaces the real dialogs (nullptr restores them). The handler is not owned.
+void SetDialogHandler(DialogHandler* handler);
+
+// An OK box; title "lotsentry" unless given.
+void ShowMessage(QWidget* owner, const QString& text, const QString& title = QStringLiteral("lotsentry"),
+                 bool information = false);
+// A Yes/No question; true for Yes.
+bool AskYesNo(QWidget* owner, const QString& text, const QString& title = QStringLiteral("lotsentry"));
+// The input dialog; nullopt when cancelled.
+std::optional<QString> AskText(QWidget* owner, const QString& caption, const QString& prompt,
+                               int maxLength);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <thread>
+
+enum FetchStatusCode {
+    FetchDone = 1,
+    FetchFailed = 2,
+    FetchTimedOut = 4,
+    FetchAborted = 10,
+};
+
+constexpr std::size_t ReplySize = 50000;
+constexpr std::size_t RequestPathSize = 400;
+constexpr int PrimaryServer = 1;
+constexpr int SecondaryServer = 3;
+
+// One HTTP/1.0 GET on a worker thread of its own. Used for exactly one request; the
+// caller reads Reply, BytesReceived and FetchStatus only after the thread finished.
+class TGetHtml final {
+public:
+    TGetHtml(const char* path, int serverChoice);
+    ~TGetHtml(); // joins the worker
+    TGetHtml(const TGetHtml&) = delete;
+    TGetHtml& operator=(const TGetHtml&) = delete;
+
+    void Start();
+    void TerminateRequest() { terminate_.store(true); }
+    bool IsRunning() const { return !finished_.load(); }
+
+    // Receive time-out of every fetch; tests shorten it.
+    static void SetReceiveTimeoutMs(int ms);
+    static int ReceiveTimeoutMs();
+
+    char Reply[ReplySize];
+    int BytesReceived = 0;
+    char RequestPath[RequestPathSize];
+    int FetchStatus = FetchFailed;
+    int ServerChoice;
+
+private:
+    void Run();
+
+    std::atomic<bool> terminate_{false};
+    std::atomic<bool> finished_{true};
+    std::thread worker_;
+};

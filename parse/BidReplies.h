@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+
+constexpr std::size_t KeyLineSize = 1024;
+
+// 1 key line found (in line), 2 bid amount problem, 3 quantity problem, 4 anything else.
+int ParseMakeBidReply(const char* text, char* line /* KeyLineSize bytes */);
+
+// 1 high bidder, 2 outbid, 3 amount, 4 quantity, 5 ended, 6 bad login, 7 unknown.
+int ParseAcceptBidReply(const char* text);
+
+// Takes the text between the first and second '"' of the key line. False, with key
+// empty, when the line holds fewer than two double quotes.
+bool ExtractBidKey(const char* keyLine, char* key, std::size_t keySize);
+
+// '$12.50' -> '13.00'; anything not starting with '$' -> "no bids". Whole cents.
+void NextMinimumBid(const char* price, char* out, std::size_t outSize /* >= 15 */);

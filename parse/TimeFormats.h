@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <ctime>
+
+// Every site time is read as a local wall-clock reading of this computer; the clock
+// offset absorbs the zone difference and the clock error together.
+
+// 'MM/DD/YY HH:MM:SS ZZZ' -> seconds, or -1. Two-digit years fall in the 100-year
+// window around the current year.
+std::time_t ParseEndTime(const char* text);
+
+// end - (now + offset)
+std::time_t SecondsLeft(std::time_t end, std::time_t offset);
+
+// Writes "2 days, 0 hrs" ... "Auction Ended" into out; returns SecondsLeft.
+std::time_t FormatTimeLeft(std::time_t end, std::time_t offset, char* out, std::size_t outSize);
+
+// Writes the site's time of day 'hh:mm:ss'; leaves out unchanged when it cannot.
+void FormatClock(std::time_t offset, char* out, std::size_t outSize);
+
+// Reads the TimeShow reply. True with the offset set when a "Pacific Time" line with a
+// readable date was found; false (offset untouched) otherwise.
+bool ParseTimeShowReply(const char* text, std::time_t& offset);
+
+// 'snipe7_99.txt' for this month (current) or last month, prefixed by directory.
+void MakeLogFileName(const char* directory, const char* name, char* out, std::size_t outSize,
+                     bool current);

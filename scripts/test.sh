@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything, and runs every test: the normal build,
+# the ASan/UBSan build, the fuzz targets for a bounded time each, and one quick run of
+# every benchmark so that none of them rots.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./scripts/install-deps.sh
+
+jobs=$(nproc)
+fuzz_seconds=${LOTSENTRY_FUZZ_SECONDS:-20}
+
+echo "== build (release with tests)"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$jobs"
+echo "== tests"
+scripts/test-session.sh ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+
+echo "== build (ASan + UBSan)"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLOTSENTRY_SANITIZE=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+cmake --build build-asan -j "$jobs"
+echo "== tests under ASan + UBSan"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp" \
+  scripts/test-session.sh ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900
+
+echo "== fuzz targets (${fuzz_seconds}s each)"
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOTSENTRY_FUZZ=ON \
+  -DLOTSENTRY_GUI=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+cmake --build build-fuzz -j "$jobs"
+scripts/run-fuzzers.sh build-fuzz "$fuzz_seconds"
+
+echo "== benchmarks (one quick run)"
+for b in build/bench/bench_*; do
+  [ -x "$b" ] || continue
+  echo "-- $b"
+  "$b" --benchmark_min_time=0.05 >/dev/null
+done
+echo "== all tests passed"
