@@ -1,0 +1,56 @@
+#include "PopupWindow.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+
+PopupWindow::PopupWindow(QWidget* mainWindow, const QSize& size, const QString& title)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_mainWindow(mainWindow) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(title);
+    setFixedSize(size);
+    if (mainWindow != nullptr) {
+        setWindowIcon(mainWindow->windowIcon());
+        move(mainWindow->pos() + QPoint(50, 50));
+    }
+}
+
+void PopupWindow::BringToFront() {
+    if (isMinimized()) {
+        showNormal();
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void PopupWindow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    // The window system moves the window where it can; elsewhere we follow the mouse.
+    if (windowHandle() != nullptr && windowHandle()->startSystemMove()) {
+        return;
+    }
+    m_dragging = true;
+    m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void PopupWindow::mouseMoveEvent(QMouseEvent* event) {
+    if (m_dragging) {
+        move(event->globalPosition().toPoint() - m_dragOffset);
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void PopupWindow::mouseReleaseEvent(QMouseEvent* event) {
+    m_dragging = false;
+    QWidget::mouseReleaseEvent(event);
+}
+
+void PopupWindow::FillEdge(QPainter& painter, int left, int top, int right, int bottom,
+                           const QColor& color) {
+    painter.fillRect(QRect(left, top, right - left, bottom - top), color);
+}

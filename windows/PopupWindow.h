@@ -1,0 +1,33 @@
+#pragma once
+
+#include "SchemeColors.h"
+
+#include <QPoint>
+#include <QWidget>
+
+// Base of the secondary windows: frameless, placed 50 pixels right of and below the
+// main window, dragged by any point outside its controls. The 3-D frame is painted by
+// the subclass from its own rectangles.
+class PopupWindow : public QWidget {
+    Q_OBJECT
+public:
+    PopupWindow(QWidget* mainWindow, const QSize& size, const QString& title);
+
+    QWidget* MainWindow() const { return m_mainWindow; }
+    // Brings the window to the front, as a second open command does.
+    void BringToFront();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+    // Fills (left, top, right, bottom) with the right and bottom edges excluded.
+    static void FillEdge(class QPainter& painter, int left, int top, int right, int bottom,
+                         const QColor& color);
+
+private:
+    QWidget* m_mainWindow;
+    bool m_dragging = false;
+    QPoint m_dragOffset;
+};
