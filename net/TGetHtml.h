@@ -1,7 +1,10 @@
 #pragma once
 
+#include "SiteConfig.h"
+
 #include <atomic>
 #include <cstddef>
+#include <mutex>
 #include <thread>
 
 enum FetchStatusCode {
@@ -25,11 +28,14 @@ public:
     TGetHtml(const TGetHtml&) = delete;
     TGetHtml& operator=(const TGetHtml&) = delete;
 
+    // Takes the server address from CurrentSiteConfig() and starts the worker; call it
+    // once, on the thread that owns the object.
     void Start();
     void TerminateRequest() { terminate_.store(true); }
+    bool TerminationRequested() const { return terminate_.load(); }
     bool IsRunning() const { return !finished_.load(); }
 
-    // Receive time-out of every fetch; tests shorten it.
+    // Receive and connect time-out of every fetch; tests shorten it.
     static void SetReceiveTimeoutMs(int ms);
     static int ReceiveTimeoutMs();
 
@@ -41,8 +47,16 @@ public:
 
 private:
     void Run();
+    int Connect(int timeoutMs);
+    void Receive(int fd);
+    void ReleaseSocket(int fd);
 
+    SiteAddress server_;
     std::atomic<bool> terminate_{false};
     std::atomic<bool> finished_{true};
+    // Set by the destructor only, to cut short a fetch nobody will read any more.
+    std::atomic<bool> closing_{false};
+    std::mutex socketMutex_;
+    int socket_ = -1; // guarded by socketMutex_
     std::thread worker_;
 };

@@ -5,10 +5,10 @@
 #include <functional>
 
 struct WaitOptions {
-    int tickMs = 100;                      // 50 for the item refresh
-    std::function<void(bool)> activity;    // the activity light, or empty
-    bool callerTimeout = false;            // clock sync: give up after 40 ticks
-    const bool* abortFlag = nullptr;       // item refresh: CancelRequested
+    int tickMs = 100;                   // 50 for the item refresh
+    std::function<void(bool)> activity; // the activity light, or empty
+    bool callerTimeout = false;         // clock sync: give up after 40 ticks
+    const bool* abortFlag = nullptr;    // item refresh: CancelRequested
 };
 
 // Waits for fetch, pumping the caller's messages between ticks. Returns false when the

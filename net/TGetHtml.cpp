@@ -1,0 +1,213 @@
+#include "TGetHtml.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int ChunkSize = 1024;
+constexpr int ReceiveLimit = 50000;
+// How often a pending connect looks whether the object is being destroyed.
+constexpr int ConnectSliceMs = 100;
+
+std::atomic<int> receiveTimeoutMs{30000};
+
+void SendAll(int fd, const char* data, std::size_t size) {
+    // The results are not examined: a failed send shows up on the first receive.
+    while (size > 0) {
+        ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR) {
+            continue;
+        }
+        if (sent <= 0) {
+            return;
+        }
+        data += sent;
+        size -= static_cast<std::size_t>(sent);
+    }
+}
+
+void SetTimeout(int fd, int option, int ms) {
+    timeval tv{};
+    tv.tv_sec = ms / 1000;
+    tv.tv_usec = static_cast<suseconds_t>(ms % 1000) * 1000;
+    ::setsockopt(fd, SOL_SOCKET, option, &tv, sizeof tv);
+}
+
+} // namespace
+
+void TGetHtml::SetReceiveTimeoutMs(int ms) {
+    receiveTimeoutMs.store(std::max(ms, 1));
+}
+
+int TGetHtml::ReceiveTimeoutMs() {
+    return receiveTimeoutMs.load();
+}
+
+TGetHtml::TGetHtml(const char* path, int serverChoice) : ServerChoice(serverChoice) {
+    Reply[0] = '\0';
+    std::size_t length = path ? std::strlen(path) : 0;
+    length = std::min(length, RequestPathSize - 1);
+    if (length > 0) {
+        std::memcpy(RequestPath, path, length);
+    }
+    RequestPath[length] = '\0';
+}
+
+TGetHtml::~TGetHtml() {
+    if (!worker_.joinable()) {
+        return;
+    }
+    // Nobody reads this fetch any more: wake a worker blocked in connect or receive
+    // instead of letting the caller's thread wait for the full time-out.
+    closing_.store(true);
+    terminate_.store(true);
+    {
+        std::lock_guard lock(socketMutex_);
+        if (socket_ >= 0) {
+            ::shutdown(socket_, SHUT_RDWR);
+        }
+    }
+    worker_.join();
+}
+
+void TGetHtml::Start() {
+    if (worker_.joinable()) {
+        return;
+    }
+    const SiteConfig& config = CurrentSiteConfig();
+    server_ = ServerChoice == SecondaryServer ? config.secondary : config.primary;
+    finished_.store(false);
+    worker_ = std::thread([this] { Run(); });
+}
+
+void TGetHtml::Run() {
+    Reply[0] = '\0';
+    int fd = Connect(ReceiveTimeoutMs());
+    if (fd >= 0) {
+        Receive(fd);
+    }
+    finished_.store(true);
+}
+
+// Returns a connected, blocking socket, or -1 with FetchStatus left at FetchFailed.
+int TGetHtml::Connect(int timeoutMs) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(server_.port);
+    if (::inet_pton(AF_INET, server_.ip.c_str(), &address.sin_addr) != 1) {
+        return -1;
+    }
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        return -1;
+    }
+    {
+        std::lock_guard lock(socketMutex_);
+        if (closing_.load()) {
+            ::close(fd);
+            return -1;
+        }
+        socket_ = fd;
+    }
+    int result = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    if (result != 0 && errno == EINPROGRESS) {
+        // A black-holed address must not hang the fetch for the kernel's minutes.
+        using Clock = std::chrono::steady_clock;
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        result = -1;
+        while (!closing_.load()) {
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0) {
+                break;
+            }
+            pollfd waiter{fd, POLLOUT, 0};
+            int ready = ::poll(&waiter, 1,
+                               static_cast<int>(std::min<long long>(left.count(), ConnectSliceMs)));
+            if (ready < 0 && errno != EINTR) {
+                break;
+            }
+            if (ready > 0) {
+                int error = 0;
+                socklen_t size = sizeof error;
+                ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size);
+                result = error == 0 ? 0 : -1;
+                break;
+            }
+        }
+    }
+    if (result != 0) {
+        ReleaseSocket(fd);
+        return -1;
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    SetTimeout(fd, SO_RCVTIMEO, ReceiveTimeoutMs());
+    SetTimeout(fd, SO_SNDTIMEO, ReceiveTimeoutMs());
+    return fd;
+}
+
+void TGetHtml::Receive(int fd) {
+    SendAll(fd, "GET ", 4);
+    SendAll(fd, RequestPath, std::strlen(RequestPath));
+    SendAll(fd, " HTTP/1.0\n", 10);
+    SendAll(fd, "\n", 1);
+
+    std::size_t length = 0;
+    int count = 0;
+    int status = FetchFailed;
+    char chunk[ChunkSize];
+    for (;;) {
+        ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n > 0) {
+            // Text only: a NUL ends what this chunk adds.
+            std::size_t text = ::strnlen(chunk, static_cast<std::size_t>(n));
+            std::size_t room = ReplySize - 1 - length;
+            std::size_t take = std::min(text, room);
+            std::memcpy(Reply + length, chunk, take);
+            length += take;
+            Reply[length] = '\0';
+            if (terminate_.load()) {
+                ReleaseSocket(fd);
+                FetchStatus = FetchAborted;
+                return;
+            }
+            count += static_cast<int>(n);
+            if (count >= ReceiveLimit) {
+                status = FetchDone;
+                break;
+            }
+            continue;
+        }
+        if (n == 0) {
+            status = FetchDone;
+            break;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            status = FetchTimedOut;
+        }
+        break;
+    }
+    ReleaseSocket(fd);
+    BytesReceived = count;
+    FetchStatus = status;
+}
+
+void TGetHtml::ReleaseSocket(int fd) {
+    std::lock_guard lock(socketMutex_);
+    socket_ = -1;
+    ::close(fd);
+}
