@@ -1,0 +1,124 @@
+#include "CommandPost.h"
+#include "THyperLink.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+// A parent that records the commands its children post.
+class Recorder : public QWidget {
+public:
+    std::vector<int> ids;
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == CommandEvent::Type()) {
+            ids.push_back(static_cast<CommandEvent*>(event)->Id());
+            return true;
+        }
+        return QWidget::event(event);
+    }
+};
+
+const QColor Black(0, 0, 0);
+const QColor Yellow(255, 255, 0);
+const QColor Blue(0, 0, 255);
+
+class HyperLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        parent.resize(300, 100);
+        parent.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    }
+    std::vector<int> Posted() {
+        QCoreApplication::sendPostedEvents(&parent, CommandEvent::Type());
+        return parent.ids;
+    }
+    QColor PixelOnScreen(int x, int y) {
+        const QImage shot = parent.screen()->grabWindow(parent.winId()).toImage();
+        return shot.pixelColor(link->x() + x, link->y() + y);
+    }
+
+    Recorder parent;
+    THyperLink* link = new THyperLink(&parent, 1001, 10, 20, 100, 12, "", Black, Yellow, Blue);
+};
+
+TEST_F(HyperLinkTest, ReleaseInsidePostsItsIdOnceAndOnlyWhenTheEventLoopRuns) {
+    QTest::mousePress(link, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(link->ShownTextColor(), Blue);
+    QTest::mouseRelease(link, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(link->ShownTextColor(), Yellow);
+    EXPECT_TRUE(parent.ids.empty()); // posted, not sent
+    EXPECT_EQ(Posted(), std::vector<int>{1001});
+}
+
+TEST_F(HyperLinkTest, ReleaseOutsidePostsNothingAndRestoresTheRestingColour) {
+    // Right and bottom edges lie outside the control.
+    for (const QPoint off : {QPoint(100, 5), QPoint(5, 12), QPoint(-1, 5), QPoint(200, 40)}) {
+        QTest::mousePress(link, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseMove(link, off);
+        EXPECT_EQ(link->ShownTextColor(), Blue) << "held colour stays while dragged off";
+        QTest::mouseRelease(link, Qt::LeftButton, {}, off);
+        EXPECT_EQ(link->ShownTextColor(), Yellow);
+    }
+    QTest::mousePress(link, Qt::LeftButton, {}, QPoint(99, 11));
+    QTest::mouseRelease(link, Qt::LeftButton, {}, QPoint(99, 11));
+    EXPECT_EQ(Posted(), std::vector<int>{1001}) << "only the release at the last pixel counts";
+}
+
+TEST_F(HyperLinkTest, DoubleClickPostsTwoCommands) {
+    // What the window system delivers for a double-click.
+    QTest::mousePress(link, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(link, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseDClick(link, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(link->ShownTextColor(), Blue);
+    QTest::mouseRelease(link, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(Posted(), (std::vector<int>{1001, 1001}));
+}
+
+TEST_F(HyperLinkTest, OtherButtonsPostNothing) {
+    QTest::mouseClick(link, Qt::RightButton, {}, QPoint(5, 5));
+    QTest::mouseClick(link, Qt::MiddleButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(Posted().empty());
+}
+
+TEST_F(HyperLinkTest, SpaceOnTheFocusedLinkPostsItsId) {
+    link->setFocus();
+    QTest::keyClick(link, Qt::Key_Space);
+    EXPECT_EQ(Posted(), std::vector<int>{1001});
+}
+
+TEST_F(HyperLinkTest, SetTextPaintsOnTheMenuColourUntilTheNextFullRedraw) {
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Window, QColor(10, 200, 30));
+    QApplication::setPalette(palette);
+
+    link->SetText("seller(12)");
+    EXPECT_STREQ(link->LinkText(), "seller(12)");
+    EXPECT_EQ(link->ShownBackground(), QColor(10, 200, 30));
+    EXPECT_EQ(PixelOnScreen(99, 11), QColor(10, 200, 30));
+
+    link->update();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(link->ShownBackground(), Black);
+    EXPECT_EQ(PixelOnScreen(99, 11), Black);
+
+    QApplication::setPalette(QPalette());
+}
+
+TEST(HyperLinkText, LongTextIsCutTo138Characters) {
+    Recorder parent;
+    const std::string long_text(300, 'a');
+    THyperLink link(&parent, 1003, 0, 0, 100, 12, long_text.c_str(), Black, Yellow, Yellow);
+    EXPECT_EQ(std::string(link.LinkText()), std::string(138, 'a'));
+    link.SetText(long_text.c_str());
+    EXPECT_EQ(std::string(link.LinkText()), std::string(138, 'a'));
+    link.SetText(nullptr);
+    EXPECT_STREQ(link.LinkText(), "");
+}
+} // namespace
