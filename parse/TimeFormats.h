@@ -7,7 +7,7 @@
 // offset absorbs the zone difference and the clock error together.
 
 // 'MM/DD/YY HH:MM:SS ZZZ' -> seconds, or -1. Two-digit years fall in the 100-year
-// window around the current year.
+// window around the current year (this year - 50 to this year + 49).
 std::time_t ParseEndTime(const char* text);
 
 // end - (now + offset)
@@ -23,6 +23,7 @@ void FormatClock(std::time_t offset, char* out, std::size_t outSize);
 // readable date was found; false (offset untouched) otherwise.
 bool ParseTimeShowReply(const char* text, std::time_t& offset);
 
-// 'snipe7_99.txt' for this month (current) or last month, prefixed by directory.
+// directory + name + 'M_YY.txt' ('snipe7_99.txt') for this month (current) or last
+// month. The directory is put in front as it is: give it with its trailing '/'.
 void MakeLogFileName(const char* directory, const char* name, char* out, std::size_t outSize,
                      bool current);
