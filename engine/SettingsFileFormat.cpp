@@ -1,0 +1,451 @@
+#include "SettingsFileFormat.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <iterator>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Reads the file the way a text stream does: numbers after skipped white space, or the
+// rest of a line. A CR before the line feed (or at the very end) belongs to the line end.
+class SettingsCursor {
+public:
+    explicit SettingsCursor(std::string_view text) : m_text(text) {}
+
+    bool AtEnd() {
+        SkipSpace();
+        return m_pos >= m_text.size();
+    }
+
+    bool ReadNumber(long long& value) {
+        SkipSpace();
+        bool negative = false;
+        if (m_pos < m_text.size() && (m_text[m_pos] == '-' || m_text[m_pos] == '+')) {
+            negative = m_text[m_pos] == '-';
+            ++m_pos;
+        }
+        if (m_pos >= m_text.size() || !IsDigit(m_text[m_pos])) {
+            return false;
+        }
+        // Accumulate as a negative number so that the lowest value fits too.
+        long long result = 0;
+        while (m_pos < m_text.size() && IsDigit(m_text[m_pos])) {
+            const int digit = m_text[m_pos] - '0';
+            if (result < (std::numeric_limits<long long>::min() + digit) / 10) {
+                return false;
+            }
+            result = result * 10 - digit;
+            ++m_pos;
+        }
+        if (!negative) {
+            if (result == std::numeric_limits<long long>::min()) {
+                return false;
+            }
+            result = -result;
+        }
+        value = result;
+        return true;
+    }
+
+    template <typename T> bool ReadInteger(T& out) {
+        long long value = 0;
+        if (!ReadNumber(value) || value < std::numeric_limits<T>::min() ||
+            value > std::numeric_limits<T>::max()) {
+            return false;
+        }
+        out = static_cast<T>(value);
+        return true;
+    }
+
+    // A boolean is the number 0 or 1; anything else is unreadable.
+    bool ReadBool(bool& out) {
+        long long value = 0;
+        if (!ReadNumber(value) || (value != 0 && value != 1)) {
+            return false;
+        }
+        out = value == 1;
+        return true;
+    }
+
+    bool ReadChar(char& out) {
+        SkipSpace();
+        if (m_pos >= m_text.size()) {
+            return false;
+        }
+        out = m_text[m_pos++];
+        return true;
+    }
+
+    // The one blank between the kind number and a text field; never the line end.
+    void SkipOneBlank() {
+        if (m_pos < m_text.size() && !IsLineEnd(m_pos)) {
+            ++m_pos;
+        }
+    }
+
+    // The rest of the current line cut to limit characters; the whole line is consumed.
+    std::string_view RestOfLine(std::size_t limit) {
+        const std::size_t start = m_pos;
+        while (m_pos < m_text.size() && !IsLineEnd(m_pos)) {
+            ++m_pos;
+        }
+        std::string_view line = m_text.substr(start, m_pos - start);
+        SkipLineEnd();
+        return line.substr(0, limit);
+    }
+
+    void SkipLine() { RestOfLine(0); }
+
+private:
+    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+    static bool IsSpace(char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    }
+
+    bool IsLineEnd(std::size_t pos) const {
+        if (m_text[pos] == '\n') {
+            return true;
+        }
+        return m_text[pos] == '\r' && (pos + 1 == m_text.size() || m_text[pos + 1] == '\n');
+    }
+
+    void SkipLineEnd() {
+        if (m_pos < m_text.size() && m_text[m_pos] == '\r') {
+            ++m_pos;
+        }
+        if (m_pos < m_text.size() && m_text[m_pos] == '\n') {
+            ++m_pos;
+        }
+    }
+
+    void SkipSpace() {
+        while (m_pos < m_text.size() && IsSpace(m_text[m_pos])) {
+            ++m_pos;
+        }
+    }
+
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+};
+
+// Tab-separated tokens: a run of tabs is one separator and leading tabs are skipped.
+// Rest() is what follows the single tab that ended the last token taken.
+class TabTokens {
+public:
+    explicit TabTokens(std::string_view line) : m_line(line) {}
+
+    std::string_view Next() {
+        while (m_pos < m_line.size() && m_line[m_pos] == '\t') {
+            ++m_pos;
+        }
+        const std::size_t start = m_pos;
+        while (m_pos < m_line.size() && m_line[m_pos] != '\t') {
+            ++m_pos;
+        }
+        std::string_view token = m_line.substr(start, m_pos - start);
+        if (m_pos < m_line.size()) {
+            ++m_pos; // the tab that ends the token
+        }
+        return token;
+    }
+
+    std::string_view Rest() const { return m_line.substr(m_pos); }
+
+private:
+    std::string_view m_line;
+    std::size_t m_pos = 0;
+};
+
+constexpr std::size_t RecordLineLimit = 199;
+
+bool ReadGeneralLine(SettingsCursor& in, StoredSettings& s) {
+    ProgramSettings& p = s.Settings;
+    if (!in.ReadInteger(s.VisibleRows) || !in.ReadBool(p.NotifyAlmostOver) ||
+        !in.ReadBool(p.TrackOwnListings) || !in.ReadBool(p.TrackBidItems) ||
+        !in.ReadBool(p.DeleteWhenOver) || !in.ReadBool(p.CheckOnStartup) ||
+        !in.ReadInteger(p.SnipeOffset) || !in.ReadBool(s.ClockSynced)) {
+        return false;
+    }
+    if (s.ClockSynced && !in.ReadInteger(s.ClockOffset)) {
+        return false;
+    }
+    in.SkipLine();
+    return true;
+}
+
+void ReadLegacyPassword(SettingsCursor& in, StoredSettings& s) {
+    in.SkipOneBlank();
+    const std::string_view stored = in.RestOfLine(StoredPasswordSize - 1);
+    std::memset(s.LegacyPassword, 0, sizeof s.LegacyPassword);
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        s.LegacyPassword[i] =
+            static_cast<char>(static_cast<unsigned char>(stored[i]) - LegacyPasswordShift);
+    }
+    s.HasLegacyPassword = true;
+}
+
+bool IsWatched(const StoredSettings& s, const char* itemNumber) {
+    for (int i = 0; i < s.AuctionCount; ++i) {
+        if (std::strcmp(s.Auctions[i].ItemNumber, itemNumber) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The kind-6 and kind-7 lines of one auction. False when the reading must end.
+bool ReadAuctionState(SettingsCursor& in, AuctionRecord& r, bool& snipeRestored) {
+    int kind = 0;
+    bool scheduled = false;
+    if (!in.ReadInteger(kind) || kind != 6 || !in.ReadChar(r.UserStatus) ||
+        !in.ReadInteger(r.EndTime) || !in.ReadBool(scheduled)) {
+        return false;
+    }
+    if (!scheduled) {
+        return true;
+    }
+    // A snipe is restored only together with its amount, quantity and key.
+    if (!in.ReadInteger(kind) || kind != 7) {
+        return false;
+    }
+    in.SkipOneBlank();
+    TabTokens tokens(in.RestOfLine(RecordLineLimit));
+    CopyField(r.SnipeQuantity, tokens.Next());
+    CopyField(r.SnipeMaxBid, tokens.Next());
+    CopyField(r.BidKey, tokens.Rest());
+    r.SnipeScheduled = 1;
+    snipeRestored = true;
+    return true;
+}
+
+// One watched auction. False when the reading must end; a record whose kind-5 line was
+// read is kept all the same, unless it has no item number or repeats one.
+bool ReadAuction(SettingsCursor& in, StoredSettings& s) {
+    AuctionRecord record;
+    InitAuctionRecord(record);
+    in.SkipOneBlank();
+    TabTokens tokens(in.RestOfLine(RecordLineLimit));
+    CopyField(record.ItemNumber, tokens.Next());
+    CopyField(record.Title, tokens.Rest());
+
+    bool snipeRestored = false;
+    const bool complete = ReadAuctionState(in, record, snipeRestored);
+    if (!snipeRestored) {
+        record.SnipeScheduled = 0;
+    }
+    if (record.ItemNumber[0] != '\0' && !IsWatched(s, record.ItemNumber)) {
+        s.Auctions[s.AuctionCount++] = record;
+        s.SnipePending = s.SnipePending || snipeRestored;
+    }
+    return complete;
+}
+
+void AppendText(std::string& out, const char* text) {
+    for (const char* c = text; *c != '\0'; ++c) {
+        out.push_back(*c == '\r' || *c == '\n' ? ' ' : *c);
+    }
+}
+
+void AppendNumber(std::string& out, long long value) {
+    out += std::to_string(value);
+}
+
+} // namespace
+
+StoredSettings StartValues() {
+    return StoredSettings{};
+}
+
+StoredSettings MissingFileValues() {
+    StoredSettings s;
+    s.VisibleRows = 4;
+    s.Settings.NotifyAlmostOver = true;
+    return s;
+}
+
+bool ReadSettingsText(std::string_view text, StoredSettings& settings) {
+    SettingsCursor in(text);
+    while (true) {
+        if (in.AtEnd()) {
+            return true;
+        }
+        int kind = 0;
+        if (!in.ReadInteger(kind)) {
+            return false;
+        }
+        switch (kind) {
+        case 1:
+            if (!ReadGeneralLine(in, settings)) {
+                return false;
+            }
+            break;
+        case 2:
+            in.SkipOneBlank();
+            CopyField(settings.UserId, in.RestOfLine(UserIdSize - 1));
+            break;
+        case 3:
+            ReadLegacyPassword(in, settings);
+            break;
+        case 4:
+            in.SkipLine();
+            break;
+        case 5:
+            if (settings.AuctionCount < 0 || settings.AuctionCount >= MaxWatchedAuctions) {
+                return false;
+            }
+            if (!ReadAuction(in, settings)) {
+                return false;
+            }
+            break;
+        default:
+            return false;
+        }
+    }
+}
+
+std::string WriteSettingsText(const StoredSettings& s) {
+    const ProgramSettings& p = s.Settings;
+    std::string out;
+    out += "1 ";
+    const long long general[] = {s.VisibleRows,   p.NotifyAlmostOver, p.TrackOwnListings,
+                                 p.TrackBidItems, p.DeleteWhenOver,   p.CheckOnStartup,
+                                 p.SnipeOffset,   s.ClockSynced,      s.ClockOffset};
+    for (std::size_t i = 0; i < std::size(general); ++i) {
+        if (i > 0) {
+            out += ' ';
+        }
+        AppendNumber(out, general[i]);
+    }
+    out += "\r\n";
+
+    if (strnlen(s.UserId, sizeof s.UserId) > 1) {
+        out += "2 ";
+        AppendText(out, s.UserId);
+        out += "\r\n";
+    }
+
+    const int count = s.AuctionCount < 0 ? 0 : std::min(s.AuctionCount, MaxWatchedAuctions);
+    for (int i = 0; i < count; ++i) {
+        const AuctionRecord& r = s.Auctions[i];
+        out += "5 ";
+        AppendText(out, r.ItemNumber);
+        out += '\t';
+        AppendText(out, r.Title);
+        out += "\r\n6 ";
+        // The reader takes the next non-blank character, so a blank status would shift.
+        const unsigned char status = static_cast<unsigned char>(r.UserStatus);
+        out += status > ' ' && status < 0x7f ? r.UserStatus : '0';
+        out += ' ';
+        AppendNumber(out, r.EndTime);
+        out += r.SnipeScheduled == 1 ? " 1\r\n" : " 0\r\n";
+        if (r.SnipeScheduled == 1) {
+            out += "7 ";
+            AppendText(out, r.SnipeQuantity);
+            out += '\t';
+            AppendText(out, r.SnipeMaxBid);
+            out += '\t';
+            AppendText(out, r.BidKey);
+            out += "\r\n";
+        }
+    }
+    return out;
+}
+
+bool LoadSettingsFile(const std::string& path, StoredSettings& settings) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string text;
+    bool readable = fd >= 0;
+    if (readable) {
+        char buffer[16384];
+        while (text.size() < MaxSettingsFileBytes) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0) {
+                readable = false; // a directory, or an I/O error
+                break;
+            }
+            if (got == 0) {
+                break;
+            }
+            text.append(buffer, static_cast<std::size_t>(got));
+        }
+        ::close(fd);
+    }
+    if (!readable) {
+        settings = MissingFileValues();
+        return false;
+    }
+    if (text.size() > MaxSettingsFileBytes) {
+        text.resize(MaxSettingsFileBytes);
+    }
+    settings = StartValues();
+    ReadSettingsText(text, settings);
+    return true;
+}
+
+namespace {
+
+long PlainWrite(int fd, const void* data, std::size_t size) {
+    return static_cast<long>(::write(fd, data, size));
+}
+
+WriteCall g_writeCall = PlainWrite;
+
+bool WriteAll(int fd, std::string_view text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const long written = g_writeCall(fd, text.data() + done, text.size() - done);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Makes the rename itself durable; a failure here no longer endangers the old file.
+void SyncDirectoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string dir =
+        slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+void SetWriteCallForTests(WriteCall call) {
+    g_writeCall = call != nullptr ? call : PlainWrite;
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view text) {
+    const std::string temporary = path + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    SyncDirectoryOf(path);
+    return true;
+}

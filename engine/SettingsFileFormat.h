@@ -1,0 +1,74 @@
+#pragma once
+
+// The line format of ls.cfg and its safe replacement on disk. Plain C++ and POSIX, no Qt,
+// so that the fuzzer links it alone.
+//
+// Each line is "<kind> <fields>":
+//   1  VisibleRows, the six program-wide settings, ClockSynced, ClockOffset
+//   2  the user ID (written only when longer than 1 character)
+//   3  a password with every byte shifted up by LegacyPasswordShift (read, never written)
+//   4  skipped
+//   5  ItemNumber <tab> Title
+//   6  UserStatus EndTime SnipeScheduled
+//   7  SnipeQuantity <tab> SnipeMaxBid <tab> BidKey (only after a 6 with SnipeScheduled 1)
+// Any other kind ends the reading; what was read before it stays.
+
+#include "AuctionRecord.h"
+#include "ProgramSettings.h"
+
+#include <cstddef>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+constexpr int MaxWatchedAuctions = 100;
+constexpr std::size_t UserIdSize = 66;         // 65 characters and the terminator
+constexpr std::size_t StoredPasswordSize = 30; // 29 characters and the terminator
+
+// Files written by earlier versions kept the password on a kind-3 line with every byte
+// raised by this amount (modulo 256); the reader lowers each byte by it again.
+constexpr unsigned char LegacyPasswordShift = 3;
+
+// Everything ls.cfg holds, plus the legacy password when the file still had one.
+struct StoredSettings {
+    int VisibleRows = 0;
+    ProgramSettings Settings;
+    bool ClockSynced = false;
+    std::time_t ClockOffset = 0;
+    char UserId[UserIdSize] = {};
+    bool HasLegacyPassword = false; // a kind-3 line was read
+    char LegacyPassword[StoredPasswordSize] = {};
+    AuctionRecord Auctions[MaxWatchedAuctions] = {};
+    int AuctionCount = 0;
+    bool SnipePending = false; // some record read has SnipeScheduled set
+};
+
+// The values the main window starts with before the file is read.
+StoredSettings StartValues();
+// What LoadSettings leaves when ls.cfg cannot be opened: the start values with
+// VisibleRows 4 and NotifyAlmostOver on.
+StoredSettings MissingFileValues();
+
+// Reads the text of a settings file into settings, overriding what the file holds and
+// leaving the rest as it was (pass StartValues()). Accepts LF and CRLF line ends. Stops at
+// the first unreadable number or boolean, at an unknown kind and at the 101st auction,
+// keeping what was read before. Returns true when the whole text was read.
+bool ReadSettingsText(std::string_view text, StoredSettings& settings);
+
+// The file text for settings: kinds 1, 2, 5, 6 and 7 with CRLF line ends; never kind 3.
+// Line breaks inside a text field are written as blanks so that a line stays a line.
+std::string WriteSettingsText(const StoredSettings& settings);
+
+// Reads the file at path (at most MaxSettingsFileBytes of it) on top of StartValues().
+// Returns false, with settings set to MissingFileValues(), when it cannot be opened.
+constexpr std::size_t MaxSettingsFileBytes = 4 * 1024 * 1024;
+bool LoadSettingsFile(const std::string& path, StoredSettings& settings);
+
+// Replaces the file at path with text: writes path + ".tmp" in the same directory,
+// flushes it to disk and renames it over path. On any failure the old file stays as it
+// was, the temporary file is removed and false is returned. The file is private (0600).
+bool WriteFileAtomically(const std::string& path, std::string_view text);
+
+// Tests: replaces write(2) inside WriteFileAtomically; nullptr restores it.
+using WriteCall = long (*)(int fd, const void* data, std::size_t size);
+void SetWriteCallForTests(WriteCall call);

@@ -1,0 +1,335 @@
+#include "SettingsFileFormat.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+StoredSettings Read(const std::string& text, bool* complete = nullptr) {
+    StoredSettings s = StartValues();
+    const bool done = ReadSettingsText(text, s);
+    if (complete != nullptr) {
+        *complete = done;
+    }
+    return s;
+}
+
+std::string WithCrLf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') {
+            out += '\r';
+        }
+        out += c;
+    }
+    return out;
+}
+
+AuctionRecord Record(const char* item, const char* title, char status, std::time_t end) {
+    AuctionRecord r;
+    InitAuctionRecord(r);
+    CopyField(r.ItemNumber, item);
+    CopyField(r.Title, title);
+    r.UserStatus = status;
+    r.EndTime = end;
+    return r;
+}
+
+const char* const ExampleFile = "1 12 1 1 1 0 1 25 1 -120\n"
+                                "2 someuser\n"
+                                "5 123456789\tVintage clock\n"
+                                "6 3 1700000000 1\n"
+                                "7 1\t$25.00\tKEY-abc\"123\n";
+
+class SettingsLineEnds : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SettingsLineEnds, ReadsTheExampleFile) {
+    const std::string text = GetParam() ? WithCrLf(ExampleFile) : ExampleFile;
+    bool complete = false;
+    const StoredSettings s = Read(text, &complete);
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(s.VisibleRows, 12);
+    EXPECT_TRUE(s.Settings.NotifyAlmostOver);
+    EXPECT_TRUE(s.Settings.TrackOwnListings);
+    EXPECT_TRUE(s.Settings.TrackBidItems);
+    EXPECT_FALSE(s.Settings.DeleteWhenOver);
+    EXPECT_TRUE(s.Settings.CheckOnStartup);
+    EXPECT_EQ(s.Settings.SnipeOffset, 25);
+    EXPECT_TRUE(s.ClockSynced);
+    EXPECT_EQ(s.ClockOffset, -120);
+    EXPECT_STREQ(s.UserId, "someuser");
+    EXPECT_FALSE(s.HasLegacyPassword);
+    ASSERT_EQ(s.AuctionCount, 1);
+    EXPECT_TRUE(s.SnipePending);
+    const AuctionRecord& r = s.Auctions[0];
+    EXPECT_STREQ(r.ItemNumber, "123456789");
+    EXPECT_STREQ(r.Title, "Vintage clock");
+    EXPECT_EQ(r.UserStatus, '3');
+    EXPECT_EQ(r.EndTime, 1700000000);
+    EXPECT_EQ(r.SnipeScheduled, 1);
+    EXPECT_STREQ(r.SnipeQuantity, "1");
+    EXPECT_STREQ(r.SnipeMaxBid, "$25.00");
+    EXPECT_STREQ(r.BidKey, "KEY-abc\"123");
+    EXPECT_EQ(r.ReserveState, '0');
+    EXPECT_STREQ(r.EndsText, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(LfAndCrLf, SettingsLineEnds, ::testing::Bool());
+
+TEST(SettingsFile, UnsynchronisedClockKeepsItsOffset) {
+    const StoredSettings s = Read("1 12 0 1 1 0 1 25 0 -50 trailing words\n5 1\tA\n6 0 9 0\n");
+    EXPECT_FALSE(s.Settings.NotifyAlmostOver);
+    EXPECT_TRUE(s.Settings.TrackOwnListings);
+    EXPECT_TRUE(s.Settings.TrackBidItems);
+    EXPECT_FALSE(s.Settings.DeleteWhenOver);
+    EXPECT_TRUE(s.Settings.CheckOnStartup);
+    EXPECT_EQ(s.Settings.SnipeOffset, 25);
+    EXPECT_FALSE(s.ClockSynced);
+    EXPECT_EQ(s.ClockOffset, 0); // not read while the clock is unsynchronised
+    EXPECT_EQ(s.AuctionCount, 1);
+}
+
+struct DamagedCase {
+    const char* name;
+    const char* text;
+    bool complete;
+    int auctions;
+    int visibleRows;
+};
+
+class DamagedSettingsFile : public ::testing::TestWithParam<DamagedCase> {};
+
+TEST_P(DamagedSettingsFile, KeepsWhatWasReadBefore) {
+    const DamagedCase& c = GetParam();
+    bool complete = true;
+    const StoredSettings s = Read(c.text, &complete);
+    EXPECT_EQ(complete, c.complete);
+    EXPECT_EQ(s.AuctionCount, c.auctions);
+    EXPECT_EQ(s.VisibleRows, c.visibleRows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedSettingsFile,
+    ::testing::Values(
+        DamagedCase{"Empty", "", true, 0, 0},
+        DamagedCase{"BooleanTwo", "1 7 2 1 1 0 1 25 0 0\n5 1\tA\n6 0 9 0\n", false, 0, 7},
+        DamagedCase{"UnknownKindEnds",
+                    "1 7 0 1 1 0 1 25 0 0\n5 1\tA\n6 0 9 0\n9 x\n5 2\tB\n6 0 9 0\n", false, 1, 7},
+        DamagedCase{"KindFourSkipped",
+                    "4 anything at all\n1 7 0 1 1 0 1 25 0 0\n4\n5 1\tA\n6 0 9 0\n", true, 1, 7},
+        DamagedCase{"TextWhereKindExpected", "1 7 0 1 1 0 1 25 0 0\nhello\n", false, 0, 7},
+        DamagedCase{"SixAtTopLevelEnds", "6 0 9 0\n1 7 0 1 1 0 1 25 0 0\n", false, 0, 0},
+        DamagedCase{"CutInsideRecordKeepsIt", "5 1\tA\n6 3 ", false, 1, 0},
+        DamagedCase{"MissingSixLineEnds", "5 1\tA\n5 2\tB\n6 0 9 0\n", false, 1, 0},
+        DamagedCase{"HugeNumberIsUnreadable", "1 99999999999999999999 0 1 1 0 1 25 0 0\n", false, 0,
+                    0},
+        DamagedCase{"DuplicateAndEmptyItemsDropped",
+                    "5 1\tA\n6 0 9 0\n5 1\tB\n6 0 9 0\n5 \t\n6 0 9 0\n5 2\tC\n6 0 9 0\n", true, 2,
+                    0}),
+    [](const ::testing::TestParamInfo<DamagedCase>& param) {
+        return std::string(param.param.name);
+    });
+
+TEST(SettingsFile, RecordFieldsFollowTheTabRules) {
+    const std::string longKey(150, 'k');
+    const std::string text = "5 123456789\t\n6 0 5 0\n"
+                             "5 \t\t222\tTitle\twith tab\n6 1 6 0\n"
+                             "5 333\tX\n6 2 7 1\n7 \t$5.00\tKEY\n"
+                             "5 444\tY\n6 2 8 1\n7 2\t\t$6.00\t" +
+                             longKey + "\n";
+    const StoredSettings s = Read(text);
+    ASSERT_EQ(s.AuctionCount, 4);
+    EXPECT_STREQ(s.Auctions[0].Title, "");
+    EXPECT_STREQ(s.Auctions[1].ItemNumber, "222");
+    EXPECT_STREQ(s.Auctions[1].Title, "Title\twith tab");
+    // An empty quantity makes the amount and the key move up by one.
+    EXPECT_STREQ(s.Auctions[2].SnipeQuantity, "$5.00");
+    EXPECT_STREQ(s.Auctions[2].SnipeMaxBid, "KEY");
+    EXPECT_STREQ(s.Auctions[2].BidKey, "");
+    EXPECT_STREQ(s.Auctions[3].SnipeQuantity, "2");
+    EXPECT_STREQ(s.Auctions[3].SnipeMaxBid, "$6.00");
+    EXPECT_EQ(std::string(s.Auctions[3].BidKey), longKey.substr(0, 99));
+}
+
+TEST(SettingsFile, TextsAreCutToTheirFields) {
+    const std::string longId(100, 'u');
+    const std::string longTitle(300, 't');
+    const StoredSettings s =
+        Read("2 " + longId + "\n5 " + std::string(40, '9') + "\t" + longTitle + "\n6 0 1 0\n");
+    EXPECT_EQ(std::string(s.UserId), longId.substr(0, 65));
+    ASSERT_EQ(s.AuctionCount, 1);
+    EXPECT_EQ(std::strlen(s.Auctions[0].ItemNumber), 29u);
+    EXPECT_EQ(std::string(s.Auctions[0].Title), longTitle.substr(0, 128));
+}
+
+TEST(SettingsFile, SnipeWithoutItsKeyLineIsNotRestored) {
+    bool complete = true;
+    const StoredSettings s = Read("5 1\tA\n6 0 100 1\n", &complete);
+    EXPECT_FALSE(complete);
+    ASSERT_EQ(s.AuctionCount, 1);
+    EXPECT_EQ(s.Auctions[0].SnipeScheduled, 0);
+    EXPECT_FALSE(s.SnipePending);
+}
+
+TEST(SettingsFile, StopsAtTheHundredAndFirstAuction) {
+    std::ostringstream text;
+    for (int i = 0; i < 101; ++i) {
+        text << "5 " << 100000000 + i << "\tItem\n6 0 " << i << " 0\n";
+    }
+    bool complete = true;
+    const StoredSettings s = Read(text.str(), &complete);
+    EXPECT_FALSE(complete);
+    ASSERT_EQ(s.AuctionCount, 100);
+    EXPECT_STREQ(s.Auctions[99].ItemNumber, "100000099");
+}
+
+TEST(SettingsFile, LegacyPasswordIsShiftedBack) {
+    // "secret" with every byte raised by 3.
+    const StoredSettings s = Read("1 4 0 1 1 0 1 25 0 0\r\n3 vhfuhw\r\n2 someuser\r\n");
+    EXPECT_TRUE(s.HasLegacyPassword);
+    EXPECT_STREQ(s.LegacyPassword, "secret");
+    EXPECT_STREQ(s.UserId, "someuser");
+
+    const StoredSettings cut = Read("3 " + std::string(40, 'd'));
+    EXPECT_EQ(std::string(cut.LegacyPassword), std::string(29, 'a'));
+    // The password is never written back to the file.
+    EXPECT_EQ(WriteSettingsText(s).find("\n3 "), std::string::npos);
+}
+
+TEST(SettingsFile, WritesTheExactFormat) {
+    StoredSettings s = StartValues();
+    s.VisibleRows = 12;
+    s.Settings.NotifyAlmostOver = true;
+    s.ClockSynced = true;
+    s.ClockOffset = -120;
+    CopyField(s.UserId, "someuser");
+    s.Auctions[0] = Record("123456789", "Vintage\nclock", '3', 1700000000);
+    s.Auctions[0].SnipeScheduled = 1;
+    CopyField(s.Auctions[0].SnipeQuantity, "1");
+    CopyField(s.Auctions[0].SnipeMaxBid, "$25.00");
+    CopyField(s.Auctions[0].BidKey, "KEY");
+    s.Auctions[1] = Record("987654321", "Lamp", '0', -1);
+    CopyField(s.Auctions[1].BidKey, "stale key not written");
+    s.AuctionCount = 2;
+    EXPECT_EQ(WriteSettingsText(s), "1 12 1 1 1 0 1 25 1 -120\r\n"
+                                    "2 someuser\r\n"
+                                    "5 123456789\tVintage clock\r\n"
+                                    "6 3 1700000000 1\r\n"
+                                    "7 1\t$25.00\tKEY\r\n"
+                                    "5 987654321\tLamp\r\n"
+                                    "6 0 -1 0\r\n");
+}
+
+TEST(SettingsFile, OneCharacterUserIdIsNotKept) {
+    StoredSettings s = StartValues();
+    CopyField(s.UserId, "x");
+    const std::string text = WriteSettingsText(s);
+    EXPECT_EQ(text, "1 0 0 1 1 0 1 25 0 0\r\n");
+    EXPECT_STREQ(Read(text).UserId, "");
+}
+
+TEST(SettingsFile, WatchListSurvivesARestart) {
+    StoredSettings s = StartValues();
+    for (int i = 0; i < MaxWatchedAuctions; ++i) {
+        s.Auctions[i] =
+            Record(std::to_string(200000000 + i).c_str(), "Title\twith tab", '2', 1800000000LL + i);
+    }
+    s.Auctions[57].SnipeScheduled = 1;
+    CopyField(s.Auctions[57].SnipeQuantity, "3");
+    CopyField(s.Auctions[57].SnipeMaxBid, "$1,250.00");
+    CopyField(s.Auctions[57].BidKey, std::string(99, 'K'));
+    s.AuctionCount = MaxWatchedAuctions;
+
+    bool complete = false;
+    const StoredSettings back = Read(WriteSettingsText(s), &complete);
+    EXPECT_TRUE(complete);
+    ASSERT_EQ(back.AuctionCount, MaxWatchedAuctions);
+    EXPECT_TRUE(back.SnipePending);
+    for (int i = 0; i < MaxWatchedAuctions; ++i) {
+        EXPECT_EQ(back.Auctions[i], s.Auctions[i]) << "record " << i;
+    }
+}
+
+TEST(SettingsFile, StartAndMissingFileValues) {
+    const StoredSettings start = StartValues();
+    EXPECT_EQ(start.VisibleRows, 0);
+    EXPECT_FALSE(start.Settings.NotifyAlmostOver);
+    EXPECT_EQ(start.Settings.SnipeOffset, 25);
+    EXPECT_EQ(start.AuctionCount, 0);
+
+    StoredSettings loaded = start;
+    EXPECT_FALSE(LoadSettingsFile("/nonexistent-dir/ls.cfg", loaded));
+    EXPECT_EQ(loaded.VisibleRows, 4);
+    EXPECT_TRUE(loaded.Settings.NotifyAlmostOver);
+    EXPECT_TRUE(loaded.Settings.TrackOwnListings);
+    EXPECT_TRUE(loaded.Settings.TrackBidItems);
+    EXPECT_FALSE(loaded.Settings.DeleteWhenOver);
+    EXPECT_TRUE(loaded.Settings.CheckOnStartup);
+    EXPECT_EQ(loaded.Settings.SnipeOffset, 25);
+    EXPECT_STREQ(loaded.UserId, "");
+    EXPECT_EQ(loaded.AuctionCount, 0);
+}
+
+class SettingsFileOnDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("lotsentry-settings-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_dir);
+        m_path = (m_dir / "ls.cfg").string();
+    }
+    void TearDown() override {
+        SetWriteCallForTests(nullptr);
+        std::filesystem::remove_all(m_dir);
+    }
+    std::string Contents() const {
+        std::ifstream in(m_path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::filesystem::path m_dir;
+    std::string m_path;
+};
+
+TEST_F(SettingsFileOnDisk, ReplacesTheFileAndReadsItBack) {
+    ASSERT_TRUE(WriteFileAtomically(m_path, "old\r\n"));
+    ASSERT_TRUE(WriteFileAtomically(m_path, ExampleFile));
+    EXPECT_EQ(Contents(), ExampleFile);
+    EXPECT_FALSE(std::filesystem::exists(m_path + ".tmp"));
+    struct stat info {};
+    ASSERT_EQ(::stat(m_path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    StoredSettings s;
+    EXPECT_TRUE(LoadSettingsFile(m_path, s));
+    EXPECT_EQ(s.ClockOffset, -120);
+    EXPECT_EQ(s.AuctionCount, 1);
+}
+
+TEST_F(SettingsFileOnDisk, FailedWriteLeavesTheOldFileWhole) {
+    const std::string old = WithCrLf(ExampleFile);
+    ASSERT_TRUE(WriteFileAtomically(m_path, old));
+    // The disk fills up after a few bytes of the new file.
+    SetWriteCallForTests([](int fd, const void* data, std::size_t size) -> long {
+        static thread_local bool wrote = false;
+        if (!wrote) {
+            wrote = true;
+            return static_cast<long>(::write(fd, data, size < 8 ? size : 8));
+        }
+        errno = ENOSPC;
+        return -1;
+    });
+    EXPECT_FALSE(WriteFileAtomically(m_path, std::string(5000, 'x')));
+    EXPECT_EQ(Contents(), old);
+    EXPECT_FALSE(std::filesystem::exists(m_path + ".tmp"));
+
+    EXPECT_FALSE(WriteFileAtomically((m_dir / "missing" / "ls.cfg").string(), "text"));
+}
+
+} // namespace
