@@ -1,0 +1,463 @@
+// Bid Now and Snipe against a loopback site of the test's own that answers canned
+// MakeBid and AcceptBid pages and records every request path it receives.
+#include "Clock.h"
+#include "CommandPost.h"
+#include "HandOver.h"
+#include "ScriptedDialogs.h"
+#include "SiteConfig.h"
+#include "TGetHtml.h"
+#include "TMakeBid.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <arpa/inet.h>
+#include <atomic>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr std::time_t Now = 1'700'000'000;
+
+// Answers each connection by the request kind; after `connections` requests it stops
+// listening, so later connections are refused.
+class CannedSite final {
+public:
+    explicit CannedSite(int connections = 100) : m_left(connections) {
+        m_listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = 0;
+        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(m_listener, 8);
+        socklen_t length = sizeof address;
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+    }
+    ~CannedSite() {
+        Release();
+        m_stop = true;
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+        if (m_listener >= 0) {
+            close(m_listener);
+        }
+    }
+    CannedSite(const CannedSite&) = delete;
+    CannedSite& operator=(const CannedSite&) = delete;
+
+    std::uint16_t Port() const { return m_port; }
+    void Start() {
+        m_thread = std::thread([this] { Serve(); });
+    }
+    // Replies wait until Release() when held.
+    void Hold() { m_held = true; }
+    void Release() {
+        std::lock_guard lock(m_mutex);
+        m_held = false;
+        m_changed.notify_all();
+    }
+    std::vector<std::string> Paths() {
+        std::lock_guard lock(m_mutex);
+        return m_paths;
+    }
+
+    std::string makeBidPage;
+    std::string acceptBidPage;
+
+private:
+    void Serve() {
+        while (!m_stop && m_left > 0) {
+            pollfd waiting{m_listener, POLLIN, 0};
+            if (poll(&waiting, 1, 50) <= 0) {
+                continue;
+            }
+            const int client = accept(m_listener, nullptr, nullptr);
+            if (client < 0) {
+                continue;
+            }
+            if (--m_left == 0) {
+                close(m_listener); // refuse whatever comes next
+                m_listener = -1;
+            }
+            Answer(client);
+            close(client);
+        }
+    }
+
+    void Answer(int client) {
+        std::string request;
+        char chunk[512];
+        while (request.find("\n\n") == std::string::npos) {
+            const ssize_t n = recv(client, chunk, sizeof chunk, 0);
+            if (n <= 0) {
+                return;
+            }
+            request.append(chunk, static_cast<std::size_t>(n));
+        }
+        const std::size_t start = request.find(' ') + 1;
+        const std::string path = request.substr(start, request.find(' ', start) - start);
+        {
+            std::unique_lock lock(m_mutex);
+            m_paths.push_back(path);
+            m_changed.wait(lock, [this] { return !m_held; });
+        }
+        const std::string& page =
+            path.find("?AcceptBid&") != std::string::npos ? acceptBidPage : makeBidPage;
+        const std::string reply = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n" + page;
+        send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+    }
+
+    int m_listener = -1;
+    std::uint16_t m_port = 0;
+    std::atomic<int> m_left;
+    std::atomic<bool> m_stop{false};
+    bool m_held = false;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_paths;
+    std::thread m_thread;
+};
+
+std::string ReviewPage(const std::string& keyLine) {
+    return "<html><body>\n<FORM METHOD=POST ACTION=\"/aw-cgi/eBayISAPI.dll\">\n</FORM>\n"
+           "<h2>Review bid for item 123456789</h2>\n" +
+           keyLine + "\n<input type=submit value=\"Confirm\">\n</body></html>\n";
+}
+
+std::string ProblemPage(const std::string& problem) {
+    return "<html><body>\n</FORM>\n<p>" + problem + ": please go back.</p>\n</body></html>\n";
+}
+
+std::string OutcomePage(const std::string& text) {
+    return "<html><body>\n</FORM>\n<p>" + text + "</p>\n</body></html>\n";
+}
+
+const std::string GoodKey = "<input type=hidden name=key value=\"K+/=&7\">";
+
+// The main window as the dialog sees it: it records the commands posted to it.
+class RecordingWindow final : public QWidget {
+public:
+    std::vector<int> commands;
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == CommandEvent::Type()) {
+            commands.push_back(static_cast<CommandEvent*>(e)->Id());
+            return true;
+        }
+        return QWidget::event(e);
+    }
+};
+
+AuctionRecord MakeAuction(const char* current = "$12.50") {
+    AuctionRecord auction;
+    InitAuctionRecord(auction);
+    CopyField(auction.ItemNumber, "123456789");
+    CopyField(auction.Title, "Brass ship's clock");
+    CopyField(auction.CurrentBid, current);
+    CopyField(auction.FirstBid, "$1.00");
+    auction.ReserveState = 'y';
+    auction.EndTime = Now + 600;
+    return auction;
+}
+
+const QString AuctionLine = QStringLiteral("       Current High Bid : $12.50  (reserve met)");
+
+class BidDialogRequests : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetFakeTime(Now);
+        m_timeoutMs = TGetHtml::ReceiveTimeoutMs();
+        TGetHtml::SetReceiveTimeoutMs(5000);
+        BidAuctionIndex = -1;
+        BidItemNumber[0] = PendingSnipeAmount[0] = PendingSnipeQuantity[0] = PendingSnipeKey[0] =
+            '\0';
+    }
+    void TearDown() override {
+        if (ActiveBidDialog) {
+            ActiveBidDialog->CloseDialog();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SetSiteConfig(SiteConfig{});
+        TGetHtml::SetReceiveTimeoutMs(m_timeoutMs);
+        ClearFakeTime();
+    }
+
+    void UseSite(std::uint16_t port) {
+        SiteConfig config;
+        config.primary.port = port;
+        config.secondary.port = port;
+        SetSiteConfig(config);
+    }
+    void UseSite(CannedSite& site) {
+        UseSite(site.Port());
+        site.Start();
+    }
+    TMakeBid* Open(const AuctionRecord& auction = MakeAuction(),
+                   std::string_view password = "s3cret") {
+        dialog = TMakeBid::OpenOrRaise(&mainWindow, auction, "joe", password, 0, 6, WindowColors{});
+        return dialog;
+    }
+    // Delivers what the dialog posted.
+    std::vector<int> Commands() {
+        QCoreApplication::sendPostedEvents(&mainWindow);
+        return mainWindow.commands;
+    }
+    bool ButtonsEnabled() const {
+        return dialog->findChild<QPushButton*>(QStringLiteral("bidNow"))->isEnabled() &&
+               dialog->findChild<QPushButton*>(QStringLiteral("cancel"))->isEnabled() &&
+               dialog->findChild<QPushButton*>(QStringLiteral("snipe"))->isEnabled();
+    }
+    QString CurrentBidText() const {
+        return dialog->findChild<QLabel*>(QStringLiteral("currentBid"))->text();
+    }
+    void Type(const char* edit, const char* text) {
+        dialog->findChild<QLineEdit*>(QString::fromLatin1(edit))
+            ->setText(QString::fromLatin1(text));
+    }
+    // The messages shown, "title|text" each, one a line.
+    std::string Shown() const { return dialogs.shown.join(QLatin1Char('\n')).toStdString(); }
+    bool Closed() const { return ActiveBidDialog.isNull() && !dialog->isVisible(); }
+
+    RecordingWindow mainWindow;
+    ScriptedDialogs dialogs;
+    QPointer<TMakeBid> dialog;
+    int m_timeoutMs = 0;
+};
+
+struct OutcomeCase {
+    const char* page;
+    const char* message;
+    bool placed;
+};
+
+TEST_F(BidDialogRequests, BidNowReportsEveryAcceptBidOutcome) {
+    const OutcomeCase cases[] = {
+        {"Congratulations, you are the current high bidder!",
+         "Bid transaction complete: you are the high bidder!", true},
+        {"Sorry, another bidder has outbid you.",
+         "Bid transaction complete: someone has outbid you.", true},
+        {"Problem with bid amount", "Bid failed: bid under the current asking price", false},
+        {"Problem with quantity", "Bid failed: problem with bid quantity", false},
+        {"Cannot proceed: this auction has ended.", "Bid failed: the auction is over", false},
+        {"User ID or password invalid.", "Bid failed: invalid password or username", false},
+        {"Something else entirely.", "Bid failed: an unknown error occured", false},
+    };
+    for (const OutcomeCase& c : cases) {
+        SCOPED_TRACE(c.message);
+        CannedSite site;
+        site.makeBidPage = ReviewPage(GoodKey);
+        site.acceptBidPage = OutcomePage(c.page);
+        UseSite(site);
+        dialogs.shown.clear();
+        mainWindow.commands.clear();
+        Open()->BidNow();
+
+        EXPECT_EQ(Shown(), std::string("lotsentry|") + c.message);
+        EXPECT_TRUE(Closed());
+        EXPECT_EQ(Commands(), c.placed ? std::vector<int>{902} : std::vector<int>{});
+        EXPECT_EQ(BidAuctionIndex, 6);
+        EXPECT_STREQ(BidItemNumber, "123456789");
+        EXPECT_EQ(site.Paths().size(), 2u);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(BidDialogRequests, RequestsCarryTheTypedValuesEncodedAndThePasswordOnlyInAcceptBid) {
+    CannedSite site;
+    site.makeBidPage = ReviewPage(GoodKey);
+    site.acceptBidPage = OutcomePage("you are the current high bidder");
+    UseSite(site);
+    Open(MakeAuction("Dutch"), "p&ss w/rd");
+    Type("amount", "1&2 3456789012345"); // cut to its first 14 characters
+    Type("quantity", "3");
+    dialog->BidNow();
+
+    const std::vector<std::string> expected = {
+        "/aw-cgi/eBayISAPI.dll?MakeBid&item=123456789&maxbid=1%262%203456789012&quant=3",
+        "/aw-cgi/eBayISAPI.dll?AcceptBid&item=123456789&key=K%2B%2F%3D%267&userid=joe"
+        "&pass=p%26ss%20w%2Frd&maxbid=1%262%203456789012&quant=3",
+    };
+    EXPECT_EQ(site.Paths(), expected);
+}
+
+struct ProblemCase {
+    std::string page;
+    const char* bidNowMessage;
+    const char* snipeMessage;
+};
+
+const ProblemCase MakeBidProblems[] = {
+    {ProblemPage("Problem with bid amount"), "Problem with bid amount: bid too low",
+     "Problem with bid amount: bid too low"},
+    {ProblemPage("Problem with quantity"), "Problem with bid quantity",
+     "Problem with quantity amount"},
+    {ReviewPage("<input type=hidden name=key value=K7>"), // no quotes, no key
+     "Bid submission failed: unknown reason", "Bid failed: unknown reason"},
+    {ReviewPage("<input type=hidden name=key value=\"\">"), // a key that cannot be accepted
+     "Bid submission failed: unknown reason", "Bid failed: unknown reason"},
+    {ReviewPage("<input type=hidden name=key value=\"" + std::string(100, 'k') + "\">"),
+     "Bid submission failed: unknown reason", "Bid failed: unknown reason"},
+    {OutcomePage("The server is busy."), "Bid submission failed: unknown reason",
+     "Bid failed: unknown reason"},
+};
+
+TEST_F(BidDialogRequests, BidNowMakeBidProblemKeepsTheDialogOpenForAnotherTry) {
+    for (const ProblemCase& c : MakeBidProblems) {
+        SCOPED_TRACE(c.bidNowMessage);
+        CannedSite site;
+        site.makeBidPage = c.page;
+        UseSite(site);
+        dialogs.shown.clear();
+        Open()->BidNow();
+
+        EXPECT_EQ(Shown(), std::string("lotsentry - bid error|") + c.bidNowMessage);
+        EXPECT_FALSE(Closed());
+        EXPECT_TRUE(ButtonsEnabled());
+        EXPECT_EQ(CurrentBidText().trimmed(), QStringLiteral("Submitting Bid . . ."));
+        EXPECT_EQ(site.Paths().size(), 1u); // no AcceptBid
+        EXPECT_TRUE(Commands().empty());
+    }
+}
+
+TEST_F(BidDialogRequests, SnipeHandsTheKeyOverWithCommand901AndClosesSilently) {
+    CannedSite site;
+    site.makeBidPage = ReviewPage(GoodKey);
+    UseSite(site);
+    Open();
+    Type("amount", "21.75");
+    dialog->ScheduleSnipe();
+
+    EXPECT_EQ(Shown(), "");
+    EXPECT_TRUE(Closed());
+    EXPECT_EQ(Commands(), std::vector<int>{901});
+    EXPECT_EQ(BidAuctionIndex, 6);
+    EXPECT_STREQ(BidItemNumber, "123456789");
+    EXPECT_STREQ(PendingSnipeAmount, "21.75");
+    EXPECT_STREQ(PendingSnipeQuantity, "1");
+    EXPECT_STREQ(PendingSnipeKey, "K+/=&7");
+    EXPECT_EQ(site.Paths(),
+              std::vector<std::string>{
+                  "/aw-cgi/eBayISAPI.dll?MakeBid&item=123456789&maxbid=21.75&quant=1"});
+}
+
+TEST_F(BidDialogRequests, SnipeProblemRestoresTheBidLineAndKeepsTheDialogOpen) {
+    for (const ProblemCase& c : MakeBidProblems) {
+        SCOPED_TRACE(c.snipeMessage);
+        CannedSite site;
+        site.makeBidPage = c.page;
+        UseSite(site);
+        dialogs.shown.clear();
+        Open()->ScheduleSnipe();
+
+        EXPECT_EQ(Shown(), std::string("lotsentry - bid error|") + c.snipeMessage);
+        EXPECT_FALSE(Closed());
+        EXPECT_TRUE(ButtonsEnabled());
+        EXPECT_EQ(CurrentBidText(), AuctionLine);
+        EXPECT_TRUE(Commands().empty());
+        EXPECT_STREQ(PendingSnipeKey, "");
+    }
+}
+
+TEST_F(BidDialogRequests, NoConnectionForMakeBidClosesTheDialog) {
+    const int probe = socket(AF_INET, SOCK_STREAM, 0); // a port nobody listens on
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    close(probe);
+    UseSite(ntohs(address.sin_port));
+
+    Open()->BidNow();
+    EXPECT_EQ(Shown(), "lotsentry|Bid failed - unable to connect to server");
+    EXPECT_TRUE(Closed());
+
+    dialogs.shown.clear();
+    Open()->ScheduleSnipe();
+    EXPECT_EQ(Shown(), "lotsentry|Bid failed - unable to connect to server");
+    EXPECT_TRUE(Closed());
+    EXPECT_TRUE(Commands().empty());
+}
+
+TEST_F(BidDialogRequests, NoConnectionForAcceptBidIsAnUnknownError) {
+    CannedSite site(1); // answers MakeBid, then refuses
+    site.makeBidPage = ReviewPage(GoodKey);
+    UseSite(site);
+    Open()->BidNow();
+
+    EXPECT_EQ(Shown(), "lotsentry|Bid failed: an unknown error occured");
+    EXPECT_TRUE(Closed());
+    EXPECT_TRUE(Commands().empty());
+}
+
+TEST_F(BidDialogRequests, AcceptBidTooLongForTheFetcherIsNotSent) {
+    CannedSite site;
+    site.makeBidPage = ReviewPage(GoodKey);
+    site.acceptBidPage = OutcomePage("you are the current high bidder");
+    UseSite(site);
+    const std::string percents(75, '%'); // every byte triples when encoded
+    dialog =
+        TMakeBid::OpenOrRaise(&mainWindow, MakeAuction(), percents, percents, 0, 6, WindowColors{});
+    dialog->BidNow();
+
+    EXPECT_EQ(Shown(), "lotsentry|Bid failed: an unknown error occured");
+    EXPECT_EQ(site.Paths().size(), 1u);
+    EXPECT_TRUE(Commands().empty());
+}
+
+TEST_F(BidDialogRequests, ClosingIsRefusedWhileARequestIsOut) {
+    CannedSite site;
+    site.makeBidPage = ReviewPage(GoodKey);
+    site.acceptBidPage = OutcomePage("you are the current high bidder");
+    site.Hold();
+    UseSite(site);
+    Open();
+    bool closed = true;
+    QTimer::singleShot(0, dialog, [&] {
+        closed = dialog->close();
+        EXPECT_FALSE(ButtonsEnabled());
+        site.Release();
+    });
+    dialog->BidNow();
+
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(Shown(), "lotsentry|Bid transaction complete: you are the high bidder!");
+    EXPECT_EQ(Commands(), std::vector<int>{902});
+}
+
+TEST_F(BidDialogRequests, MainWindowGoingAwayDuringTheWaitEndsTheBidQuietly) {
+    CannedSite site;
+    site.makeBidPage = ReviewPage(GoodKey);
+    site.Hold();
+    UseSite(site);
+    auto* owner = new RecordingWindow;
+    dialog = TMakeBid::OpenOrRaise(owner, MakeAuction(), "joe", "pw", 0, 6, WindowColors{});
+    QTimer::singleShot(0, dialog, [&] {
+        delete owner;
+        site.Release();
+    });
+    dialog->ScheduleSnipe();
+
+    EXPECT_EQ(Shown(), "");
+    EXPECT_TRUE(ActiveBidDialog.isNull());
+    EXPECT_STREQ(PendingSnipeKey, "");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+}
+
+} // namespace

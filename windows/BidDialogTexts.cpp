@@ -1,0 +1,133 @@
+#include "BidDialogTexts.h"
+
+#include "BidReplies.h"
+#include "TimeFormats.h"
+
+#include <cstring>
+
+namespace BidDialogTexts {
+namespace {
+QString Latin1(const char* text) {
+    return QString::fromLatin1(text);
+}
+
+// The texts begin with their currency sign, which the amount box leaves out.
+QString WithoutSign(const char* text) {
+    return text[0] == '\0' ? QString() : Latin1(text + 1);
+}
+} // namespace
+
+bool IsDutch(const AuctionRecord& auction) {
+    return std::strstr(auction.CurrentBid, "Dutch") != nullptr;
+}
+
+QString PrefilledAmount(const AuctionRecord& auction) {
+    if (IsDutch(auction)) {
+        if (auction.LowestBid[0] != '\0') {
+            return WithoutSign(auction.LowestBid);
+        }
+        return WithoutSign(auction.FirstBid);
+    }
+    if (auction.CurrentBid[0] == '$') {
+        char next[32] = {};
+        NextMinimumBid(auction.CurrentBid, next, sizeof next);
+        return Latin1(next);
+    }
+    return WithoutSign(auction.FirstBid);
+}
+
+QString ItemLine(const AuctionRecord& auction) {
+    return QStringLiteral("Item Number ") + Latin1(auction.ItemNumber);
+}
+
+QString CurrentBidLine(const AuctionRecord& auction) {
+    QString line = QStringLiteral("       Current High Bid : ") + Latin1(auction.CurrentBid);
+    switch (auction.ReserveState) {
+    case 'y':
+        line += QStringLiteral("  (reserve met)");
+        break;
+    case 'n':
+        line += QStringLiteral("  (reserve not met)");
+        break;
+    case 'x':
+        line += QStringLiteral("  (no reserve)");
+        break;
+    default:
+        break;
+    }
+    return line;
+}
+
+QString Prompt(bool dutch) {
+    return dutch ? QStringLiteral("Your MAXIMUM bid\n\nNumber of items to bid on")
+                 : QStringLiteral("Your MAXIMUM bid");
+}
+
+QString TimeLeft(const AuctionRecord& auction, std::time_t clockOffset) {
+    char text[64] = {};
+    FormatTimeLeft(auction.EndTime, clockOffset, text, sizeof text);
+    return Latin1(text);
+}
+
+QString SubmittingText() {
+    return QString(35, QLatin1Char(' ')) + QStringLiteral("Submitting Bid . . .");
+}
+
+QString ConfirmingText() {
+    return QString(35, QLatin1Char(' ')) + QStringLiteral("Confirming Bid . . .");
+}
+
+QString GettingKeyText() {
+    return QString(21, QLatin1Char(' ')) + QStringLiteral("Getting Key . . .");
+}
+
+QString ConnectFailedText() {
+    return QStringLiteral("Bid failed - unable to connect to server");
+}
+
+QString BidErrorTitle() {
+    return QStringLiteral("lotsentry - bid error");
+}
+
+QString BidNowProblemText(int makeBidCode) {
+    switch (makeBidCode) {
+    case 2:
+        return QStringLiteral("Problem with bid amount: bid too low");
+    case 3:
+        return QStringLiteral("Problem with bid quantity");
+    default:
+        return QStringLiteral("Bid submission failed: unknown reason");
+    }
+}
+
+QString SnipeProblemText(int makeBidCode) {
+    switch (makeBidCode) {
+    case 2:
+        return QStringLiteral("Problem with bid amount: bid too low");
+    case 3:
+        return QStringLiteral("Problem with quantity amount");
+    default:
+        return QStringLiteral("Bid failed: unknown reason");
+    }
+}
+
+QString AcceptOutcomeText(int outcome) {
+    switch (outcome) {
+    case 1:
+        return QStringLiteral("Bid transaction complete: you are the high bidder!");
+    case 2:
+        return QStringLiteral("Bid transaction complete: someone has outbid you.");
+    case 3:
+        return QStringLiteral("Bid failed: bid under the current asking price");
+    case 4:
+        return QStringLiteral("Bid failed: problem with bid quantity");
+    case 5:
+        return QStringLiteral("Bid failed: the auction is over");
+    case 6:
+        return QStringLiteral("Bid failed: invalid password or username");
+    default:
+        return QStringLiteral("Bid failed: an unknown error occured");
+    }
+}
+
+} // namespace BidDialogTexts

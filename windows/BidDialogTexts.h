@@ -1,0 +1,37 @@
+#pragma once
+
+#include "AuctionRecord.h"
+
+#include <QString>
+#include <ctime>
+
+// The texts the bid dialog shows and the messages it answers with, in one place.
+namespace BidDialogTexts {
+
+// An auction counts as Dutch when its current-bid text says so.
+bool IsDutch(const AuctionRecord& auction);
+
+// The amount the dialog proposes: the lowest or first bid of a Dutch auction, the next
+// minimum bid over a current price, else the first bid; without the currency sign.
+QString PrefilledAmount(const AuctionRecord& auction);
+
+QString ItemLine(const AuctionRecord& auction);
+// "       Current High Bid : $12.50  (reserve met)"
+QString CurrentBidLine(const AuctionRecord& auction);
+QString Prompt(bool dutch);
+QString TimeLeft(const AuctionRecord& auction, std::time_t clockOffset);
+
+// Shown in the current-bid line while a request is in flight.
+QString SubmittingText();
+QString ConfirmingText();
+QString GettingKeyText();
+
+QString ConnectFailedText();
+QString BidErrorTitle();
+// MakeBid problem codes 2, 3 and anything else (no key included).
+QString BidNowProblemText(int makeBidCode);
+QString SnipeProblemText(int makeBidCode);
+// AcceptBid outcomes 1 to 7.
+QString AcceptOutcomeText(int outcome);
+
+} // namespace BidDialogTexts

@@ -1,0 +1,378 @@
+#include "TMakeBid.h"
+
+#include "BidDialogTexts.h"
+#include "BidReplies.h"
+#include "CommandPost.h"
+#include "Dialogs.h"
+#include "HandOver.h"
+#include "SharedFonts.h"
+#include "SiteRequests.h"
+#include "TGetHtml.h"
+#include "WaitForFetch.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <cstring>
+#include <memory>
+#include <string.h>
+
+QPointer<TMakeBid> ActiveBidDialog;
+
+namespace {
+constexpr int FieldChars = 14;      // amount and quantity end up in 15-byte fields
+constexpr int CredentialChars = 75; // user ID and password copies
+constexpr int EditLimit = 49;
+
+void Wipe(std::string& secret) {
+    explicit_bzero(secret.data(), secret.size());
+    secret.clear();
+}
+
+std::string Cut(std::string_view text, std::size_t chars) {
+    return std::string(text.substr(0, chars));
+}
+
+// The first line of an edit box, at most FieldChars characters, as the site's 8-bit text.
+std::string FirstLine(const QLineEdit* edit) {
+    const QString line = edit->text().section(QLatin1Char('\n'), 0, 0).left(FieldChars);
+    return line.toLatin1().toStdString();
+}
+} // namespace
+
+TMakeBid::TMakeBid(QWidget* mainWindow, const AuctionRecord& auction, std::string_view userId,
+                   std::string_view password, std::time_t clockOffset, int auctionIndex,
+                   const WindowColors& colors)
+    : PopupWindow(mainWindow, QSize(374, 255), QStringLiteral("lotsentry - Place Bid")),
+      m_mainWindow(mainWindow), m_colors(colors), m_auction(auction),
+      m_userId(Cut(userId, CredentialChars)), m_password(Cut(password, CredentialChars)),
+      m_clockOffset(clockOffset), m_auctionIndex(auctionIndex),
+      m_dutch(BidDialogTexts::IsDutch(auction)) {
+    QPalette face = palette();
+    face.setColor(QPalette::Window, m_colors.FaceColor);
+    setPalette(face);
+    setAutoFillBackground(true);
+
+    CreateControls();
+    FillTexts();
+
+    m_countdown.setInterval(1000);
+    connect(&m_countdown, &QTimer::timeout, this, [this] { TimerTick(CountdownTimer); });
+    m_countdown.start();
+
+    // The dialog has no business outliving the main window, even in the middle of a bid.
+    if (mainWindow != nullptr) {
+        connect(mainWindow, &QObject::destroyed, this, &TMakeBid::CloseDialog);
+    }
+}
+
+TMakeBid::~TMakeBid() {
+    m_countdown.stop();
+    Wipe(m_password);
+    if (ActiveBidDialog == this) {
+        ActiveBidDialog = nullptr;
+    }
+}
+
+TMakeBid* TMakeBid::OpenOrRaise(QWidget* mainWindow, const AuctionRecord& auction,
+                                std::string_view userId, std::string_view password,
+                                std::time_t clockOffset, int auctionIndex,
+                                const WindowColors& colors) {
+    if (ActiveBidDialog) {
+        ActiveBidDialog->BringToFront();
+        return ActiveBidDialog;
+    }
+    auto* dialog =
+        new TMakeBid(mainWindow, auction, userId, password, clockOffset, auctionIndex, colors);
+    ActiveBidDialog = dialog;
+    dialog->show();
+    dialog->m_amount->setFocus();
+    return dialog;
+}
+
+QLabel* TMakeBid::AddStatic(const QRect& place, const QColor& text, const QColor& background,
+                            const QFont* font, const char* name) {
+    auto* label = new QLabel(this);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(place);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::WindowText, text);
+    colours.setColor(QPalette::Window, background);
+    label->setPalette(colours);
+    label->setAutoFillBackground(true);
+    if (font != nullptr) {
+        label->setFont(*font);
+    }
+    return label;
+}
+
+QPushButton* TMakeBid::AddButton(const QRect& place, const QString& text, const char* name) {
+    // The buttons keep the desktop's own button colours.
+    auto* button = new QPushButton(text, this);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(place);
+    button->setAutoDefault(false);
+    return button;
+}
+
+void TMakeBid::CreateControls() {
+    const QColor white(255, 255, 255);
+    const QColor black(0, 0, 0);
+    const QColor red(255, 0, 0);
+    const QColor& shadow = m_colors.ShadowColor;
+
+    // Created in this order so that later controls lie on top of the bands.
+    AddStatic(QRect(5, 5, 363, 40), white, shadow, nullptr, "headingBand");
+    m_itemLine =
+        AddStatic(QRect(100, 6, 200, 20), white, shadow, &SharedFonts::Title(), "itemLine");
+    AddStatic(QRect(5, 45, 16, 205), white, shadow, nullptr, "leftStripe");
+    m_title = AddStatic(QRect(40, 25, 320, 14), white, shadow, &SharedFonts::Heading(), "title");
+    AddStatic(QRect(26, 70, 342, 180), white, black, &SharedFonts::Panel(), "panel");
+    AddStatic(QRect(21, 45, 347, 20), red, white, nullptr, "currentBidBand");
+    m_currentBid =
+        AddStatic(QRect(40, 47, 328, 17), red, white, &SharedFonts::Heading(), "currentBid");
+    QLabel* timeLeftLabel =
+        AddStatic(QRect(110, 78, 65, 17), white, black, &SharedFonts::Heading(), "timeLeftLabel");
+    timeLeftLabel->setText(QStringLiteral("Time Left :"));
+    m_timeLeft =
+        AddStatic(QRect(175, 78, 120, 17), white, black, &SharedFonts::Heading(), "timeLeft");
+    m_prompt = AddStatic(QRect(155, 109, 180, 47), white, black, &SharedFonts::Title(), "prompt");
+
+    m_cancel = AddButton(QRect(157, 220, 80, 25), QStringLiteral("Cancel"), "cancel");
+    m_bidNow = AddButton(QRect(67, 220, 80, 25), QStringLiteral("Bid Now"), "bidNow");
+    m_snipe = AddButton(QRect(247, 220, 80, 25), QStringLiteral("Snipe"), "snipe");
+    connect(m_cancel, &QPushButton::clicked, this, &TMakeBid::CloseDialog);
+    connect(m_bidNow, &QPushButton::clicked, this, &TMakeBid::BidNow);
+    connect(m_snipe, &QPushButton::clicked, this, &TMakeBid::ScheduleSnipe);
+
+    m_amount = new QLineEdit(this);
+    m_amount->setObjectName(QStringLiteral("amount"));
+    m_amount->setGeometry(81, 106, 70, 20);
+    m_amount->setMaxLength(EditLimit);
+    if (m_dutch) {
+        m_quantity = new QLineEdit(QStringLiteral("1"), this);
+        m_quantity->setObjectName(QStringLiteral("quantity"));
+        m_quantity->setGeometry(81, 140, 70, 20);
+        m_quantity->setMaxLength(EditLimit);
+    }
+    setTabOrder(m_amount, m_quantity != nullptr ? static_cast<QWidget*>(m_quantity) : m_bidNow);
+}
+
+void TMakeBid::FillTexts() {
+    m_amount->setText(BidDialogTexts::PrefilledAmount(m_auction));
+    m_itemLine->setText(BidDialogTexts::ItemLine(m_auction));
+    m_title->setText(QString::fromLatin1(m_auction.Title));
+    m_currentBid->setText(BidDialogTexts::CurrentBidLine(m_auction));
+    m_timeLeft->setText(BidDialogTexts::TimeLeft(m_auction, m_clockOffset));
+    m_prompt->setText(BidDialogTexts::Prompt(m_dutch));
+    m_amount->setFocus();
+}
+
+void TMakeBid::TimerTick(int timerId) {
+    if (timerId == CountdownTimer) {
+        m_timeLeft->setText(BidDialogTexts::TimeLeft(m_auction, m_clockOffset));
+    }
+}
+
+void TMakeBid::paintEvent(QPaintEvent* event) {
+    PopupWindow::paintEvent(event);
+    QPainter painter(this);
+    FillEdge(painter, 1, 1, 373, 2, m_colors.LightColor);
+    FillEdge(painter, 1, 1, 2, 254, m_colors.LightColor);
+    FillEdge(painter, 372, 2, 373, 254, m_colors.ShadowColor);
+    FillEdge(painter, 1, 253, 373, 254, m_colors.ShadowColor);
+    FillEdge(painter, 373, 1, 374, 255, m_colors.DarkColor);
+    FillEdge(painter, 0, 254, 374, 255, m_colors.DarkColor);
+}
+
+void TMakeBid::closeEvent(QCloseEvent* event) {
+    // While a request is out only its answer closes the dialog: the site may already
+    // have the bid, and the user must learn what became of it.
+    if (m_waiting && !m_closing) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    m_countdown.stop();
+    if (ActiveBidDialog == this) {
+        ActiveBidDialog = nullptr;
+    }
+    event->accept();
+}
+
+void TMakeBid::CloseDialog() {
+    m_closing = true;
+    m_countdown.stop();
+    if (ActiveBidDialog == this) {
+        ActiveBidDialog = nullptr;
+    }
+    close();
+}
+
+void TMakeBid::SetButtonsEnabled(bool enabled) {
+    m_bidNow->setEnabled(enabled);
+    m_cancel->setEnabled(enabled);
+    m_snipe->setEnabled(enabled);
+}
+
+std::string TMakeBid::ReadAmount() const {
+    return FirstLine(m_amount);
+}
+
+std::string TMakeBid::ReadQuantity() const {
+    return m_quantity != nullptr ? FirstLine(m_quantity) : std::string("1");
+}
+
+void TMakeBid::NoteAuction() const {
+    BidAuctionIndex = m_auctionIndex;
+    CopyField(BidItemNumber, m_auction.ItemNumber);
+}
+
+std::optional<int> TMakeBid::Fetch(const std::string& path, std::string& reply) {
+    const QPointer<TMakeBid> self(this);
+    auto fetch = std::make_unique<TGetHtml>(path.c_str(), PrimaryServer);
+    m_waiting = true;
+    fetch->Start();
+    WaitForFetch(*fetch, WaitOptions{}, [] { QCoreApplication::processEvents(); });
+    reply.assign(fetch->Reply, strnlen(fetch->Reply, sizeof fetch->Reply));
+    const int status = fetch->FetchStatus;
+    explicit_bzero(fetch->RequestPath, sizeof fetch->RequestPath); // may hold the password
+    if (!self || m_closing) {
+        return std::nullopt;
+    }
+    m_waiting = false;
+    return status;
+}
+
+int TMakeBid::ReadKey(const std::string& reply, char (&key)[100]) const {
+    char line[KeyLineSize] = {};
+    const int code = ParseMakeBidReply(reply.c_str(), line);
+    if (code != 1) {
+        return code;
+    }
+    // A key that is missing, empty or too long for the record can never be accepted;
+    // better the user hears so now than when the snipe fails at the auction's end.
+    char whole[KeyLineSize] = {};
+    if (!ExtractBidKey(line, whole, sizeof whole) || whole[0] == '\0' ||
+        std::strlen(whole) >= sizeof key) {
+        return 4;
+    }
+    CopyField(key, whole);
+    return 1;
+}
+
+void TMakeBid::FailToConnect() {
+    QWidget* owner = m_mainWindow;
+    CloseDialog();
+    ShowMessage(owner, BidDialogTexts::ConnectFailedText());
+}
+
+void TMakeBid::BidNow() {
+    if (m_waiting || m_closing) {
+        return;
+    }
+    SetButtonsEnabled(false);
+    const std::string amount = ReadAmount();
+    const std::string quantity = ReadQuantity();
+    NoteAuction();
+
+    std::string reply;
+    m_currentBid->setText(BidDialogTexts::SubmittingText());
+    std::optional<int> status = Fetch(MakeBidPath(m_auction.ItemNumber, amount, quantity), reply);
+    if (!status) {
+        return;
+    }
+    if (*status != FetchDone) {
+        FailToConnect();
+        return;
+    }
+    char key[100] = {};
+    const int code = ReadKey(reply, key);
+    if (code > 1) {
+        const QPointer<TMakeBid> self(this);
+        ShowMessage(m_mainWindow, BidDialogTexts::BidNowProblemText(code),
+                    BidDialogTexts::BidErrorTitle());
+        if (self && !m_closing) {
+            SetButtonsEnabled(true);
+        }
+        return;
+    }
+
+    std::string path =
+        AcceptBidPath(m_auction.ItemNumber, key, m_userId, m_password, amount, quantity);
+    m_currentBid->setText(BidDialogTexts::ConfirmingText());
+    int outcome = 7;
+    // A path cut to the fetcher's buffer would send other values than the user's.
+    if (path.size() < RequestPathSize) {
+        reply.clear();
+        status = Fetch(path, reply);
+        Wipe(path);
+        if (!status) {
+            return;
+        }
+        outcome = ParseAcceptBidReply(reply.c_str());
+    }
+    Wipe(path);
+
+    const QPointer<TMakeBid> self(this);
+    ShowMessage(m_mainWindow, BidDialogTexts::AcceptOutcomeText(outcome));
+    if (!self || m_closing) {
+        return;
+    }
+    const QPointer<QWidget> mainWindow = m_mainWindow;
+    const bool placed = outcome == 1 || outcome == 2;
+    if (placed) {
+        NoteAuction();
+    }
+    CloseDialog();
+    if (placed) {
+        PostCommand(mainWindow, BidPlaced);
+    }
+}
+
+void TMakeBid::ScheduleSnipe() {
+    if (m_waiting || m_closing) {
+        return;
+    }
+    SetButtonsEnabled(false);
+    const std::string amount = ReadAmount();
+    const std::string quantity = ReadQuantity();
+    NoteAuction();
+    CopyField(PendingSnipeAmount, amount);
+    CopyField(PendingSnipeQuantity, quantity);
+
+    std::string reply;
+    m_currentBid->setText(BidDialogTexts::GettingKeyText());
+    const std::optional<int> status =
+        Fetch(MakeBidPath(m_auction.ItemNumber, amount, quantity), reply);
+    if (!status) {
+        return;
+    }
+    m_currentBid->setText(BidDialogTexts::CurrentBidLine(m_auction));
+    if (*status != FetchDone) {
+        FailToConnect();
+        return;
+    }
+    char key[100] = {};
+    const int code = ReadKey(reply, key);
+    if (code > 1) {
+        const QPointer<TMakeBid> self(this);
+        ShowMessage(m_mainWindow, BidDialogTexts::SnipeProblemText(code),
+                    BidDialogTexts::BidErrorTitle());
+        if (self && !m_closing) {
+            SetButtonsEnabled(true);
+        }
+        return;
+    }
+    // Handed over whole just before the post, so nothing in between can mix them up.
+    NoteAuction();
+    CopyField(PendingSnipeAmount, amount);
+    CopyField(PendingSnipeQuantity, quantity);
+    CopyField(PendingSnipeKey, key);
+    PostCommand(m_mainWindow, SnipePrepared);
+    CloseDialog();
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "AuctionRecord.h"
+#include "PopupWindow.h"
+#include "SchemeColors.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The bid dialog: bids at once ("Bid Now": MakeBid, then AcceptBid) or prepares a snipe
+// ("Snipe": MakeBid only, the key goes to the main window with command 901). Works on
+// a copy of the auction and reports back only by posting 901 and 902 to the main
+// window. At most one exists; ActiveBidDialog is it.
+class TMakeBid final : public PopupWindow {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TMakeBid)
+public:
+    static constexpr int CountdownTimer = 7;
+    static constexpr int SnipePrepared = 901;
+    static constexpr int BidPlaced = 902;
+
+    TMakeBid(QWidget* mainWindow, const AuctionRecord& auction, std::string_view userId,
+             std::string_view password, std::time_t clockOffset, int auctionIndex,
+             const WindowColors& colors);
+    ~TMakeBid() override;
+
+    // The last step of command 608: brings the open dialog to the front (it keeps its
+    // own auction), or opens one for this auction and remembers it in ActiveBidDialog.
+    static TMakeBid* OpenOrRaise(QWidget* mainWindow, const AuctionRecord& auction,
+                                 std::string_view userId, std::string_view password,
+                                 std::time_t clockOffset, int auctionIndex,
+                                 const WindowColors& colors);
+
+    void BidNow();        // button 1001
+    void ScheduleSnipe(); // button 1005
+    void CloseDialog();   // button 1000, and after every finished bid
+    void TimerTick(int timerId);
+
+    const AuctionRecord& Auction() const { return m_auction; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateControls();
+    void FillTexts();
+    QLabel* AddStatic(const QRect& place, const QColor& text, const QColor& background,
+                      const QFont* font, const char* name);
+    QPushButton* AddButton(const QRect& place, const QString& text, const char* name);
+    void SetButtonsEnabled(bool enabled);
+
+    std::string ReadAmount() const;
+    std::string ReadQuantity() const;
+    void NoteAuction() const;
+    // One request to the primary server, waited for while messages are handled.
+    // nullopt when the dialog was closed or deleted meanwhile: touch nothing then.
+    std::optional<int> Fetch(const std::string& path, std::string& reply);
+    // The MakeBid code, with a missing, empty or oversized key counted as failure (4).
+    int ReadKey(const std::string& reply, char (&key)[100]) const;
+    void FailToConnect();
+
+    QPointer<QWidget> m_mainWindow;
+    WindowColors m_colors;
+    AuctionRecord m_auction;
+    std::string m_userId;
+    std::string m_password;
+    std::time_t m_clockOffset;
+    int m_auctionIndex;
+    bool m_dutch;
+
+    QPushButton* m_bidNow = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_snipe = nullptr;
+    QLineEdit* m_amount = nullptr;
+    QLineEdit* m_quantity = nullptr; // Dutch auctions only
+    QLabel* m_itemLine = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_currentBid = nullptr;
+    QLabel* m_timeLeft = nullptr;
+    QLabel* m_prompt = nullptr;
+    QTimer m_countdown;
+
+    bool m_waiting = false;
+    bool m_closing = false;
+};
+
+extern QPointer<TMakeBid> ActiveBidDialog;
