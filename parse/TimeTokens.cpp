@@ -20,7 +20,11 @@ bool TimeTokens::Next(char delimiter, std::string_view& token) {
 int LeadingNumber(std::string_view text) {
     constexpr int cap = 100000000;
     int value = 0;
-    for (char c : text) {
+    const std::size_t start = text.find_first_not_of(' ');
+    if (start == std::string_view::npos) {
+        return 0;
+    }
+    for (char c : text.substr(start)) {
         if (c < '0' || c > '9') {
             break;
         }

@@ -16,6 +16,6 @@ private:
     std::string_view m_rest;
 };
 
-// The leading decimal digits of text as a number (0 when there are none), saturating
-// well inside int so that any broken-down time stays representable.
+// The leading decimal digits of text, after any blanks, as a number (0 when there are none),
+// saturating well inside int so that any broken-down time stays representable.
 int LeadingNumber(std::string_view text);
