@@ -1,0 +1,37 @@
+#pragma once
+
+#include "CommandPost.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+#include <vector>
+
+// Stands in for the main window: records the commands posted to it.
+class PostedCommands : public QWidget {
+public:
+    PostedCommands() { move(100, 80); }
+
+    // Delivers what is queued for this window, then returns every id seen so far.
+    std::vector<int> Ids() {
+        QCoreApplication::sendPostedEvents(this, CommandEvent::Type());
+        return m_ids;
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == CommandEvent::Type()) {
+            m_ids.push_back(static_cast<CommandEvent*>(event)->Id());
+            return true;
+        }
+        return QWidget::event(event);
+    }
+
+private:
+    std::vector<int> m_ids;
+};
+
+// Runs the posted commands and deferred deletes a closed window leaves behind.
+inline void DrainEvents() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}

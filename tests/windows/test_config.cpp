@@ -1,0 +1,219 @@
+#include "HandOver.h"
+#include "PostedCommands.h"
+#include "ProgramSettings.h"
+#include "TConfig.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+const WindowColors Colors{QColor(192, 192, 192), QColor(255, 255, 255), QColor(128, 128, 128),
+                          QColor(0, 0, 0), QColor(0, 0, 128)};
+
+class ConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::memset(EnteredUserId, 0, sizeof EnteredUserId);
+        std::memset(EnteredPassword, 0, sizeof EnteredPassword);
+        settings.NotifyAlmostOver = false;
+        settings.DeleteWhenOver = true;
+    }
+    void TearDown() override {
+        if (ActiveSettingsWindow) {
+            ActiveSettingsWindow->close();
+        }
+        DrainEvents();
+    }
+
+    TConfig* Open(const char* userId = "buyer1", const char* password = "s3cret pw") {
+        return TConfig::OpenOrRaise(&main, Colors, settings, userId, password);
+    }
+    template <typename T> static T* At(TConfig* w, int x, int y) {
+        return qobject_cast<T*>(w->childAt(x, y));
+    }
+    static QLineEdit* UserIdEdit(TConfig* w) { return At<QLineEdit>(w, 100, 30); }
+    static QLineEdit* PasswordEdit(TConfig* w) { return At<QLineEdit>(w, 100, 70); }
+    static QLineEdit* OffsetEdit(TConfig* w) { return At<QLineEdit>(w, 20, 100); }
+    static QCheckBox* Box(TConfig* w, int y) { return At<QCheckBox>(w, 15, y + 5); }
+    static QPushButton* Button(TConfig* w, int y) { return At<QPushButton>(w, 280, y + 5); }
+
+    PostedCommands main;
+    ProgramSettings settings;
+};
+
+TEST_F(ConfigTest, OpensWithTheAccountAndTheSettings) {
+    TConfig* w = Open();
+    EXPECT_EQ(w->size(), QSize(325, 215));
+    EXPECT_EQ(w->pos(), main.pos() + QPoint(50, 50));
+    EXPECT_STREQ(EnteredUserId, "buyer1");
+    EXPECT_STREQ(EnteredPassword, "s3cret pw");
+    EXPECT_EQ(UserIdEdit(w)->text(), "buyer1");
+    EXPECT_EQ(UserIdEdit(w)->maxLength(), 64);
+    EXPECT_EQ(PasswordEdit(w)->maxLength(), 29);
+    EXPECT_EQ(OffsetEdit(w)->text(), "25");
+
+    EXPECT_FALSE(Box(w, 122)->isChecked()) << "notify";
+    EXPECT_TRUE(Box(w, 140)->isChecked()) << "own listings";
+    EXPECT_TRUE(Box(w, 158)->isChecked()) << "bid items";
+    EXPECT_TRUE(Box(w, 176)->isChecked()) << "startup check";
+    EXPECT_TRUE(Box(w, 194)->isChecked()) << "delete when over";
+    EXPECT_EQ(Box(w, 122)->text(), "");
+
+    const std::pair<QPoint, const char*> labels[] = {
+        {{15, 10}, "User ID:"},
+        {{15, 50}, "Password:"},
+        {{70, 98}, "Snipe Offset"},
+        {{40, 125}, "Notify me when an auction is almost over"},
+        {{40, 143}, "Track my auction listings"},
+        {{40, 161}, "Track items that I have bid on"},
+        {{40, 179}, "Check for new auctions on startup"},
+        {{40, 197}, "Delete auctions when they are over"},
+    };
+    for (const auto& [at, text] : labels) {
+        auto* label = At<QLabel>(w, at.x(), at.y());
+        ASSERT_NE(label, nullptr) << text;
+        EXPECT_EQ(label->text(), text);
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), Colors.HeaderTextColor) << text;
+        EXPECT_EQ(label->palette().color(QPalette::Window), Colors.FaceColor) << text;
+    }
+    EXPECT_EQ(Button(w, 158)->text(), "keep");
+    EXPECT_EQ(Button(w, 185)->text(), "scrap");
+}
+
+TEST_F(ConfigTest, PasswordIsMaskedAndCannotBeCopiedOut) {
+    TConfig* w = Open();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QLineEdit* password = PasswordEdit(w);
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(password->displayText(), QString(9, password->displayText().at(0)));
+    EXPECT_NE(password->displayText().at(0), QLatin1Char('s'));
+
+    QApplication::clipboard()->setText(QStringLiteral("untouched"));
+    password->selectAll();
+    password->copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), "untouched");
+}
+
+TEST_F(ConfigTest, KeepReadsTheSnipeOffsetAsWritten) {
+    const std::pair<const char*, int> cases[] = {
+        {"30", 30},    {"abc", 0}, {"-5", -5},
+        {"  42x", 42}, {"", 0},    {"+7", 7},
+        {"0", 0},      {"-", 0},   {"123456789123", 123456789},
+        {"\t 12", 12},
+    };
+    for (const auto& [typed, expected] : cases) {
+        settings.SnipeOffset = 25;
+        TConfig* w = Open();
+        OffsetEdit(w)->setText(QString::fromLatin1(typed));
+        Button(w, 158)->click();
+        EXPECT_EQ(settings.SnipeOffset, expected) << '"' << typed << '"';
+        EXPECT_EQ(ActiveSettingsWindow, nullptr);
+        DrainEvents();
+    }
+}
+
+TEST_F(ConfigTest, KeepAppliesEverythingAtOnceAndHandsTheAccountOver) {
+    TConfig* w = Open();
+    UserIdEdit(w)->setText(QStringLiteral("newbuyer"));
+    PasswordEdit(w)->setText(QStringLiteral("hunter22"));
+    for (int y : {122, 140, 158, 176, 194}) {
+        Box(w, y)->click();
+    }
+    QTest::mouseClick(Button(w, 158), Qt::LeftButton);
+    // The settings change before the main window sees the command.
+    EXPECT_TRUE(settings.NotifyAlmostOver);
+    EXPECT_FALSE(settings.TrackOwnListings);
+    EXPECT_FALSE(settings.TrackBidItems);
+    EXPECT_FALSE(settings.CheckOnStartup);
+    EXPECT_FALSE(settings.DeleteWhenOver);
+    EXPECT_STREQ(EnteredUserId, "newbuyer");
+    EXPECT_STREQ(EnteredPassword, "hunter22");
+    EXPECT_EQ(main.Ids(), std::vector<int>{13});
+    EXPECT_EQ(ActiveSettingsWindow, nullptr);
+}
+
+TEST_F(ConfigTest, ScrapChangesNothing) {
+    const ProgramSettings before = settings;
+    TConfig* w = Open();
+    UserIdEdit(w)->setText(QStringLiteral("someone"));
+    PasswordEdit(w)->setText(QStringLiteral("other"));
+    OffsetEdit(w)->setText(QStringLiteral("3"));
+    for (int y : {122, 140, 158, 176, 194}) {
+        Box(w, y)->click();
+    }
+    Button(w, 185)->click();
+    EXPECT_EQ(ActiveSettingsWindow, nullptr);
+    DrainEvents();
+    EXPECT_TRUE(main.Ids().empty());
+    EXPECT_EQ(settings.SnipeOffset, before.SnipeOffset);
+    EXPECT_EQ(settings.NotifyAlmostOver, before.NotifyAlmostOver);
+    EXPECT_EQ(settings.TrackOwnListings, before.TrackOwnListings);
+    EXPECT_EQ(settings.TrackBidItems, before.TrackBidItems);
+    EXPECT_EQ(settings.CheckOnStartup, before.CheckOnStartup);
+    EXPECT_EQ(settings.DeleteWhenOver, before.DeleteWhenOver);
+    EXPECT_STREQ(EnteredUserId, "buyer1");
+    EXPECT_STREQ(EnteredPassword, "s3cret pw");
+}
+
+TEST_F(ConfigTest, SecondOpenRaisesTheOpenWindowAndRefreshesTheBuffers) {
+    TConfig* w = Open();
+    UserIdEdit(w)->setText(QStringLiteral("typed"));
+    EXPECT_EQ(Open("changed", "pw2"), w);
+    EXPECT_EQ(ActiveSettingsWindow, w);
+    EXPECT_EQ(UserIdEdit(w)->text(), "typed") << "what the user typed stays";
+    EXPECT_STREQ(EnteredUserId, "changed");
+    EXPECT_STREQ(EnteredPassword, "pw2");
+    int open = 0;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        open += qobject_cast<TConfig*>(top) != nullptr && top->isVisible() ? 1 : 0;
+    }
+    EXPECT_EQ(open, 1);
+}
+
+TEST_F(ConfigTest, LongAccountTextsAreCutToTheBuffers) {
+    const std::string id(100, 'u');
+    const std::string pw(100, 'p');
+    TConfig* w = Open(id.c_str(), pw.c_str());
+    EXPECT_EQ(std::string(EnteredUserId), std::string(65, 'u'));
+    EXPECT_EQ(UserIdEdit(w)->text().size(), 64);
+    EXPECT_EQ(PasswordEdit(w)->text().size(), 29);
+    Button(w, 158)->click();
+    EXPECT_EQ(std::string(EnteredUserId), std::string(64, 'u'));
+    EXPECT_EQ(std::string(EnteredPassword), std::string(29, 'p'));
+}
+
+TEST_F(ConfigTest, TabGoesThroughTheEditsBoxesAndButtons) {
+    TConfig* w = Open();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QWidget* expected[] = {UserIdEdit(w),  PasswordEdit(w), OffsetEdit(w), Box(w, 122),
+                           Box(w, 140),    Box(w, 158),     Box(w, 176),   Box(w, 194),
+                           Button(w, 158), Button(w, 185),  UserIdEdit(w)};
+    EXPECT_EQ(QApplication::focusWidget(), expected[0]) << "starts in the user ID";
+    for (std::size_t i = 1; i < std::size(expected); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), expected[i]) << i;
+    }
+}
+
+TEST_F(ConfigTest, PaintsARaisedBorderInTheColoursItOpenedWith) {
+    TConfig* w = Open();
+    const QImage shot = w->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(100, 1), Colors.LightColor);
+    EXPECT_EQ(shot.pixelColor(1, 100), Colors.LightColor);
+    EXPECT_EQ(shot.pixelColor(323, 100), Colors.ShadowColor);
+    EXPECT_EQ(shot.pixelColor(100, 213), Colors.ShadowColor);
+    EXPECT_EQ(shot.pixelColor(324, 100), Colors.DarkColor);
+    EXPECT_EQ(shot.pixelColor(100, 214), Colors.DarkColor);
+    EXPECT_EQ(shot.pixelColor(250, 5), Colors.FaceColor);
+}
+} // namespace

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "PopupWindow.h"
+#include "ProgramSettings.h"
+#include "SchemeColors.h"
+
+#include <QPointer>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The settings window: user ID and password (handed to the main window with command
+// 13, which checks them), the snipe offset and the five options, which "keep" applies
+// at once to the main window's settings. "scrap" changes nothing.
+class TConfig final : public PopupWindow {
+    Q_OBJECT
+public:
+    static constexpr int ApplyAccountCommand = 13;
+
+    // Takes the initial user ID and password from EnteredUserId and EnteredPassword.
+    TConfig(QWidget* mainWindow, const WindowColors& colors, ProgramSettings& settings);
+    Q_DISABLE_COPY_MOVE(TConfig)
+
+    // The main window's settings button: copies its user ID and password into the
+    // hand-over buffers, then brings the open window to the front or opens one.
+    static TConfig* OpenOrRaise(QWidget* mainWindow, const WindowColors& colors,
+                                ProgramSettings& settings, const char* userId,
+                                const char* password);
+
+    // "5", "  42x", "-7": leading white space, a sign, digits, read from the first 9
+    // characters; 0 when no digit follows. No range check.
+    static int ReadSnipeOffset(const QString& text);
+
+    void Keep();
+    void Scrap();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QLabel* MakeLabel(int x, int y, int width, const QString& text, bool optionFont);
+    QLineEdit* MakeEdit(int x, int y, int width, const char* text);
+    QCheckBox* MakeBox(int y, bool ticked);
+
+    QColor FaceColor;
+    QColor LightColor;
+    QColor ShadowColor;
+    QColor DarkColor;
+    QColor HeaderTextColor;
+    ProgramSettings& m_settings;
+
+    QPushButton* m_keep = nullptr;
+    QPushButton* m_scrap = nullptr;
+    QCheckBox* m_notifyBox = nullptr;
+    QCheckBox* m_trackListingsBox = nullptr;
+    QCheckBox* m_trackBidsBox = nullptr;
+    QCheckBox* m_startupBox = nullptr;
+    QCheckBox* m_deleteBox = nullptr;
+    QLineEdit* m_passwordEdit = nullptr;
+    QLineEdit* m_userIdEdit = nullptr;
+    QLineEdit* m_offsetEdit = nullptr;
+    QList<QLabel*> m_labels;
+};
+
+// The open settings window, or none.
+extern QPointer<TConfig> ActiveSettingsWindow;

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "AuctionRecord.h"
+#include "PopupWindow.h"
+#include "SchemeColors.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <ctime>
+
+class QLabel;
+class QPushButton;
+class THyperLink;
+class LineColumn;
+
+// Everything known about one watched auction, on a copy of its record, with a live
+// count-down. Clicking the seller or the high bidder closes the window and asks the
+// main window to e-mail that member (command 801, with EmailTarget).
+class TDetails final : public PopupWindow {
+    Q_OBJECT
+public:
+    static constexpr int CountDownTimer = 6;
+    static constexpr int EmailMemberCommand = 801;
+
+    TDetails(QWidget* mainWindow, const WindowColors& colors);
+    ~TDetails() override;
+    Q_DISABLE_COPY_MOVE(TDetails)
+
+    // The main window's "Details...": opens the window, or brings the open one to the
+    // front, and fills it with the given auction. The caller checks the rolled-up state
+    // and the selection first.
+    static TDetails* OpenOrRaise(QWidget* mainWindow, const WindowColors& colors,
+                                 const AuctionRecord& record, std::time_t clockOffset);
+
+    void FillDetails(const AuctionRecord& record, std::time_t clockOffset);
+    // Called by the window's timers with their number; tests call it directly.
+    void TimerTick(int timerId);
+
+    // 1 nothing read yet, 2 price known but the item page not yet read, 3 everything.
+    int DisplayMode() const { return m_mode; }
+    bool CountDownRunning() const { return m_countDown.isActive(); }
+    const AuctionRecord& Auction() const { return m_auction; }
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QLabel* MakeStatic(int x, int y, int width, int height, const QColor& text,
+                       const QColor& background);
+    void SellerClicked();
+    void HighBidderClicked();
+    void EmailAndClose(const char* member);
+    void CloseWindow();
+    QString ValueColumnText() const;
+
+    QColor FaceColor;
+    QColor LightColor;
+    QColor ShadowColor;
+    QColor DarkColor;
+    QColor HeaderTextColor; // kept with the others, not drawn
+
+    THyperLink* m_sellerLink = nullptr;
+    THyperLink* m_highBidderLink = nullptr;
+    QPushButton* m_closeButton = nullptr;
+    QLabel* m_itemLine = nullptr;
+    QLabel* m_title = nullptr;
+    LineColumn* m_labels = nullptr;
+    LineColumn* m_values = nullptr;
+    QLabel* m_currentBid = nullptr;
+    QLabel* m_timeLeft = nullptr;
+
+    AuctionRecord m_auction;
+    std::time_t m_clockOffset = 0;
+    int m_mode = 1;
+    bool m_closed = false;
+    QTimer m_countDown;
+};
+
+// The open details window, or none.
+extern QPointer<TDetails> ActiveDetailsWindow;
