@@ -82,7 +82,9 @@ void CopyText(char* dest, std::size_t size, std::string_view text) {
         return;
     }
     const std::size_t n = text.size() < size - 1 ? text.size() : size - 1;
-    std::memmove(dest, text.data(), n);
+    if (n > 0) { // an empty view may have no data pointer at all
+        std::memmove(dest, text.data(), n);
+    }
     dest[n] = '\0';
 }
 
