@@ -1,0 +1,78 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+// A one-connection TCP server on 127.0.0.1, port chosen by the system. It accepts one
+// client, reads its request up to the empty line, then runs the test's script on the
+// connection from its own thread.
+class LoopbackServer final {
+public:
+    class Connection;
+    using Script = std::function<void(Connection&)>;
+
+    explicit LoopbackServer(Script script);
+    ~LoopbackServer(); // releases a waiting script and joins
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    std::uint16_t Port() const { return port_; }
+    // Everything the client sent; complete once the script has ended.
+    std::string Received();
+    // Lets the script pass its next Wait().
+    void Signal();
+    // Blocks until the script has called Reached() (or ten seconds passed).
+    bool WaitReached();
+
+    class Connection {
+    public:
+        void Send(std::string_view bytes);
+        // Shuts the sending side, then reads until the client closes.
+        void FinishAndDrain();
+        // Waits for the client to close, reading and keeping what it sends.
+        void DrainUntilClosed();
+        void Wait() { server_.WaitForSignal(); }
+        void Reached() { server_.MarkReached(); }
+
+    private:
+        friend class LoopbackServer;
+        Connection(LoopbackServer& server, int fd) : server_(server), fd_(fd) {}
+        LoopbackServer& server_;
+        int fd_;
+    };
+
+private:
+    void Serve(const Script& script);
+    void Append(std::string_view bytes);
+    void WaitForSignal();
+    void MarkReached();
+
+    int listener_ = -1;
+    std::uint16_t port_ = 0;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string received_;
+    int signals_ = 0;
+    bool reached_ = false;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+// An address with nothing listening: a bound socket that never listens.
+class UnusedPort final {
+public:
+    UnusedPort();
+    ~UnusedPort();
+    UnusedPort(const UnusedPort&) = delete;
+    UnusedPort& operator=(const UnusedPort&) = delete;
+    std::uint16_t Port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    std::uint16_t port_ = 0;
+};
