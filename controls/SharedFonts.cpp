@@ -1,46 +1,56 @@
 #include "SharedFonts.h"
 
+#include <QFontMetrics>
+
 namespace {
-QFont Make(const char* family, int pixels, bool bold) {
+// The heights are character-cell heights (ascent + descent), as the fonts were designed
+// for; a font's pixel size is its em height, which is smaller. Take the largest pixel
+// size whose cell still fits, so text stays inside the boxes drawn for it.
+QFont Make(const char* family, int cellHeight, bool bold, QFont::StyleHint hint) {
     QFont font(QString::fromLatin1(family));
-    font.setPixelSize(pixels);
+    font.setStyleHint(hint);
     font.setBold(bold);
-    font.setStyleHint(QFont::SansSerif);
+    int pixels = cellHeight;
+    font.setPixelSize(pixels);
+    while (pixels > 6 && QFontMetrics(font).height() > cellHeight) {
+        --pixels;
+        font.setPixelSize(pixels);
+    }
     return font;
+}
+
+QFont Sans(const char* family, int cellHeight, bool bold) {
+    return Make(family, cellHeight, bold, QFont::SansSerif);
 }
 } // namespace
 
 namespace SharedFonts {
 const QFont& List() {
-    static const QFont font = Make("Arial", 13, false);
+    static const QFont font = Sans("Arial", 13, false);
     return font;
 }
 const QFont& Banner() {
-    static const QFont font = Make("Small Fonts", 10, false);
+    static const QFont font = Sans("Small Fonts", 10, false);
     return font;
 }
 const QFont& Status() {
-    static const QFont font = Make("Arial", 13, false);
+    static const QFont font = Sans("Arial", 13, false);
     return font;
 }
 const QFont& Label() {
-    static const QFont font = Make("MS Sans Serif", 12, false);
+    static const QFont font = Sans("MS Sans Serif", 12, false);
     return font;
 }
 const QFont& Heading() {
-    static const QFont font = Make("Arial", 15, true);
+    static const QFont font = Sans("Arial", 15, true);
     return font;
 }
 const QFont& Title() {
-    static const QFont font = Make("MS Sans Serif", 18, true);
+    static const QFont font = Sans("MS Sans Serif", 18, true);
     return font;
 }
 const QFont& Panel() {
-    static QFont font = [] {
-        QFont f = Make("Courier New", 15, false);
-        f.setStyleHint(QFont::Monospace);
-        return f;
-    }();
+    static const QFont font = Make("Courier New", 15, false, QFont::Monospace);
     return font;
 }
 } // namespace SharedFonts

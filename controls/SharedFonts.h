@@ -2,7 +2,8 @@
 
 #include <QFont>
 
-// The one set of fonts every window takes its fonts from (pixel heights).
+// The one set of fonts every window takes its fonts from. The numbers are character-cell
+// heights in pixels; the pixel size is chosen so the cell fits (see SharedFonts.cpp).
 namespace SharedFonts {
 const QFont& List();    // Arial 13
 const QFont& Banner();  // Small Fonts 10

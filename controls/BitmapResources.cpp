@@ -1,0 +1,78 @@
+#include "BitmapResources.h"
+
+#include "ResourceInit.h"
+
+#include <QHash>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPoint>
+#include <cmath>
+
+namespace BitmapResources {
+
+namespace {
+int ScaleFor(qreal devicePixelRatio) {
+    return devicePixelRatio > 1.0 ? 2 : 1;
+}
+} // namespace
+
+QImage Load(int id, qreal devicePixelRatio) {
+    InitLotsentryResources();
+    const int scale = ScaleFor(devicePixelRatio);
+    // Decoded once; QImage shares the pixels, so handing out copies is cheap.
+    static QHash<int, QImage> cache;
+    const int key = id * 4 + scale;
+    auto found = cache.constFind(key);
+    if (found != cache.constEnd()) {
+        return *found;
+    }
+    const QString name = scale == 2 ? QStringLiteral(":/bitmaps/%1@2x.png").arg(id)
+                                    : QStringLiteral(":/bitmaps/%1.png").arg(id);
+    QImage image(name);
+    if (!image.isNull()) {
+        image = image.convertToFormat(QImage::Format_RGB32);
+        image.setDevicePixelRatio(scale);
+    }
+    cache.insert(key, image);
+    return image;
+}
+
+QImage ComposeMasked(const QColor& background, QSize size, qreal devicePixelRatio, int imageId,
+                     int maskId) {
+    const QSize pixels(static_cast<int>(std::ceil(size.width() * devicePixelRatio)),
+                       static_cast<int>(std::ceil(size.height() * devicePixelRatio)));
+    QImage canvas(pixels, QImage::Format_RGB32);
+    canvas.setDevicePixelRatio(devicePixelRatio);
+    canvas.fill(background.rgb());
+    const QImage mask = Load(maskId, devicePixelRatio);
+    const QImage picture = Load(imageId, devicePixelRatio);
+    QPainter painter(&canvas);
+    const QRect target(QPoint(0, 0), size);
+    if (!mask.isNull()) {
+        painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+        painter.drawImage(target, mask);
+    }
+    if (!picture.isNull()) {
+        painter.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+        painter.drawImage(target, picture);
+    }
+    painter.end();
+    return canvas;
+}
+
+void DrawMasked(QPainter& painter, const QPoint& at, const QColor& background, QSize size,
+                int imageId, int maskId) {
+    const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+    painter.drawImage(QRect(at, size), ComposeMasked(background, size, ratio, imageId, maskId));
+}
+
+QIcon WindowIcon() {
+    InitLotsentryResources();
+    QIcon icon;
+    for (int pixels : {16, 24, 32, 48, 64, 128, 256}) {
+        icon.addFile(QStringLiteral(":/icon/icon4_%1.png").arg(pixels), QSize(pixels, pixels));
+    }
+    return icon;
+}
+
+} // namespace BitmapResources

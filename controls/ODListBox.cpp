@@ -1,0 +1,231 @@
+#include "ODListBox.h"
+
+#include "BitmapResources.h"
+#include "CommandPost.h"
+#include "RowDelegate.h"
+#include "RowText.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <memory>
+
+namespace {
+
+struct PopupEntry {
+    const char* text;
+    int popupId;
+    int command;
+};
+
+// Menu order; 110 and 111 are crossed on purpose: snipes are 611, auctions 610.
+constexpr PopupEntry kPopup[] = {
+    {"Details...", 101, 18},
+    {"Update this auction", 103, 603},
+    {"Paste auction from clipboard", 105, 605},
+    {"Open Browser to this auction", 106, 606},
+    {"Bid / set up snipe", 108, 608},
+    {"Cancel Snipe", 109, 609},
+    {"Delete this auction", 102, 14},
+    {"Delete all Items", 107, 22},
+    {"View completed snipes", 110, 611},
+    {"View completed auctions", 111, 610},
+};
+
+struct Column {
+    int left;
+    int right;
+};
+constexpr Column kColumns[4] = {{16, 72}, {77, 147}, {152, 244}, {249, 499}};
+
+const QColor kLastHourText(255, 0, 0);
+const QColor kHighBidderPrice(0, 0, 255);
+
+} // namespace
+
+ODListBox::ODListBox(QWidget* parent, int id, int x, int y, int width, int height,
+                     const QColor& itemBkgnd, const QColor& selBkgnd, const QColor& itemText,
+                     const QColor& selText)
+    : QListWidget(parent), m_id(id), m_selBkgnd(selBkgnd), m_itemText(itemText),
+      m_itemBkgnd(itemBkgnd), m_selText(selText) {
+    setGeometry(x, y, width, height);
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSortingEnabled(false);
+    setUniformItemSizes(true);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTextElideMode(Qt::ElideNone);
+    setItemDelegate(new RowDelegate(this));
+    viewport()->setAutoFillBackground(true);
+    SetColors(itemBkgnd, itemText, selBkgnd, selText);
+}
+
+void ODListBox::SetColors(const QColor& background, const QColor& text, const QColor& selBackground,
+                          const QColor& selText) {
+    m_itemBkgnd = background;
+    m_itemText = text;
+    m_selBkgnd = selBackground;
+    m_selText = selText;
+    // The erase step fills with the unselected background, so the empty part below the
+    // last row follows at once.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, background);
+    palette.setColor(QPalette::Window, background);
+    setPalette(palette);
+    viewport()->update();
+}
+
+void ODListBox::InsertRow(int index, const char* text) {
+    insertItem(index, QString::fromLatin1(text != nullptr ? text : ""));
+}
+
+void ODListBox::DeleteRow(int index) {
+    delete takeItem(index);
+}
+
+QString ODListBox::RowTextAt(int index) const {
+    const QListWidgetItem* row = item(index);
+    return row != nullptr ? row->text() : QString();
+}
+
+int ODListBox::SelectedIndex() const {
+    const QModelIndexList selected = selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void ODListBox::SetSelectedIndex(int index) {
+    if (index >= 0 && index < count()) {
+        setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+    } else {
+        clearSelection();
+        setCurrentRow(-1);
+    }
+}
+
+int ODListBox::TopIndex() const {
+    return count() == 0 ? 0 : verticalScrollBar()->value();
+}
+
+int ODListBox::RowHeight() const {
+    return std::max(1, QFontMetrics(font()).height());
+}
+
+void ODListBox::DrawRow(QPainter& painter, int row, const QRect& rect, bool selected) const {
+    const RowText text = RowText::Split(RowTextAt(row));
+
+    int image = 6;
+    if (text.Involvement == QLatin1Char('1')) {
+        image = 4;
+    } else if (text.Involvement == QLatin1Char('2') || text.Involvement == QLatin1Char('3')) {
+        image = 5;
+    }
+    if (text.Snipe) {
+        image = 8;
+    }
+    const int mask = image == 8 ? 9 : 7;
+
+    QColor textColor = m_itemText;
+    QColor background = m_itemBkgnd;
+    if (selected) {
+        painter.fillRect(rect.adjusted(1, 1, -1, -1), m_selBkgnd);
+        textColor = m_selText;
+        background = m_selBkgnd;
+    } else {
+        painter.fillRect(rect, m_itemBkgnd);
+    }
+
+    BitmapResources::DrawMasked(painter, rect.topLeft() + QPoint(2, 1), background, QSize(11, 11),
+                                image, mask);
+
+    if (text.LastHour) {
+        textColor = kLastHourText;
+    }
+    const QString* columns[4] = {&text.ItemNumber, &text.Price, &text.TimeLeft, &text.Title};
+    painter.save();
+    painter.setFont(font());
+    painter.setBackgroundMode(Qt::TransparentMode);
+    for (int c = 0; c < 4; ++c) {
+        const QRect box(rect.left() + kColumns[c].left, rect.top(),
+                        kColumns[c].right - kColumns[c].left, rect.height());
+        painter.setPen(c == 1 && text.Involvement == QLatin1Char('2') ? kHighBidderPrice
+                                                                      : textColor);
+        painter.setClipRect(box);
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, *columns[c]);
+    }
+    painter.restore();
+}
+
+int ODListBox::CommandForPopupId(int popupId) {
+    for (const PopupEntry& entry : kPopup) {
+        if (entry.popupId == popupId) {
+            return entry.command;
+        }
+    }
+    return 0;
+}
+
+QMenu* ODListBox::CreatePopupMenu() {
+    auto* menu = new QMenu(this);
+    for (const PopupEntry& entry : kPopup) {
+        QAction* action = menu->addAction(QString::fromLatin1(entry.text));
+        const int popupId = entry.popupId;
+        connect(action, &QAction::triggered, this,
+                [this, popupId] { ForwardPopupCommand(popupId); });
+    }
+    return menu;
+}
+
+void ODListBox::ForwardPopupCommand(int popupId) {
+    // Posted, so the main window acts only after the menu has closed.
+    const int command = CommandForPopupId(popupId);
+    if (command != 0) {
+        PostCommand(window(), command);
+    }
+}
+
+void ODListBox::ShowPopup(const QPoint& globalPosition) {
+    std::unique_ptr<QMenu> menu(CreatePopupMenu());
+    menu->exec(globalPosition);
+}
+
+void ODListBox::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::RightButton) {
+        QListWidget::mousePressEvent(event);
+        return;
+    }
+    const int y = static_cast<int>(event->position().y());
+    SetSelectedIndex(TopIndex() + y / RowHeight());
+    event->accept();
+    ShowPopup(event->globalPosition().toPoint());
+}
+
+void ODListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    QListWidget::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton) {
+        emit DoubleClicked();
+    }
+}
+
+void ODListBox::contextMenuEvent(QContextMenuEvent* event) {
+    // The right button already opened the menu; the menu key opens it at the selected row.
+    event->accept();
+    if (event->reason() != QContextMenuEvent::Keyboard) {
+        return;
+    }
+    const int row = SelectedIndex();
+    const QRect place = row >= 0 ? visualItemRect(item(row)) : QRect();
+    ShowPopup(viewport()->mapToGlobal(row >= 0 ? place.bottomLeft() : QPoint(0, 0)));
+}
+
+void ODListBox::changeEvent(QEvent* event) {
+    QListWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        // Rows are measured from the font.
+        doItemsLayout();
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QColor>
+#include <QListWidget>
+
+class QMenu;
+
+// The auction list of the main window: one row per watched auction, drawn from the row's
+// text (see RowText) with a status icon, four clipped columns and colours for the
+// selected row, the last hour and the high bidder. A right-click selects the row under
+// the cursor and opens the popup menu, whose choices are posted to the main window as
+// commands; the list never touches the watch list itself.
+class ODListBox final : public QListWidget {
+    Q_OBJECT
+public:
+    // Colours in the order: unselected background, selected background, unselected text,
+    // selected text.
+    ODListBox(QWidget* parent, int id, int x, int y, int width, int height, const QColor& itemBkgnd,
+              const QColor& selBkgnd, const QColor& itemText, const QColor& selText);
+
+    int Id() const { return m_id; }
+
+    // Note the order: background, text, selected background, selected text.
+    void SetColors(const QColor& background, const QColor& text, const QColor& selBackground,
+                   const QColor& selText);
+    QColor ItemBkgndColor() const { return m_itemBkgnd; }
+    QColor ItemTextColor() const { return m_itemText; }
+    QColor SelBkgndColor() const { return m_selBkgnd; }
+    QColor SelTextColor() const { return m_selText; }
+
+    // Rows: the row texts are 8-bit text, as the main window builds them.
+    void InsertRow(int index, const char* text);
+    void DeleteRow(int index);
+    QString RowTextAt(int index) const;
+    // The selected row, or -1; selecting an index past the end clears the selection.
+    int SelectedIndex() const;
+    void SetSelectedIndex(int index);
+    // The first visible row.
+    int TopIndex() const;
+
+    // The row height: the text height of the list's font.
+    int RowHeight() const;
+    void DrawRow(QPainter& painter, int row, const QRect& rect, bool selected) const;
+
+    // The ten-item popup; the caller owns it. Its actions forward their commands.
+    QMenu* CreatePopupMenu();
+    // The main-window command for a popup id (101 ... 111), or 0.
+    static int CommandForPopupId(int popupId);
+
+signals:
+    // A left double-click in the list (the main window updates the selected auction).
+    void DoubleClicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void ForwardPopupCommand(int popupId);
+    void ShowPopup(const QPoint& globalPosition);
+
+    const int m_id;
+    QColor m_selBkgnd;
+    QColor m_itemText;
+    QColor m_itemBkgnd;
+    QColor m_selText;
+};

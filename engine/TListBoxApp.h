@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QApplication>
+#include <memory>
+
+class AuctionStats;
+
+// The application: it creates the main window and runs the event loop until the main
+// window has closed.
+class TListBoxApp final : public QApplication {
+    Q_OBJECT
+public:
+    TListBoxApp(int& argc, char** argv);
+    ~TListBoxApp() override;
+
+    // Creates and shows the main window, then runs the loop; returns its exit code.
+    int Run();
+    AuctionStats* MainWindow() const { return m_mainWindow.get(); }
+
+private:
+    void InitMainWindow();
+
+    std::unique_ptr<AuctionStats> m_mainWindow;
+};
