@@ -1,5 +1,6 @@
 #include "THyperLink.h"
 
+#include "CellHeightFont.h"
 #include "CommandPost.h"
 
 #include <QApplication>
@@ -9,13 +10,14 @@
 #include <cstring>
 
 namespace {
-// Made for every drawing, as the control has no font of its own.
+// Made for every drawing, as the control has no font of its own: Arial, a cell of
+// 14 pixels, normal weight.
 QFont LinkFont() {
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(14);
     font.setWeight(QFont::Normal);
     font.setStyleHint(QFont::SansSerif);
-    return font;
+    return CellHeightFont(font);
 }
 
 void CopyLinkText(char* dest, const char* text) {

@@ -1,6 +1,7 @@
 #include "TConfig.h"
 
 #include "AuctionRecord.h"
+#include "CellHeightFont.h"
 #include "CommandPost.h"
 #include "HandOver.h"
 #include "SharedFonts.h"
@@ -97,7 +98,7 @@ QLabel* TConfig::MakeLabel(int x, int y, int width, const QString& text, bool op
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setGeometry(x, y, width, 13);
     if (optionFont) {
-        label->setFont(SharedFonts::Label());
+        label->setFont(CellHeightFont(SharedFonts::Label()));
     }
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, HeaderTextColor);

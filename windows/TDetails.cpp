@@ -1,6 +1,7 @@
 #include "TDetails.h"
 
 #include "BidReplies.h"
+#include "CellHeightFont.h"
 #include "CommandPost.h"
 #include "HandOver.h"
 #include "LineColumn.h"
@@ -82,26 +83,26 @@ TDetails::TDetails(QWidget* mainWindow, const WindowColors& colors)
     // Created in this order so that each band lies under the texts on it.
     MakeStatic(5, 5, 363, 40, White, ShadowColor); // heading band
     m_itemLine = MakeStatic(100, 6, 200, 20, White, ShadowColor);
-    m_itemLine->setFont(SharedFonts::Title());
+    m_itemLine->setFont(CellHeightFont(SharedFonts::Title()));
     MakeStatic(5, 45, 16, 247, White, ShadowColor); // left stripe
     m_title = MakeStatic(40, 25, 320, 14, White, ShadowColor);
-    m_title->setFont(SharedFonts::Heading());
+    m_title->setFont(CellHeightFont(SharedFonts::Heading()));
 
     // The labels end where the values begin, whatever the substituted font's width.
     m_labels = new LineColumn(this, LinePitch, Qt::AlignRight);
     m_labels->setGeometry(26, 70, 152, 222);
-    m_labels->setFont(SharedFonts::Panel());
+    m_labels->setFont(CellHeightFont(SharedFonts::Panel()));
     Colour(m_labels, White, Black);
     m_values = new LineColumn(this, LinePitch, Qt::AlignLeft);
     m_values->setGeometry(178, 70, 190, 222);
-    m_values->setFont(SharedFonts::Panel());
+    m_values->setFont(CellHeightFont(SharedFonts::Panel()));
     Colour(m_values, White, Black);
 
     MakeStatic(21, 45, 347, 20, Red, White); // band behind the current bid
     m_currentBid = MakeStatic(40, 47, 328, 17, Red, White);
-    m_currentBid->setFont(SharedFonts::Heading());
+    m_currentBid->setFont(CellHeightFont(SharedFonts::Heading()));
     m_timeLeft = MakeStatic(178, 115, 120, 14, White, Black);
-    m_timeLeft->setFont(SharedFonts::Panel());
+    m_timeLeft->setFont(CellHeightFont(SharedFonts::Panel()));
 
     m_closeButton = new QPushButton(QStringLiteral("close"), this);
     m_closeButton->setGeometry(160, 265, 60, 20);
