@@ -1,0 +1,46 @@
+// Resume detection from the two clocks.
+#include "ResumeWatch.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Step {
+    std::int64_t wallMs;
+    std::int64_t monotonicMs;
+    int resumesAfter;
+};
+
+TEST(ResumeWatchTest, ReportsWallClockJumpsBeyondTheMonotonicProgress) {
+    std::int64_t wall = 1'700'000'000'000;
+    std::int64_t monotonic = 50'000;
+    int resumes = 0;
+    ResumeWatch watch([&] { ++resumes; }, [&] { return wall; }, [&] { return monotonic; });
+
+    const Step steps[] = {
+        {1000, 1000, 0},      // ordinary tick
+        {31000, 31000, 0},    // a long nested wait: both clocks moved
+        {10000, 1000, 0},     // 9 s of drift: below the threshold
+        {3'600'000, 1000, 1}, // an hour asleep
+        {6000, 6000, 1},      // and nothing again afterwards
+        {-60'000, 1000, 2},   // the clock was set back a minute
+        {3'600'000, 1000, 2}, // a second jump right after the first is the same event
+        {20000, 9000, 3},     // 11 s of drift, well apart from the last
+    };
+    for (const Step& step : steps) {
+        wall += step.wallMs;
+        monotonic += step.monotonicMs;
+        watch.Tick();
+        EXPECT_EQ(resumes, step.resumesAfter)
+            << "wall +" << step.wallMs << " monotonic +" << step.monotonicMs;
+    }
+}
+
+TEST(ResumeWatchTest, RealClocksAdvanceTogether) {
+    const std::int64_t wall = ResumeWatch::RealWallMs();
+    const std::int64_t monotonic = ResumeWatch::RealMonotonicMs();
+    EXPECT_GT(wall, 1'600'000'000'000);
+    EXPECT_GE(ResumeWatch::RealMonotonicMs(), monotonic);
+}
+
+} // namespace
