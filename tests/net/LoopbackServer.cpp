@@ -155,3 +155,22 @@ UnusedPort::UnusedPort() {
 UnusedPort::~UnusedPort() {
     ::close(fd_);
 }
+
+FullListener::FullListener() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    port_ = BindLoopback(listener_);
+    ::listen(listener_, 0);
+    filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port_);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(filler_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        throw std::runtime_error("filler connect failed");
+    }
+}
+
+FullListener::~FullListener() {
+    ::close(filler_);
+    ::close(listener_);
+}

@@ -76,3 +76,19 @@ private:
     int fd_ = -1;
     std::uint16_t port_ = 0;
 };
+
+// A listener that never accepts, its queue already filled by a client of its own, so
+// that further connection requests go unanswered.
+class FullListener final {
+public:
+    FullListener();
+    ~FullListener();
+    FullListener(const FullListener&) = delete;
+    FullListener& operator=(const FullListener&) = delete;
+    std::uint16_t Port() const { return port_; }
+
+private:
+    int listener_ = -1;
+    int filler_ = -1;
+    std::uint16_t port_ = 0;
+};

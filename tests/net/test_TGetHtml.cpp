@@ -147,4 +147,17 @@ TEST_F(FetchTest, DestroyingARunningFetchDoesNotWaitForTheTimeOut) {
     SUCCEED();
 }
 
+TEST_F(FetchTest, ConnectThatNeverCompletesFailsAfterTheTimeOut) {
+    // A listener whose accept queue is full drops new connection requests, like a
+    // black-holed address: only the connect time-out ends this fetch.
+    TGetHtml::SetReceiveTimeoutMs(200);
+    FullListener listener;
+    PointAt(listener.Port());
+    TGetHtml fetch("/", PrimaryServer);
+    fetch.Start();
+    Finish(fetch);
+    EXPECT_EQ(fetch.FetchStatus, FetchFailed);
+    EXPECT_EQ(fetch.BytesReceived, 0);
+}
+
 } // namespace
