@@ -94,7 +94,8 @@ TEST_F(HyperLinkTest, SpaceOnTheFocusedLinkPostsItsId) {
 }
 
 TEST_F(HyperLinkTest, SetTextPaintsOnTheMenuColourUntilTheNextFullRedraw) {
-    QPalette palette = QApplication::palette();
+    const QPalette original = QApplication::palette();
+    QPalette palette = original;
     palette.setColor(QPalette::Window, QColor(10, 200, 30));
     QApplication::setPalette(palette);
 
@@ -108,7 +109,7 @@ TEST_F(HyperLinkTest, SetTextPaintsOnTheMenuColourUntilTheNextFullRedraw) {
     EXPECT_EQ(link->ShownBackground(), Black);
     EXPECT_EQ(PixelOnScreen(99, 11), Black);
 
-    QApplication::setPalette(QPalette());
+    QApplication::setPalette(original);
 }
 
 TEST(HyperLinkText, LongTextIsCutTo138Characters) {
