@@ -7,6 +7,15 @@ namespace {
 // for; a font's pixel size is its em height, which is smaller. Take the largest pixel
 // size whose cell still fits, so text stays inside the boxes drawn for it.
 QFont Make(const char* family, int cellHeight, bool bold, QFont::StyleHint hint) {
+    // fontconfig maps Arial and Courier New to Liberation; these two have no twin here
+    // and would fall back to a much wider face.
+    static const bool substituted = [] {
+        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"),
+                                  QStringLiteral("Liberation Sans"));
+        QFont::insertSubstitution(QStringLiteral("Small Fonts"), QStringLiteral("Liberation Sans"));
+        return true;
+    }();
+    (void)substituted;
     QFont font(QString::fromLatin1(family));
     font.setStyleHint(hint);
     font.setBold(bold);
