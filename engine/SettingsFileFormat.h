@@ -12,6 +12,12 @@
 //   6  UserStatus EndTime SnipeScheduled
 //   7  SnipeQuantity <tab> SnipeMaxBid <tab> BidKey (only after a 6 with SnipeScheduled 1)
 // Any other kind ends the reading; what was read before it stays.
+//
+// LoadSettings: LoadSettingsFile("ls.cfg", s); when it returned true the password is
+// LoadStoredPassword() (SecretStore.h), replaced by s.LegacyPassword when
+// s.HasLegacyPassword; when false there is no password. SaveSettings: fill a
+// StoredSettings, WriteFileAtomically("ls.cfg", WriteSettingsText(s)), and
+// StorePassword(Password) when it is longer than one character.
 
 #include "AuctionRecord.h"
 #include "ProgramSettings.h"

@@ -103,6 +103,10 @@ struct DamagedCase {
     int visibleRows;
 };
 
+void PrintTo(const DamagedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class DamagedSettingsFile : public ::testing::TestWithParam<DamagedCase> {};
 
 TEST_P(DamagedSettingsFile, KeepsWhatWasReadBefore) {
