@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Misbehaviour on purpose, for the next N requests of a kind, so that the program's
+// handling of a broken site can be tested.
+enum class FaultMode {
+    Refuse,   // reset the connection (RST) without a reply
+    Silent,   // accept, read, answer nothing; hold until the client leaves or hold_ms
+    Close,    // close without sending anything
+    MidReply, // send half the reply, then reset the connection
+    Truncate, // send the first `bytes` bytes of the reply, then close normally
+    Flood,    // send the reply padded to `bytes` (60,000 or more) and hold the connection
+    Garble,   // send `bytes` random bytes, NUL and 8-bit bytes among them, then close
+    Trickle,  // send the reply one byte at a time, `delay_ms` apart
+};
+
+struct Fault {
+    FaultMode mode = FaultMode::Close;
+    std::string kind; // a request kind ("ViewItem", ...) or "any"
+    int count = 1;    // requests still to hit
+    std::int64_t bytes = 0;
+    std::int64_t holdMs = 30000;
+    std::int64_t delayMs = 10;
+};
+
+std::optional<FaultMode> ParseFaultMode(const std::string& name);
+const char* FaultModeName(FaultMode mode);
+bool ValidFaultKind(const std::string& kind);
+
+class FaultModes final {
+public:
+    // Fills in default sizes; false (and why, in error) when the fault is not valid.
+    bool Add(Fault fault, std::string& error);
+    // The fault for the next request of kind, counted down; the kind's own faults come
+    // before those for "any".
+    std::optional<Fault> Take(const std::string& kind);
+    std::vector<Fault> Pending();
+    void Clear();
+
+private:
+    std::mutex m_mutex;
+    std::deque<Fault> m_faults;
+};
