@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPoint>
 #include <cmath>
@@ -62,7 +63,10 @@ QImage ComposeMasked(const QColor& background, QSize size, qreal devicePixelRati
 
 void DrawMasked(QPainter& painter, const QPoint& at, const QColor& background, QSize size,
                 int imageId, int maskId) {
-    const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+    // The engine's device is the real target, also when a widget is rendered into an image.
+    const QPaintDevice* device =
+        painter.paintEngine() != nullptr ? painter.paintEngine()->paintDevice() : painter.device();
+    const qreal ratio = device != nullptr ? device->devicePixelRatioF() : 1.0;
     painter.drawImage(QRect(at, size), ComposeMasked(background, size, ratio, imageId, maskId));
 }
 

@@ -18,6 +18,7 @@ TODButton::TODButton(QWidget* parent, int id, int x, int y, int width, int heigh
     setFocusPolicy(Qt::TabFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_systemPaletteKey = QApplication::palette().cacheKey();
     // The mouse path posts by itself; this is the keyboard's click (space on the button).
     connect(this, &QAbstractButton::clicked, this, [this] { PostCommand(parentWidget(), m_id); });
 }
@@ -147,8 +148,14 @@ void TODButton::leaveEvent(QEvent* event) {
 
 void TODButton::changeEvent(QEvent* event) {
     QAbstractButton::changeEvent(event);
-    if (event->type() == QEvent::ApplicationPaletteChange) {
-        // The system's colours changed: take the menu colour until the parent sets ours.
+    const bool paletteEvent =
+        event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange;
+    // Only a change of the application's palette is a change of the system's colours; the
+    // parent's own palette changes reach us too and mean nothing here.
+    const qint64 key = QApplication::palette().cacheKey();
+    if (paletteEvent && key != m_systemPaletteKey) {
+        m_systemPaletteKey = key;
+        // Until the parent sets our colour again.
         SetBkgndColor(QApplication::palette("QMenu").color(QPalette::Window));
     }
 }

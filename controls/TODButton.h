@@ -57,4 +57,5 @@ private:
     bool m_upShown = false;
     bool m_ownDraw = false; // inside one of our own Draw calls
     QColor m_background{0, 0, 0};
+    qint64 m_systemPaletteKey = 0;
 };
