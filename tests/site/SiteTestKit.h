@@ -1,0 +1,67 @@
+#pragma once
+
+#include "FaultModes.h"
+#include "HttpServer.h"
+#include "Market.h"
+#include "Router.h"
+#include "SiteClock.h"
+#include "Store.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+// What a raw client saw of one exchange.
+struct RawExchange {
+    std::string data;
+    bool reset = false;    // the connection was reset (ECONNRESET)
+    bool timedOut = false; // no more data within the receive time-out, connection open
+    int chunks = 0;        // number of receives that returned data
+};
+
+// Sends exactly what the program sends: "GET ", path, " HTTP/1.0\n", "\n" as four
+// writes, then reads until the server closes, resets or is silent for timeoutMs.
+// stopAfter > 0 stops reading once that many bytes have arrived.
+RawExchange RawGet(std::uint16_t port, const std::string& path, int timeoutMs = 5000,
+                   std::size_t stopAfter = 0);
+
+// Sends the given bytes as they are and reads the whole answer.
+RawExchange RawSend(std::uint16_t port, const std::string& bytes, int timeoutMs = 5000);
+
+// The site on a loopback port with a wall clock that only moves when told, and the
+// TZ of the program's users set to Pacific time, so that site texts read back exactly.
+class SiteFixture {
+public:
+    static constexpr std::int64_t StartWallMs = 1'750'000'000'000; // June 2025, PDT
+    static constexpr const char* Token = "test-admin-token";
+
+    SiteFixture();
+    ~SiteFixture();
+
+    std::uint16_t Port() const { return m_server->Port(); }
+    Market& GetMarket() { return *m_market; }
+    FaultModes& Faults() { return m_faults; }
+    void AdvanceWall(std::int64_t ms) { m_wallMs += ms; }
+    std::int64_t WallMs() const { return m_wallMs.load(); }
+    std::int64_t Now() const { return m_clock->NowSeconds(); }
+
+    // Seeds from JSON text; throws on a bad seed.
+    void Seed(const std::string& json);
+    nlohmann::json Admin(const std::string& pathAndQuery);
+
+private:
+    std::atomic<std::int64_t> m_wallMs{StartWallMs};
+    std::unique_ptr<Store> m_store;
+    std::unique_ptr<SiteClock> m_clock;
+    std::unique_ptr<Market> m_market;
+    FaultModes m_faults;
+    std::unique_ptr<Router> m_router;
+    std::unique_ptr<HttpServer> m_server;
+    std::string m_oldTz;
+    bool m_hadTz = false;
+};
+
+// The body of a raw reply (after the blank line), or empty.
+std::string BodyOf(const std::string& reply);
