@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -52,6 +53,23 @@ void CheckRecord(const AuctionRecord& r) {
     }
 }
 
+// The plain character-by-character form of StripTags, to hold the fast one against.
+std::string ReferenceStrip(const char* source, std::size_t capacity) {
+    std::string out;
+    bool inside = true;
+    for (const char* p = source; *p != '\0'; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c == '<') {
+            inside = true;
+        } else if (c == '>') {
+            inside = false;
+        } else if (!inside && out.size() + 1 < capacity && ((c >= 32 && c <= 126) || c == '\n')) {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 AuctionRecord ListEntry() {
     AuctionRecord record;
     InitAuctionRecord(record);
@@ -71,6 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char> stripped(50000);
     StripTags(raw.data(), stripped.data(), stripped.size());
     CheckStripped(stripped.data(), stripped.size());
+    if (ReferenceStrip(raw.data(), stripped.size()) != stripped.data()) {
+        std::abort();
+    }
 
     AuctionRecord record = ListEntry();
     ParseItemPage(stripped.data(), record);
@@ -85,5 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char> tight(small);
     StripTags(raw.data(), tight.data(), tight.size());
     CheckStripped(tight.data(), tight.size());
+    if (ReferenceStrip(raw.data(), tight.size()) != tight.data()) {
+        std::abort();
+    }
     return 0;
 }
