@@ -1,0 +1,162 @@
+#include "Clock.h"
+#include "test_mainwindow_fixture.h"
+
+#include <QSignalSpy>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+TEST(MainWindowTexts, StatusLineTexts) {
+    struct Case {
+        int code, total;
+        bool lists;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1000, 0, false, "syncing clock..."}, {1001, 0, false, "adding auction..."},
+        {1002, 0, false, "updating..."},      {1003, 0, false, "getting email..."},
+        {1000, 0, true, "syncing clock..."},  {100, 0, true, "updating listings"},
+        {3, 0, true, "updating bid list"},    {0, 0, true, "updating bid list"},
+        {1, 1, false, "updating auction..."}, {5, 0, false, "updating auction..."},
+        {23, 100, false, "updating 23/100"},  {0, 2, false, "updating 0/2"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AuctionStats::StatusTextFor(c.code, c.total, c.lists), QString(c.text))
+            << c.code << "/" << c.total;
+    }
+    EXPECT_EQ(AuctionStats::StatusTextFor(0, 0, false), QString(35, QLatin1Char(' ')));
+}
+
+TEST(MainWindowTexts, CaptionShowsAUserIdOfTwoOrMoreCharacters) {
+    EXPECT_EQ(AuctionStats::CaptionFor(""), "lotsentry");
+    EXPECT_EQ(AuctionStats::CaptionFor("b"), "lotsentry");
+    EXPECT_EQ(AuctionStats::CaptionFor("bo"), "lotsentry - bo");
+    EXPECT_EQ(AuctionStats::CaptionFor("bob"), "lotsentry - bob");
+}
+
+// Whether anything but black is drawn in the status box left of the clock.
+bool StatusBoxHasText(const QImage& shot) {
+    for (int y = 20; y < 34; ++y) {
+        for (int x = 322; x < 414; ++x) {
+            if (QColor(shot.pixel(x, y)) != QColor(0, 0, 0)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST_F(MainWindowTest, StatusTextSurvivesRepaintsAndClearingLeavesTheBoxEmpty) {
+    window->SetStatus(23, 100, false);
+    EXPECT_STREQ(window->StatusText, "updating 23/100");
+    window->repaint();
+    EXPECT_TRUE(StatusBoxHasText(Shot()));
+    window->SetStatus(0, 0, false);
+    window->repaint();
+    EXPECT_FALSE(StatusBoxHasText(Shot()));
+}
+
+TEST_F(MainWindowTest, ActivityLightTurnsBrightWhenOn) {
+    window->ShowActivity(true);
+    const QColor on(Shot().pixel(464, 27));
+    window->ShowActivity(false);
+    const QColor off(Shot().pixel(464, 27));
+    EXPECT_GT(on.green(), 180);
+    EXPECT_LT(off.green(), 160);
+}
+
+TEST_F(MainWindowTest, SetupStartsTheStartupAndClockTimers) {
+    EXPECT_EQ(window->TimerInterval(4), 300);
+    EXPECT_EQ(window->TimerInterval(5), 1000);
+    window->TimerTick(4);
+    EXPECT_FALSE(window->TimerRunning(4)); // the start-up check runs once
+    EXPECT_TRUE(window->TimerRunning(5));
+}
+
+TEST_F(MainWindowTest, ClockShowsNoSyncThenTheSiteTimeYellowWhileEndingSoon) {
+    const std::string savedTz = std::getenv("TZ") != nullptr ? std::getenv("TZ") : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    window->TimerTick(5);
+    EXPECT_EQ(window->ClockText(), "no sync");
+    EXPECT_EQ(window->ClockColor(), window->Colors.StatusTextColor);
+
+    SetFakeTime(1000000000); // 01:46:40 UTC
+    window->ClockSynced = true;
+    window->ClockOffset = 3600 + 5;
+    window->EndingSoon = true;
+    window->TimerTick(5);
+    EXPECT_EQ(window->ClockText(), "02:46:45");
+    EXPECT_EQ(window->ClockColor(), QColor(255, 255, 0));
+    ClearFakeTime();
+    if (savedTz.empty()) {
+        unsetenv("TZ");
+    } else {
+        setenv("TZ", savedTz.c_str(), 1);
+    }
+    tzset();
+}
+
+TEST_F(MainWindowTest, QuitAsksAndNoKeepsTheWindow) {
+    dialogs.answers = {false};
+    window->CancelRequested = true;
+    Click(1170);
+    EXPECT_EQ(dialogs.shown, QStringList{"lotsentry|Quit lotsentry?"});
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->CancelRequested);
+    EXPECT_FALSE(window->Busy);
+    EXPECT_TRUE(window->Button(1170)->UpShown());
+}
+
+TEST_F(MainWindowTest, QuitWhileBusyOnlyRequestsCancel) {
+    window->Busy = true;
+    Click(1230);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_TRUE(window->CancelRequested);
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(MainWindowTest, QuitYesClosesAndCleansUp) {
+    QSignalSpy closed(window.get(), &AuctionStats::Closed);
+    dialogs.answers = {true};
+    Click(1230);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(window->TimerRunning(5));
+}
+
+TEST_F(MainWindowTest, WindowSystemCloseAsksFirst) {
+    QSignalSpy closed(window.get(), &AuctionStats::Closed);
+    dialogs.answers = {false, true};
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(dialogs.shown.size(), 2);
+    EXPECT_EQ(closed.count(), 1);
+}
+
+TEST_F(MainWindowTest, PostedCloseDoesNotAskAgain) {
+    window->PostCloseMessage();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(MainWindowTest, AboutStopAndMinimise) {
+    Click(1190);
+    EXPECT_EQ(dialogs.shown, QStringList{"About lotsentry|Lotsentry\nversion 1.0.1 beta"});
+    EXPECT_TRUE(window->Button(1190)->UpShown());
+    EXPECT_TRUE(window->DispatchCommand(1180));
+    EXPECT_TRUE(window->StopRequested);
+    Click(1220);
+    EXPECT_TRUE(window->windowState().testFlag(Qt::WindowMinimized));
+}
+
+TEST_F(MainWindowTest, UnknownCommandsAreNotAnswered) {
+    EXPECT_FALSE(window->DispatchCommand(4242));
+    EXPECT_FALSE(window->DispatchCommand(1200, 2)); // notifications are routed on their own
+}
+
+} // namespace
