@@ -1,0 +1,117 @@
+// Each fault mode does to a raw client what it says, for exactly the requests it is for.
+#include "SiteTestKit.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* Catalogue = R"({
+  "users": [{"id": "seller", "password": "pw"}],
+  "items": [{"item": "100000001", "title": "Clock", "seller": "seller", "first_bid": "5.00",
+             "ends_in": 3600}]
+})";
+
+const std::string ViewItem = "/aw-cgi/eBayISAPI.dll?ViewItem&item=100000001";
+const std::string TimeShow = "/aw-cgi/eBayISAPI.dll?TimeShow";
+
+struct FaultFixture : ::testing::Test {
+    SiteFixture site;
+    std::string page; // the intact reply; the wall clock stands still, so it does not change
+    void SetUp() override {
+        site.Seed(Catalogue);
+        page = RawGet(site.Port(), ViewItem).data;
+        ASSERT_GT(page.size(), 5000u);
+    }
+    void Add(const std::string& query) {
+        ASSERT_EQ(site.Admin("/admin/faults/add?" + query).value("error", ""), "") << query;
+    }
+};
+
+} // namespace
+
+TEST_F(FaultFixture, BrokenDeliveries) {
+    Add("kind=ViewItem&mode=refuse");
+    RawExchange r = RawGet(site.Port(), ViewItem);
+    EXPECT_TRUE(r.reset);
+    EXPECT_TRUE(r.data.empty());
+
+    Add("kind=ViewItem&mode=close");
+    r = RawGet(site.Port(), ViewItem);
+    EXPECT_FALSE(r.reset);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_TRUE(r.data.empty());
+
+    Add("kind=ViewItem&mode=midreply");
+    r = RawGet(site.Port(), ViewItem);
+    EXPECT_TRUE(r.reset);
+    EXPECT_EQ(r.data, page.substr(0, page.size() / 2));
+
+    Add("kind=ViewItem&mode=truncate&bytes=700");
+    r = RawGet(site.Port(), ViewItem);
+    EXPECT_FALSE(r.reset);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.data, page.substr(0, 700));
+
+    Add("kind=ViewItem&mode=garble");
+    r = RawGet(site.Port(), ViewItem);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.data.size(), 6000u);
+    EXPECT_NE(r.data.find('\0'), std::string::npos);
+    EXPECT_NE(r.data.find_first_of(std::string("\x80\x81\x90\xa0\xc0\xff", 6)), std::string::npos);
+    EXPECT_NE(r.data.substr(0, 100), page.substr(0, 100));
+}
+
+TEST_F(FaultFixture, HeldConnections) {
+    // Silent: nothing arrives and the connection stays open past the client's patience.
+    Add("kind=ViewItem&mode=silent&hold_ms=20000");
+    RawExchange r = RawGet(site.Port(), ViewItem, 300);
+    EXPECT_TRUE(r.timedOut);
+    EXPECT_TRUE(r.data.empty());
+
+    // Silent with a short hold: the site gives up and closes without a word.
+    Add("kind=ViewItem&mode=silent&hold_ms=100");
+    r = RawGet(site.Port(), ViewItem, 10000);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_TRUE(r.data.empty());
+
+    // Flood: 60,000 bytes and more, the page first, and no end to the connection.
+    Add("kind=ViewItem&mode=flood&hold_ms=20000");
+    r = RawGet(site.Port(), ViewItem, 500);
+    EXPECT_TRUE(r.timedOut);
+    EXPECT_GE(r.data.size(), 60000u);
+    EXPECT_EQ(r.data.substr(0, page.size()), page);
+}
+
+TEST_F(FaultFixture, TrickleDeliversTheWholeReplyByteByByte) {
+    const std::string intact = RawGet(site.Port(), TimeShow).data;
+    Add("kind=TimeShow&mode=trickle&delay_ms=2");
+    const RawExchange r = RawGet(site.Port(), TimeShow, 10000);
+    EXPECT_EQ(r.data, intact);
+    EXPECT_GT(r.chunks, 100); // thousands of bytes, 2 ms apart
+}
+
+TEST_F(FaultFixture, FaultsHitTheirKindForTheirCountOnly) {
+    Add("kind=ViewItem&mode=close&count=2");
+    EXPECT_EQ(RawGet(site.Port(), TimeShow).data.find("Pacific Time") != std::string::npos, true);
+    EXPECT_TRUE(RawGet(site.Port(), ViewItem).data.empty());
+    // The admin interface is never faulted.
+    EXPECT_EQ(site.Admin("/admin/faults")["faults"][0].value("count", 0), 1);
+    EXPECT_TRUE(RawGet(site.Port(), ViewItem).data.empty());
+    EXPECT_EQ(RawGet(site.Port(), ViewItem).data, page);
+
+    // A kind's own fault comes before one for any kind.
+    Add("kind=any&mode=truncate&bytes=10");
+    Add("kind=ViewItem&mode=truncate&bytes=20");
+    EXPECT_EQ(RawGet(site.Port(), ViewItem).data.size(), 20u);
+    EXPECT_EQ(RawGet(site.Port(), TimeShow).data.size(), 10u);
+    EXPECT_EQ(RawGet(site.Port(), "/").data.find("Current auctions") != std::string::npos, true);
+
+    Add("kind=any&mode=close&count=5");
+    EXPECT_EQ(site.Admin("/admin/faults/clear").value("cleared", false), true);
+    EXPECT_EQ(RawGet(site.Port(), ViewItem).data, page);
+
+    for (const char* bad : {"kind=Nope&mode=close", "kind=any&mode=explode",
+                            "kind=any&mode=close&count=0", "kind=any&mode=trickle&delay_ms=-1"})
+        EXPECT_NE(site.Admin(std::string("/admin/faults/add?") + bad).value("error", ""), "")
+            << bad;
+}
