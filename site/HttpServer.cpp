@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
@@ -101,7 +102,28 @@ void HttpServer::Stop() {
     std::unique_lock lock(m_mutex);
     for (const auto& [id, fd] : m_active)
         ::shutdown(fd, SHUT_RDWR);
-    m_changed.wait(lock, [this] { return m_active.empty(); });
+    m_work.notify_all();
+    m_changed.wait(lock, [this] { return m_active.empty() && m_workers == 0; });
+}
+
+void HttpServer::Worker() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        ++m_idle;
+        m_work.wait_for(lock, std::chrono::seconds(10),
+                        [this] { return !m_queue.empty() || m_stopping.load(); });
+        --m_idle;
+        if (m_queue.empty())
+            break; // stopping, or idle too long
+        Pending next = std::move(m_queue.front());
+        m_queue.pop_front();
+        lock.unlock();
+        Serve(next.id, next.fd, std::move(next.peer));
+        lock.lock();
+    }
+    // Nothing of this object is touched after the unlock that ends this scope.
+    --m_workers;
+    m_changed.notify_all();
 }
 
 void HttpServer::AcceptLoop() {
@@ -128,23 +150,27 @@ void HttpServer::AcceptLoop() {
             }
             return; // the listening socket was shut down
         }
-        std::uint64_t id = 0;
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_stopping.load()) {
-                ::close(fd);
-                return;
-            }
-            id = ++m_nextId;
-            m_active.emplace(id, fd);
-        }
-        try {
-            std::thread([this, id, fd, text = PeerText(peer)] { Serve(id, fd, text); }).detach();
-        } catch (const std::system_error&) {
-            std::lock_guard lock(m_mutex);
-            m_active.erase(id);
+        std::lock_guard lock(m_mutex);
+        if (m_stopping.load()) {
             ::close(fd);
+            return;
         }
+        const std::uint64_t id = ++m_nextId;
+        m_active.emplace(id, fd);
+        m_queue.push_back({id, fd, PeerText(peer)});
+        if (static_cast<int>(m_queue.size()) > m_idle) {
+            try {
+                std::thread([this] { Worker(); }).detach();
+                ++m_workers;
+            } catch (const std::system_error&) {
+                if (m_workers == 0) {
+                    m_queue.pop_back();
+                    m_active.erase(id);
+                    ::close(fd);
+                }
+            }
+        }
+        m_work.notify_one();
     }
 }
 
@@ -182,7 +208,7 @@ void HttpServer::Serve(std::uint64_t id, int fd, std::string peer) {
         m_options.log(line);
     }
     // Closed under the lock, so that Stop never shuts down a number that a new
-    // connection has reused; nothing of this object is touched after the unlock.
+    // connection has reused.
     std::lock_guard lock(m_mutex);
     m_active.erase(id);
     ::close(fd);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -37,9 +38,11 @@ struct ServerOptions {
     std::function<void(const std::string&)> log; // one line per request; none when empty
 };
 
-// The site's own HTTP server on POSIX sockets: a thread per connection, one request per
-// connection, closed after the reply. Slow and hostile clients meet a head size limit
-// and a time limit for the whole request.
+// The site's own HTTP server on POSIX sockets: one request per connection, closed after
+// the reply, each connection served by a thread of its own; finished threads wait a while
+// for the next connection instead of ending, so that a busy site does not pay for a
+// new thread per request, while held connections (fault modes) never starve the others. Slow and
+// hostile clients meet a head size limit and a time limit for the whole request.
 class HttpServer final {
 public:
     HttpServer(ServerOptions options, RequestHandler& handler);
@@ -54,7 +57,13 @@ public:
     std::uint16_t Port() const { return m_port; }
 
 private:
+    struct Pending {
+        std::uint64_t id;
+        int fd;
+        std::string peer;
+    };
     void AcceptLoop();
+    void Worker();
     void Serve(std::uint64_t id, int fd, std::string peer);
     void Deliver(int fd, const HttpReply& reply);
 
@@ -68,4 +77,8 @@ private:
     std::condition_variable m_changed;
     std::map<std::uint64_t, int> m_active; // connection number -> descriptor
     std::uint64_t m_nextId = 0;
+    std::deque<Pending> m_queue;
+    std::condition_variable m_work;
+    int m_idle = 0;    // workers waiting for a connection
+    int m_workers = 0; // workers alive
 };

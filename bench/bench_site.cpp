@@ -1,0 +1,99 @@
+// Item-page requests per second over loopback: 16 clients at once, each sending the
+// program's exact bytes on a fresh connection and reading until the site closes.
+// Prints its figures (no Google Benchmark: the measure is whole-server throughput).
+#include "FaultModes.h"
+#include "HttpServer.h"
+#include "Market.h"
+#include "Router.h"
+#include "Seed.h"
+#include "SiteClock.h"
+#include "Store.h"
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+bool FetchOnce(std::uint16_t port, const std::string& path, std::size_t& bytes) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return false;
+    }
+    const std::string parts[] = {"GET ", path, " HTTP/1.0\n", "\n"};
+    for (const std::string& part : parts)
+        ::send(fd, part.data(), part.size(), MSG_NOSIGNAL);
+    char buffer[1024];
+    bytes = 0;
+    for (;;) {
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got <= 0)
+            break;
+        bytes += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    return bytes >= 5000;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    double seconds = 3.0;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--benchmark_min_time=", 21) == 0)
+            seconds = std::max(0.2, std::atof(argv[i] + 21) * 10);
+    Store store(":memory:");
+    SiteClock clock;
+    Market market(store, clock);
+    LoadSeed(market, MakeDemoSeed("bench").catalogue);
+    FaultModes faults;
+    Router router(market, faults, "bench-token");
+    ServerOptions options;
+    HttpServer server(options, router);
+    server.Start();
+
+    const std::string path = "/aw-cgi/eBayISAPI.dll?ViewItem&item=139482023";
+    constexpr int clients = 16;
+    std::atomic<long> done{0}, failed{0}, bytes{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < clients; ++i)
+        threads.emplace_back([&] {
+            while (!stop.load()) {
+                std::size_t got = 0;
+                if (FetchOnce(server.Port(), path, got))
+                    ++done;
+                else
+                    ++failed;
+                bytes += static_cast<long>(got);
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    stop = true;
+    for (std::thread& t : threads)
+        t.join();
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    server.Stop();
+    std::printf("item pages: %ld in %.2f s with %d clients = %.0f requests/s (%.0f bytes each), "
+                "%ld failed\n",
+                done.load(), elapsed, clients, done.load() / elapsed,
+                done.load() ? static_cast<double>(bytes.load()) / done.load() : 0.0, failed.load());
+    return failed.load() == 0 ? 0 : 1;
+}
