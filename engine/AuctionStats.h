@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <ctime>
 #include <map>
+#include <string>
 
 class ODListBox;
 class QPalette;
@@ -99,11 +100,80 @@ public:
     QString ClockText() const { return m_clockText; }
     QColor ClockColor() const { return m_clockColor; }
 
+    // ---- watch list (WatchList.cpp, UpdatePasses.cpp) ----
+    // Command 1120: ask for a number and add that auction.
+    void AddAuctionCommand();
+    // Checks the number (typed when prompt is set, else the first 10 characters of text),
+    // fetches the item page and appends the auction; every refusal shows its message.
+    void AddAuction(const char* text, bool prompt);
+    void PasteAuction();
+    // Reads record's item page into record: 1 success, 2 no connection or no usable
+    // reply, 3 no such item, 4 time-out, 6 unreadable page, 7 aborted for a quit request.
+    // Callers pass a copy and write it back only on 1.
+    int FetchAuction(AuctionRecord& record);
+    void UpdateSelectedAuction();
+    // The full pass (command 1130, start-up, tracking); report shows its failures.
+    void UpdateAllAuctions(bool report);
+    // The quiet pass of the update timer.
+    void UpdateDueAuctions();
+    // Removes Auctions[index] (queued for the completed-auction log when it has ended);
+    // the list control is left to the caller.
+    void RemoveAuction(int index);
+    void DeleteSelectedAuction();
+    void DeleteAllAuctions();
+    // Stable: auctions with equal end times keep their order.
+    void SortByEndTime();
+    void RefreshList();
+    void RefreshRow(int index);
+    // The watched auction with this item number, or -1.
+    int FindAuction(const char* itemNumber) const;
+    // The list row of a record: number, price, time left, title, then the four codes.
+    static std::string BuildRowText(const AuctionRecord& record, std::time_t clockOffset);
+
+    // ---- clock synchronisation (ClockSync.cpp) ----
+    // TimeShow on the secondary server; on any failure flag and offset keep their values.
+    void SyncClock();
+
+    // ---- settings file (SettingsFile.cpp) ----
+    // ls.cfg in the working directory; the password lives in the Secret Service.
+    void LoadSettings();
+    void SaveSettings();
+    // What SaveSettings stores as VisibleRows: 0 rolled up, else the list rows that fit.
+    int CurrentVisibleRows() const;
+
+    // ---- completed-auction log (EndedLog.cpp) ----
+    // Appends the waiting copies to this month's log; the caller resets EndedCount.
+    void WriteEndedLog();
+
+    // ---- scheduler timers 4, 1, 2 (Scheduler.cpp) ----
+    void StartupCheck();  // timer 4
+    void UpdateTimer();   // timer 1
+    void TrackingTimer(); // timer 2
+
     // ---- account helpers (AccountHelpers.cpp) ----
     void ConfirmQuit();
     void ShowAboutBox();
     void RequestStop();
     void MinimiseWindow();
+    // 1 with the member's address in address (EmailAddressSize bytes), or -1.
+    int LookUpEmail(const char* member, char* address);
+    void EmailMember();  // 801, with EmailTarget
+    void OpenItemPage(); // 606
+    void ApplyAccount(); // 13, with EnteredUserId and EnteredPassword
+    void ClearWatchList();
+
+    // ---- tracking the user's own account (Tracking.cpp) ----
+    // Result codes: 1 done (or nothing to do), -1 no user ID or no usable page,
+    // -2 user ID too long or rejected by the site.
+    int TrackBids();
+    int TrackListings();
+    void CheckNewAuctions(); // 1130
+
+    // ---- secondary windows (WindowCommands.cpp) ----
+    void ShowDetails();       // 18
+    void OpenSettings();      // 1100
+    void OpenAuctionViewer(); // 610
+    void OpenSnipeViewer();   // 611
 
 signals:
     // The window has closed for good; the application ends its loop.

@@ -1,0 +1,139 @@
+// Following the user's own account: the items bid on and the user's listings join the
+// watch list with the few facts their list pages give; the next update pass reads the
+// rest from each item page.
+#include "AuctionStats.h"
+#include "Dialogs.h"
+#include "ListReplies.h"
+#include "SiteRequests.h"
+#include "TimeFormats.h"
+#include "WaitForFetch.h"
+
+#include <QCoreApplication>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int ListingsStatusCode = 100;
+constexpr int BidListStatusCode = 101;
+constexpr int MaxWatched = 100;
+
+// The rows of one list page, or the result code that stopped the fetch.
+struct ListPage {
+    int result = 1;
+    std::vector<AuctionRecord> rows;
+};
+
+ListPage FetchListPage(AuctionStats& window, bool listings) {
+    ListPage page;
+    const std::size_t length = std::strlen(window.UserId);
+    if (length < 2) {
+        page.result = -1;
+        return page;
+    }
+    if (length > 64) {
+        page.result = -2;
+        return page;
+    }
+    const std::string path =
+        listings ? ViewListedItemsPath(window.UserId) : ViewBidItemsPath(window.UserId);
+    window.SetStatus(listings ? ListingsStatusCode : BidListStatusCode, 0, true);
+
+    // The fetcher holds a 50,000-byte reply: keep it off the stack.
+    auto fetch = std::make_unique<TGetHtml>(path.c_str(), SecondaryServer);
+    fetch->Start();
+    WaitOptions options;
+    options.tickMs = 100;
+    options.activity = [&window](bool on) { window.ShowActivity(on); };
+    WaitForFetch(*fetch, options, [] { QCoreApplication::processEvents(); });
+
+    const int status = fetch->FetchStatus;
+    const int received = fetch->BytesReceived;
+    auto reduced = std::make_unique<char[]>(ListBufferSize);
+    if (status == FetchDone && received >= 1000) {
+        ReduceListPage(fetch->Reply, reduced.get());
+    }
+    window.ShowActivity(false);
+    fetch.reset();
+    window.SetStatus(0, 0, false);
+
+    if (received < 1000 || status != FetchDone) {
+        page.result = -1;
+        return page;
+    }
+    if (std::strstr(reduced.get(), "invalid") != nullptr) {
+        page.result = -2;
+        return page;
+    }
+    page.rows.resize(MaxListRecords);
+    for (AuctionRecord& row : page.rows) {
+        InitAuctionRecord(row);
+    }
+    page.rows.resize(static_cast<std::size_t>(ParseItemList(page.rows.data(), reduced.get())));
+    return page;
+}
+
+// Rows already watched only refresh their price; the others join at the end until the
+// list is full. The caller re-sorts.
+void MergeRows(AuctionStats& window, const std::vector<AuctionRecord>& rows, char userStatus) {
+    for (const AuctionRecord& row : rows) {
+        if (window.AuctionCount >= MaxWatched) {
+            return;
+        }
+        bool watched = false;
+        for (int i = 0; i < window.AuctionCount; ++i) {
+            AuctionRecord& auction = window.Auctions[i];
+            if (std::strcmp(auction.ItemNumber, row.ItemNumber) == 0) {
+                CopyField(auction.CurrentBid, row.CurrentBid);
+                watched = true;
+            }
+        }
+        if (watched) {
+            continue;
+        }
+        AuctionRecord& added = window.Auctions[window.AuctionCount];
+        InitAuctionRecord(added);
+        CopyField(added.ItemNumber, row.ItemNumber);
+        CopyField(added.Title, row.Title);
+        CopyField(added.CurrentBid, row.CurrentBid);
+        CopyField(added.EndsText, row.EndsText);
+        added.EndTime = ParseEndTime(added.EndsText);
+        added.UserStatus = userStatus;
+        ++window.AuctionCount;
+    }
+}
+
+} // namespace
+
+int AuctionStats::TrackBids() {
+    CancelRequested = false;
+    const ListPage page = FetchListPage(*this, false);
+    if (page.result != 1) {
+        return page.result;
+    }
+    // Kept whatever the setting says: the item refresh marks these auctions as bid on.
+    BidItemCount = static_cast<int>(page.rows.size());
+    for (int i = 0; i < BidItemCount; ++i) {
+        CopyField(BidItems[i], page.rows[static_cast<std::size_t>(i)].ItemNumber);
+    }
+    if (!Settings.TrackBidItems) {
+        return 1;
+    }
+    MergeRows(*this, page.rows, '3');
+    return 1;
+}
+
+int AuctionStats::TrackListings() {
+    CancelRequested = false;
+    if (!Settings.TrackOwnListings) {
+        return 1;
+    }
+    const ListPage page = FetchListPage(*this, true);
+    if (page.result != 1) {
+        return page.result;
+    }
+    MergeRows(*this, page.rows, '1');
+    return 1;
+}
