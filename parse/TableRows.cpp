@@ -1,14 +1,7 @@
 #include "ListReplies.h"
 
+#include <cstring>
 #include <memory>
-
-namespace {
-
-bool StartsRow(const char* p) {
-    return p[0] == '<' && p[1] == 't' && p[2] == 'r' && p[3] == '>';
-}
-
-} // namespace
 
 void ExtractTableRows(const char* source, char* destination, std::size_t capacity) {
     if (capacity == 0) {
@@ -24,13 +17,15 @@ void ExtractTableRows(const char* source, char* destination, std::size_t capacit
     bool inRow = false;
     for (const char* p = source; *p != '\0'; ++p) {
         if (!inRow) {
-            if (StartsRow(p)) {
-                for (int i = 0; i < 4; ++i) {
-                    put(p[i]);
-                }
-                p += 3;
-                inRow = true;
+            p = std::strstr(p, "<tr>"); // text between rows is dropped
+            if (p == nullptr) {
+                break;
             }
+            for (int i = 0; i < 4; ++i) {
+                put(p[i]);
+            }
+            p += 3;
+            inRow = true;
             continue;
         }
         // A row began at least four characters back, so the look-behind stays inside.
@@ -77,7 +72,7 @@ void StripTagsTabbed(const char* source, char* destination, std::size_t capacity
 }
 
 void ReduceListPage(const char* reply, char* destination) {
-    const auto work = std::make_unique<char[]>(ListBufferSize);
+    const auto work = std::make_unique_for_overwrite<char[]>(ListBufferSize);
     ExtractTableRows(reply, work.get(), ListBufferSize);
     StripTagsTabbed(work.get(), destination, ListBufferSize);
 }
