@@ -51,20 +51,20 @@ std::string SearchForm() {
 
 void PadWithHelp(std::string& body, std::size_t minimum) {
     static const char* const paragraphs[] = {
-        "<p>Bidding is a binding contract. Place a bid only when you intend to buy the item at "
-        "the price you offer. If you are the high bidder when the auction closes, you and the "
-        "seller are expected to complete the transaction.</p>\n",
-        "<p>Proxy bidding lets you enter the most you are willing to pay. The site bids on your "
-        "behalf, one increment at a time, only as far as needed to keep you in the lead, and "
-        "never above your maximum. Other bidders do not see your maximum.</p>\n",
-        "<p>Check the seller's feedback before you bid. The number in parentheses after a "
-        "member's User ID is that member's feedback rating: the count of positive comments "
-        "minus the count of negative ones left by trading partners.</p>\n",
-        "<p>All times on this site are Pacific time. When daylight saving time is in effect "
-        "they are shown as PDT, otherwise as PST. The official time page shows the site clock "
-        "that every auction follows.</p>\n",
-        "<p>Questions about an item are best asked before you bid. Contact the seller by "
-        "e-mail through the link on the item page; answers usually arrive within a day.</p>\n",
+        ("<p>Bidding is a binding contract. Place a bid only when you intend to buy the item at "
+         "the price you offer. If you are the high bidder when the auction closes, you and the "
+         "seller are expected to complete the transaction.</p>\n"),
+        ("<p>Proxy bidding lets you enter the most you are willing to pay. The site bids on your "
+         "behalf, one increment at a time, only as far as needed to keep you in the lead, and "
+         "never above your maximum. Other bidders do not see your maximum.</p>\n"),
+        ("<p>Check the seller's feedback before you bid. The number in parentheses after a "
+         "member's User ID is that member's feedback rating: the count of positive comments "
+         "minus the count of negative ones left by trading partners.</p>\n"),
+        ("<p>All times on this site are Pacific time. When daylight saving time is in effect "
+         "they are shown as PDT, otherwise as PST. The official time page shows the site clock "
+         "that every auction follows.</p>\n"),
+        ("<p>Questions about an item are best asked before you bid. Contact the seller by "
+         "e-mail through the link on the item page; answers usually arrive within a day.</p>\n"),
     };
     std::size_t next = 0;
     while (body.size() < minimum) {
