@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -36,6 +37,36 @@ void ParseAndCheck(const char* text) {
     }
 }
 
+// The plain character-by-character form of ExtractTableRows, to hold the fast one against.
+std::string ReferenceRows(const char* source, std::size_t capacity) {
+    std::string out;
+    auto put = [&](char c) {
+        if (out.size() + 1 < capacity) {
+            out += c;
+        }
+    };
+    bool inRow = false;
+    for (const char* p = source; *p != '\0'; ++p) {
+        if (!inRow) {
+            if (std::strncmp(p, "<tr>", 4) == 0) {
+                put('<');
+                put('t');
+                put('r');
+                put('>');
+                p += 3;
+                inRow = true;
+            }
+        } else if (*p == '>' && std::strncmp(p - 3, "/tr", 3) == 0) {
+            put('>');
+            put('\n');
+            inRow = false;
+        } else {
+            put(*p == '\n' ? ' ' : *p);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -49,10 +80,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ParseAndCheck(reduced.data());
     ParseAndCheck(raw.data());
 
+    std::vector<char> rows(ListBufferSize);
+    ExtractTableRows(raw.data(), rows.data(), rows.size());
+    if (ReferenceRows(raw.data(), rows.size()) != rows.data()) {
+        std::abort();
+    }
+
     const std::size_t small = size == 0 ? 1 : 1 + data[0] % 64;
     std::vector<char> tight(small);
     ExtractTableRows(raw.data(), tight.data(), tight.size());
-    if (std::strlen(tight.data()) >= small) {
+    if (ReferenceRows(raw.data(), small) != tight.data()) {
         std::abort();
     }
     StripTagsTabbed(raw.data(), tight.data(), tight.size());
