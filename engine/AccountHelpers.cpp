@@ -1,7 +1,30 @@
 // Small commands about the account and the window itself.
 #include "AuctionStats.h"
 #include "Dialogs.h"
+#include "HandOver.h"
+#include "ItemPage.h"
+#include "ListReplies.h"
+#include "ODListBox.h"
+#include "SiteConfig.h"
+#include "SiteRequests.h"
 #include "TODButton.h"
+#include "WaitForFetch.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+// Shorter than 2 characters or with a space: refused by the settings check.
+bool IsUnusableAccountText(const char* text) {
+    return std::strlen(text) < 2 || std::strchr(text, ' ') != nullptr;
+}
+
+} // namespace
 
 void AuctionStats::ConfirmQuit() {
     if (Busy) {
@@ -42,4 +65,110 @@ void AuctionStats::RequestStop() {
 
 void AuctionStats::MinimiseWindow() {
     showMinimized();
+}
+
+int AuctionStats::LookUpEmail(const char* member, char* address) {
+    if (std::strlen(member) < 2 || std::strcmp(member, "--") == 0) {
+        return -1;
+    }
+    if (std::strchr(member, '@') != nullptr) {
+        CopyText(address, EmailAddressSize, member);
+        return 1;
+    }
+    const std::string path = ReturnUserEmailPath(member, UserId, Password);
+    auto fetch = std::make_unique<TGetHtml>(path.c_str(), SecondaryServer);
+    fetch->Start();
+    WaitOptions options;
+    options.tickMs = 100;
+    options.activity = [this](bool on) { ShowActivity(on); };
+    WaitForFetch(*fetch, options, [] { QCoreApplication::processEvents(); });
+    ShowActivity(false);
+
+    const int status = fetch->FetchStatus;
+    if (status == FetchAborted) {
+        return -1;
+    }
+    if (status != FetchDone) {
+        ShowMessage(this, QStringLiteral("A network error occured."));
+        return -1;
+    }
+    auto text = std::make_unique<char[]>(ListBufferSize);
+    StripTags(fetch->Reply, text.get(), ListBufferSize);
+    fetch.reset();
+    char found[EmailAddressSize] = {};
+    switch (ParseEmailReply(text.get(), found)) {
+    case 2:
+        ShowMessage(this, QStringLiteral("Invalid password."));
+        return -1;
+    case 3:
+        ShowMessage(this, QStringLiteral("An unknown error occurred."));
+        return -1;
+    default:
+        CopyText(address, EmailAddressSize, found);
+        return 1;
+    }
+}
+
+void AuctionStats::EmailMember() {
+    char member[sizeof EmailTarget] = {};
+    CopyField(member, EmailTarget);
+    SetStatus(1003, 0, false);
+    char address[EmailAddressSize] = {};
+    const int found = LookUpEmail(member, address);
+    SetStatus(0, 0, false);
+    if (found != 1) {
+        return;
+    }
+    // Encoded whole, so an address from the site cannot add headers or a body.
+    const std::string url = "mailto:" + PercentEncode(address);
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
+}
+
+void AuctionStats::OpenItemPage() {
+    if (Collapsed) {
+        return;
+    }
+    const int index = List->SelectedIndex();
+    if (index < 0 || index >= AuctionCount) {
+        return;
+    }
+    const std::string url =
+        ItemPageUrl(CurrentSiteConfig().host.Text(), Auctions[index].ItemNumber);
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
+}
+
+void AuctionStats::ApplyAccount() {
+    if (Busy) {
+        return;
+    }
+    Busy = true;
+    if (EnteredUserId[0] == '\0') {
+        setWindowTitle(QStringLiteral("lotsentry"));
+    } else if (IsUnusableAccountText(EnteredUserId)) {
+        ShowMessage(this, QStringLiteral("Invalid user ID."));
+        CopyField(EnteredUserId, UserId);
+    }
+    if (EnteredPassword[0] != '\0' && IsUnusableAccountText(EnteredPassword)) {
+        ShowMessage(this, QStringLiteral("Invalid password"));
+        CopyField(EnteredPassword, Password);
+    }
+    CopyField(Password, EnteredPassword);
+    if (std::strcmp(EnteredUserId, UserId) != 0) {
+        CopyField(UserId, EnteredUserId);
+        // Another account's auctions are not carried over.
+        if (std::strlen(UserId) >= 2) {
+            ClearWatchList();
+            setWindowTitle(CaptionFor(UserId));
+        }
+    }
+    Busy = false;
+}
+
+void AuctionStats::ClearWatchList() {
+    while (AuctionCount > 0) {
+        RemoveAuction(0);
+    }
+    BidItemCount = 0;
+    AuctionCount = 0;
+    RefreshList();
 }

@@ -137,3 +137,24 @@ int AuctionStats::TrackListings() {
     MergeRows(*this, page.rows, '1');
     return 1;
 }
+
+void AuctionStats::CheckNewAuctions() {
+    if (Busy) {
+        return;
+    }
+    Busy = true;
+    const int result = TrackBids();
+    if (result == 1) {
+        TrackListings();
+        RefreshList();
+        if (AuctionCount > 0) {
+            UpdateAllAuctions(true);
+            SetStatus(0, 0, false);
+        }
+    } else if (result == -2) {
+        ShowMessage(this, QStringLiteral("The username is invalid"));
+    } else {
+        ShowMessage(this, QStringLiteral("Network error"));
+    }
+    Busy = false;
+}

@@ -1,0 +1,55 @@
+// The commands that open the secondary windows: one of each kind at a time, a second
+// command brings the open one to the front. The windows work on copies and keep the
+// colours of the scheme that was current when they opened.
+#include "AuctionStats.h"
+#include "ODListBox.h"
+#include "TConfig.h"
+#include "TDetails.h"
+#include "TFileView.h"
+#include "TODButton.h"
+#include "TViewEnded.h"
+
+namespace {
+
+// The list (or the button that was pressed) hands the keyboard focus to About.
+void FocusAboutButton(const AuctionStats& window) {
+    if (TODButton* about = window.Button(1190)) {
+        about->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+} // namespace
+
+void AuctionStats::ShowDetails() {
+    if (Collapsed) {
+        return;
+    }
+    const int index = List->SelectedIndex();
+    if (index < 0 || index >= AuctionCount) {
+        return;
+    }
+    FocusAboutButton(*this);
+    const AuctionRecord copy = Auctions[index];
+    TDetails::OpenOrRaise(this, CopyWindowColors(Colors), copy, ClockOffset);
+}
+
+void AuctionStats::OpenSettings() {
+    FocusAboutButton(*this);
+    TConfig::OpenOrRaise(this, CopyWindowColors(Colors), Settings, UserId, Password);
+}
+
+void AuctionStats::OpenAuctionViewer() {
+    if (Collapsed) {
+        return;
+    }
+    FocusAboutButton(*this);
+    TViewEnded::OpenOrRaise(this);
+}
+
+void AuctionStats::OpenSnipeViewer() {
+    if (Collapsed) {
+        return;
+    }
+    FocusAboutButton(*this);
+    TFileView::OpenOrRaise(this);
+}
