@@ -86,9 +86,11 @@ void AuctionStats::SetupWindow() {
     TODButton* stop = Button(1180);
     stop->setEnabled(false);
     stop->hide();
+    LoadSettings();
     setWindowTitle(CaptionFor(UserId));
     StartTimer(4, 300);
     StartTimer(5, 1000);
+    RefreshList();
 }
 
 void AuctionStats::CleanupWindow() {
@@ -100,6 +102,9 @@ void AuctionStats::CleanupWindow() {
         (void)number;
         timer->stop();
     }
+    SaveSettings();
+    WriteEndedLog();
+    EndedCount = 0;
 }
 
 QString AuctionStats::CaptionFor(const char* userId) {

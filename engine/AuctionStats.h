@@ -192,6 +192,21 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // ---- watch list helpers (WatchList.cpp, UpdatePasses.cpp) ----
+    // The item-page rules for UserStatus, against UserId and BidItems.
+    void ApplyUserStatus(AuctionRecord& record) const;
+    // Writes a successful read (taken from before) back into the watched auction with
+    // its item number; keeps what changed during the wait (snipe, bid). Its index, or -1.
+    int StoreFetchedRecord(const AuctionRecord& before, const AuctionRecord& fetched);
+    // Whether number occurs inside a watched item number.
+    bool FindAuctionContaining(const char* number) const;
+    // Read before, ended more than an hour ago, and the user wants such auctions gone.
+    bool IsFinished(const AuctionRecord& record) const;
+    void ShowStopButton(bool shown);
+    // Timer 1's postponement: a scheduled snipe within a minute of its end (and not
+    // long past it).
+    bool SnipeDueSoon() const;
+
     void CreateControls();
     void ApplySchemeToControls();
     // The status-box interior, where the status text, clock and light are drawn.

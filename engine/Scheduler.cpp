@@ -1,5 +1,6 @@
 // The one timer handler: what runs when.
 #include "AuctionStats.h"
+#include "DoorbellSound.h"
 #include "TimeFormats.h"
 
 #include <QRect>
@@ -7,8 +8,13 @@
 void AuctionStats::TimerTick(int number) {
     switch (number) {
     case 4:
-        // The start-up check runs once.
-        KillTimer(4);
+        StartupCheck();
+        break;
+    case 1:
+        UpdateTimer();
+        break;
+    case 2:
+        TrackingTimer();
         break;
     case 5:
         DrawClock();
@@ -16,6 +22,107 @@ void AuctionStats::TimerTick(int number) {
     default:
         break;
     }
+}
+
+namespace {
+
+constexpr int kUpdatePeriodMs = 60000;
+constexpr int kUpdateBusyMs = 30000;
+constexpr int kUpdateSnipeDueMs = 90000;
+constexpr int kTrackingPeriodMs = 2700000;
+constexpr int kTrackingWaitMs = 120000;
+// A snipe this close to its end keeps the minute update away from the site.
+constexpr std::time_t kSnipeDueSeconds = 60;
+// A snipe whose auction ended longer ago than this can no longer fire: it stops
+// postponing the update, or an unsynchronised clock would hold the list still for ever.
+constexpr std::time_t kSnipeEndedGraceSeconds = -60;
+
+} // namespace
+
+void AuctionStats::StartupCheck() {
+    // Once only.
+    KillTimer(4);
+    SyncClock();
+    Busy = true;
+    if (Settings.CheckOnStartup) {
+        if (TrackBids() > 0) {
+            TrackListings();
+            RefreshList();
+            UpdateAllAuctions(true);
+        }
+        SetStatus(0, 0, false);
+    }
+    Busy = false;
+    if (m_cleanedUp) {
+        return; // closed during the check
+    }
+    StartTimer(1, kUpdatePeriodMs);
+    StartTimer(2, kTrackingPeriodMs);
+}
+
+bool AuctionStats::SnipeDueSoon() const {
+    for (int i = 0; i < AuctionCount; ++i) {
+        if (Auctions[i].SnipeScheduled != 1) {
+            continue;
+        }
+        const std::time_t left = SecondsLeft(Auctions[i].EndTime, ClockOffset);
+        if (left < kSnipeDueSeconds && left > kSnipeEndedGraceSeconds) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void AuctionStats::UpdateTimer() {
+    KillTimer(1);
+    if (!ClockSynced) {
+        SyncClock();
+    }
+    if (m_cleanedUp) {
+        return;
+    }
+    if (AuctionCount == 0) {
+        StartTimer(1, kUpdatePeriodMs);
+        return;
+    }
+    if (Busy) {
+        StartTimer(1, kUpdateBusyMs);
+        return;
+    }
+    if (SnipeDueSoon()) {
+        StartTimer(1, kUpdateSnipeDueMs);
+        return;
+    }
+    Busy = true;
+    UpdateDueAuctions();
+    if (EndingSoon && Settings.NotifyAlmostOver) {
+        PlayDoorbell();
+    }
+    SetStatus(0, 0, false);
+    Busy = false;
+    if (!m_cleanedUp) {
+        StartTimer(1, kUpdatePeriodMs);
+    }
+}
+
+void AuctionStats::TrackingTimer() {
+    KillTimer(2);
+    if (Busy || EndingSoon) {
+        StartTimer(2, kTrackingWaitMs);
+        return;
+    }
+    SyncClock();
+    Busy = true;
+    if (TrackBids() == 1) {
+        TrackListings();
+        UpdateAllAuctions(false);
+        RefreshList();
+    }
+    SetStatus(0, 0, false);
+    if (!m_cleanedUp) {
+        StartTimer(2, kTrackingPeriodMs);
+    }
+    Busy = false;
 }
 
 void AuctionStats::DrawClock() {

@@ -1,0 +1,142 @@
+// The two update passes over the watch list: the full pass, which reads every auction
+// and may report, and the quiet pass of the update timer. Neither takes Busy (their
+// callers hold it). A fetch waits with the event loop running, so a snipe or a posted
+// command can change the list underneath: the count is read at each step and a read is
+// written back to the auction with its item number, wherever it is by then.
+#include "AuctionStats.h"
+#include "Dialogs.h"
+#include "ODListBox.h"
+#include "TODButton.h"
+#include "TimeFormats.h"
+
+namespace {
+
+constexpr std::time_t kRemoveAfterSeconds = -3600; // ended more than an hour ago
+constexpr std::time_t kQuietPassHorizon = 14400;   // four hours
+
+} // namespace
+
+void AuctionStats::ShowStopButton(bool shown) {
+    if (TODButton* stop = Button(1180)) {
+        stop->setEnabled(shown);
+        stop->setVisible(shown);
+    }
+}
+
+bool AuctionStats::IsFinished(const AuctionRecord& record) const {
+    return Settings.DeleteWhenOver && record.TimeLeftText[0] != '\0' &&
+           SecondsLeft(record.EndTime, ClockOffset) < kRemoveAfterSeconds;
+}
+
+void AuctionStats::UpdateAllAuctions(bool report) {
+    StopRequested = false;
+    ShowStopButton(true);
+    for (int i = 0; i < AuctionCount; ++i) {
+        if (i > 0 && i % 5 == 0) {
+            RefreshList();
+        }
+        SetStatus(i + 1, AuctionCount, false);
+        if (StopRequested) {
+            StopRequested = false;
+            ShowStopButton(false);
+            RefreshList();
+            return;
+        }
+        if (IsFinished(Auctions[i])) {
+            RemoveAuction(i);
+            List->DeleteRow(i);
+            --i;
+            continue;
+        }
+        const AuctionRecord before = Auctions[i];
+        AuctionRecord copy = before;
+        const int result = FetchAuction(copy);
+        if (result == 7) {
+            if (AskYesNo(this, QStringLiteral("Quit lotsentry?"))) {
+                PostCloseMessage();
+                return;
+            }
+            Busy = true;
+            CancelRequested = false;
+            continue;
+        }
+        if (result == 3) {
+            const int now = FindAuction(before.ItemNumber);
+            if (now >= 0) {
+                RemoveAuction(now);
+                List->DeleteRow(now);
+                if (now <= i) {
+                    --i;
+                }
+            }
+            continue;
+        }
+        if (result == 1) {
+            StoreFetchedRecord(before, copy);
+            continue;
+        }
+        if (report) {
+            ShowMessage(this, result == 4 ? QStringLiteral("Connection timed-out.")
+                                          : QStringLiteral("Can't connect to server."));
+        }
+        ShowStopButton(false);
+        if (i > 0) {
+            RefreshList();
+        }
+        return;
+    }
+    ShowStopButton(false);
+    if (AuctionCount > 0) {
+        RefreshList();
+    }
+}
+
+void AuctionStats::UpdateDueAuctions() {
+    CancelRequested = false;
+    StopRequested = false;
+    ShowStopButton(true);
+    for (int i = 0; i < AuctionCount; ++i) {
+        if (StopRequested) {
+            StopRequested = false;
+            ShowStopButton(false);
+            return;
+        }
+        if (i > 0 && i % 4 == 0) {
+            RefreshList();
+        }
+        SetStatus(i + 1, AuctionCount, false);
+        if (IsFinished(Auctions[i])) {
+            RemoveAuction(i);
+            --i;
+            RefreshList();
+            continue;
+        }
+        if (Auctions[i].TimeLeftText[0] != '\0' &&
+            SecondsLeft(Auctions[i].EndTime, ClockOffset) >= kQuietPassHorizon) {
+            continue;
+        }
+        const AuctionRecord before = Auctions[i];
+        AuctionRecord copy = before;
+        const int result = FetchAuction(copy);
+        if (result == 1) {
+            StoreFetchedRecord(before, copy);
+            continue;
+        }
+        if (result == 3) {
+            const int now = FindAuction(before.ItemNumber);
+            if (now >= 0) {
+                RemoveAuction(now);
+                if (now <= i) {
+                    --i;
+                }
+            }
+            RefreshList();
+            continue;
+        }
+        StopRequested = false;
+        ShowStopButton(false);
+        return;
+    }
+    ShowStopButton(false);
+    RefreshList();
+}
