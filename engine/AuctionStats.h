@@ -7,12 +7,17 @@
 #include <QColor>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+#include <cstdint>
 #include <ctime>
 #include <map>
 #include <string>
 
 class ODListBox;
+class QDBusConnection;
+class ResumeWatch;
+class SleepInhibitor;
 class QPalette;
 class QTimer;
 class TODButton;
@@ -175,6 +180,37 @@ public:
     void OpenAuctionViewer(); // 610
     void OpenSnipeViewer();   // 611
 
+    // ---- bidding and sniping (BidCommands.cpp, Snipes.cpp, SleepGuard.cpp) ----
+    // Command 608: the bid dialog on the selected auction, one dialog at a time; an
+    // auction whose end is not known yet is updated first.
+    void OpenBidDialog();
+    // Command 901: the snipe handed over by the bid dialog goes into the auction with
+    // BidItemNumber; nothing is stored when that auction is no longer watched.
+    void StoreSnipe();
+    // Command 902: the auction with BidItemNumber joins the items bid on.
+    void NoteBidPlaced();
+    // Command 609: CancelSnipe on the selected auction.
+    void CancelSelectedSnipe();
+    void CancelSnipe(int index);
+    // Sends the prepared bid of Auctions[index] once (its snipe data are gone before the
+    // request leaves) and appends the outcome to this month's snipe log.
+    void ExecuteSnipe(int index);
+    // Timer 5's trigger: fires the first due snipe in list order (0 < seconds left <
+    // SnipeOffset) when the clock is synchronised. True when one fired.
+    bool FireDueSnipe();
+    void RecomputeSnipePending();
+    // Appends to BidItems; false when it already holds 101 entries.
+    bool AddBidItem(const char* itemNumber);
+    // Timer 5: the sleep guard, the resume watch, the snipe trigger and, when no snipe
+    // fired, the clock.
+    void ClockTick();
+    // The sleep inhibitor lock while a snipe is due (or firing), released when none is.
+    void GuardSleep();
+    // The bus for the sleep lock and the resume signal (the system bus unless a test
+    // gives another); call before the first clock tick.
+    void UseSleepBus(const QDBusConnection& bus);
+    SleepInhibitor* SleepGuard() const { return m_sleepGuard; }
+
 signals:
     // The window has closed for good; the application ends its loop.
     void Closed();
@@ -230,4 +266,14 @@ private:
     QPoint m_dragStart;
     QPoint m_dragWindowStart;
     int m_dragHeightStart = 0;
+    // Sniping: the sleep guard, the resume watch and the snipes whose AcceptBid waits.
+    SleepInhibitor* m_sleepGuard = nullptr;
+    ResumeWatch* m_resumeWatch = nullptr;
+    QStringList m_firingSnipes;
+    std::int64_t m_lastClockTickMs = 0;
+    int m_resyncsWanted = 0;
+    int m_ticksToResync = 0;
+    void CreateSleepGuard(const QDBusConnection& bus);
+    void ResyncAfterResume();
+    void PumpDuringSnipe();
 };

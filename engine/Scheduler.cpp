@@ -17,7 +17,7 @@ void AuctionStats::TimerTick(int number) {
         TrackingTimer();
         break;
     case 5:
-        DrawClock();
+        ClockTick();
         break;
     default:
         break;
