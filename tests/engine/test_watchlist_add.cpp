@@ -1,0 +1,177 @@
+// Adding auctions by number and by paste, against lotsentry-site.
+#include "TimeFormats.h"
+#include "test_watchlist_fixture.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <cstring>
+
+namespace {
+
+TEST_F(WatchListTest, AddingByNumberReadsTheItemPageAndShowsTheRow) {
+    const std::string number = CreateItem(7200, "alice", {{"title", "Brass compass"}});
+    site->PlaceBid("bob", number, "7.50");
+    AddByPrompt(number);
+
+    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("lotsentry|Enter auction number:")});
+    ASSERT_EQ(window->AuctionCount, 1);
+    const AuctionRecord& r = window->Auctions[0];
+    EXPECT_STREQ(r.ItemNumber, number.c_str());
+    EXPECT_STREQ(r.Title, "Brass compass");
+    EXPECT_STREQ(r.Seller, "alice");
+    EXPECT_STREQ(r.HighBidder, "bob");
+    EXPECT_STREQ(r.BidCount, "1");
+    EXPECT_EQ(r.UserStatus, '0');
+    EXPECT_EQ(r.EndTime, ParseEndTime(r.EndsText));
+    EXPECT_NEAR(static_cast<double>(SecondsLeft(r.EndTime, window->ClockOffset)), 7200, 5);
+    const QString row = window->List->RowTextAt(0);
+    EXPECT_TRUE(row.startsWith(QString::fromStdString(number + "\t" + r.CurrentBid + " (1)\t")))
+        << row.toStdString();
+    EXPECT_TRUE(row.endsWith(QStringLiteral("Brass compass0000"))) << row.toStdString();
+    EXPECT_EQ(QString::fromLatin1(window->StatusText).trimmed(), QString());
+    EXPECT_FALSE(window->Busy);
+}
+
+TEST_F(WatchListTest, BadNumbersAreRefusedBeforeAnyRequest) {
+    // A pending fault on every request shows whether one was sent.
+    site->AddFault("refuse", "any", 1);
+    const struct {
+        std::optional<QString> typed;
+        const char* message;
+    } cases[] = {
+        {QStringLiteral("1234567"), "Invalid Auction Number"},
+        {QStringLiteral("1234567890"), "Invalid Auction Number"},
+        {QStringLiteral("1234567x9"), "Invalid Auction Number"},
+        {QStringLiteral("12345678 "), "Invalid Auction Number"},
+        {QString(), "Invalid Auction Number"},
+        {std::nullopt, nullptr}, // cancelled: nothing at all
+    };
+    for (const auto& c : cases) {
+        dialogs.shown.clear();
+        dialogs.inputs.push_back(c.typed);
+        window->DispatchCommand(1120);
+        QStringList expected{QStringLiteral("lotsentry|Enter auction number:")};
+        if (c.message != nullptr) {
+            expected << QStringLiteral("lotsentry|") + QLatin1String(c.message);
+        }
+        EXPECT_EQ(dialogs.shown, expected) << (c.typed ? c.typed->toStdString() : "(cancel)");
+    }
+    EXPECT_EQ(window->AuctionCount, 0);
+    EXPECT_EQ(site->Admin("/admin/faults").dump().find("refuse") != std::string::npos, true);
+}
+
+TEST_F(WatchListTest, AWatchedNumberOrAPartOfOneIsRefused) {
+    const std::string number = CreateItem(7200);
+    AddByPrompt(number);
+    ASSERT_EQ(window->AuctionCount, 1);
+    for (const std::string& again : {number, number.substr(0, 8)}) {
+        dialogs.shown.clear();
+        AddByPrompt(again);
+        EXPECT_EQ(dialogs.texts().last(), QStringLiteral("This number is already on your list."));
+    }
+    EXPECT_EQ(window->AuctionCount, 1);
+}
+
+TEST_F(WatchListTest, TheHundredFirstAuctionIsRefused) {
+    for (int i = 0; i < 100; ++i) {
+        InitAuctionRecord(window->Auctions[i]);
+        CopyField(window->Auctions[i].ItemNumber, std::to_string(200000000 + i));
+    }
+    window->AuctionCount = 100;
+    window->DispatchCommand(1120);
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("You are at the maximum auction limit.")});
+    EXPECT_EQ(window->AuctionCount, 100);
+}
+
+TEST_F(WatchListTest, FailedAddsShowTheirMessageAndAddNothing) {
+    TGetHtml::SetReceiveTimeoutMs(800);
+    const std::string number = CreateItem(7200);
+    const struct {
+        const char* mode;
+        nlohmann::json extra;
+        const char* message;
+    } cases[] = {
+        {"refuse", {}, "Can't connect to server"},
+        {"silent", {{"hold_ms", 3000}}, "Timeout"},
+        {"truncate", {{"bytes", 100}}, "Can't connect to server"},
+        {"garble", {{"bytes", 6000}}, "Can't connect to server"},
+    };
+    for (const auto& c : cases) {
+        dialogs.shown.clear();
+        site->AddFault(c.mode, "ViewItem", 1,
+                       c.extra.is_null() ? nlohmann::json::object() : c.extra);
+        AddByPrompt(number);
+        EXPECT_EQ(dialogs.texts().last(), QLatin1String(c.message)) << c.mode;
+        EXPECT_EQ(window->AuctionCount, 0) << c.mode;
+        EXPECT_FALSE(window->Busy);
+    }
+    dialogs.shown.clear();
+    AddByPrompt("99999999"); // no such item: the site's short error page
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Invalid Auction Number"));
+    EXPECT_EQ(window->AuctionCount, 0);
+}
+
+TEST_F(WatchListTest, PasteTakesTheLeadingDigits) {
+    const std::string number = CreateItem(7200);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const struct {
+        QString text;
+        bool added;
+        const char* message;
+    } cases[] = {
+        {QStringLiteral("  ") + QString::fromStdString(number), false, "Invalid Auction Number"},
+        {QString(21, QLatin1Char('1')), false, nullptr},
+        {QString(), false, nullptr},
+        {QString::fromStdString(number) + QStringLiteral(" is a clock"), true, nullptr},
+    };
+    for (const auto& c : cases) {
+        dialogs.shown.clear();
+        clipboard->setText(c.text);
+        window->DispatchCommand(605);
+        EXPECT_EQ(window->AuctionCount, c.added ? 1 : 0) << c.text.toStdString();
+        EXPECT_EQ(dialogs.texts(),
+                  c.message != nullptr ? QStringList{QLatin1String(c.message)} : QStringList())
+            << c.text.toStdString();
+        EXPECT_FALSE(window->Busy);
+    }
+    // A clipboard holding no text at all does nothing.
+    auto* image = new QMimeData;
+    image->setData(QStringLiteral("application/octet-stream"), QByteArray("12345678"));
+    clipboard->setMimeData(image);
+    window->DispatchCommand(605);
+    EXPECT_EQ(window->AuctionCount, 1);
+}
+
+TEST_F(WatchListTest, UserStatusFollowsThePage) {
+    CopyField(window->UserId, "sniper");
+    const std::string selling = CreateItem(7200, "sniper");
+    const std::string leading = CreateItem(7200);
+    site->PlaceBid("sniper", leading, "9.00");
+    const std::string outbid = CreateItem(7200);
+    site->PlaceBid("sniper", outbid, "6.00");
+    site->PlaceBid("bob", outbid, "20.00");
+    const std::string bidOn = CreateItem(7200);
+    CopyField(window->BidItems[0], bidOn);
+    window->BidItemCount = 1;
+
+    const struct {
+        std::string number;
+        char before;
+        char after;
+    } cases[] = {
+        {selling, '2', '1'}, {leading, '0', '2'},          {outbid, '2', '3'},
+        {bidOn, '0', '3'},   {CreateItem(7200), '0', '0'},
+    };
+    for (const auto& c : cases) {
+        AuctionRecord r;
+        InitAuctionRecord(r);
+        CopyField(r.ItemNumber, c.number);
+        r.UserStatus = c.before;
+        ASSERT_EQ(window->FetchAuction(r), 1);
+        EXPECT_EQ(r.UserStatus, c.after) << c.number;
+    }
+}
+
+} // namespace
