@@ -1,0 +1,250 @@
+// The account helpers against lotsentry-site: the e-mail look-up and the mail program,
+// the browser link, taking over a changed account, and a quit request handed to a
+// running item refresh.
+#include "HandOver.h"
+#include "ListReplies.h"
+#include "ODListBox.h"
+#include "TGetHtml.h"
+#include "test_account_fixture.h"
+
+#include <QTimer>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using namespace account_test;
+
+class AccountTest : public SiteWindowTest {
+protected:
+    void SetUp() override {
+        SiteWindowTest::SetUp();
+        CopyField(window->UserId, "sniper");
+        CopyField(window->Password, "pw");
+    }
+    UrlRecorder urls;
+};
+
+TEST_F(AccountTest, LookUpEmail) {
+    struct Case {
+        const char* member;
+        const char* password;
+        const char* fault; // on ReturnUserEmail, or nullptr
+        int result;
+        const char* address;
+        const char* message; // nullptr for none
+        bool requestSent;
+    };
+    const Case cases[] = {
+        {"alice", "pw", nullptr, 1, "alice@example.com", nullptr, true},
+        {"carol@example.org", "pw", nullptr, 1, "carol@example.org", nullptr, false},
+        {"--", "pw", nullptr, -1, "", nullptr, false},
+        {"a", "pw", nullptr, -1, "", nullptr, false},
+        {"", "pw", nullptr, -1, "", nullptr, false},
+        {"alice", "wrong", nullptr, -1, "", "Invalid password.", true},
+        {"nobody", "pw", nullptr, -1, "", "An unknown error occurred.", true},
+        {"alice", "pw", "refuse", -1, "", "A network error occured.", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.member) + " / " + c.password);
+        site->ClearFaults();
+        if (c.fault != nullptr) {
+            site->AddFault(c.fault, "ReturnUserEmail");
+        } else if (!c.requestSent) {
+            site->AddFault("refuse", "any");
+        }
+        CopyField(window->Password, c.password);
+        dialogs.shown.clear();
+        char address[EmailAddressSize] = {};
+        EXPECT_EQ(window->LookUpEmail(c.member, address), c.result);
+        EXPECT_STREQ(address, c.address);
+        EXPECT_EQ(dialogs.texts(), c.message != nullptr ? QStringList{c.message} : QStringList{});
+        EXPECT_EQ(PendingFaults(), c.requestSent ? 0 : 1);
+        EXPECT_FALSE(window->ActivityShown());
+    }
+}
+
+TEST_F(AccountTest, EmailMemberOpensTheMailProgramWithTheAddressEncoded) {
+    std::strcpy(EmailTarget, "alice");
+    window->DispatchCommand(801);
+    ASSERT_EQ(urls.opened.size(), 1);
+    EXPECT_EQ(urls.opened[0].scheme(), "mailto");
+    EXPECT_EQ(urls.opened[0].path(), "alice@example.com");
+    EXPECT_STREQ(window->StatusText, std::string(35, ' ').c_str());
+
+    // An address cannot smuggle in headers or a body.
+    std::strcpy(EmailTarget, "x@example.com?bcc=boss@example.com&body=hi");
+    window->DispatchCommand(801);
+    ASSERT_EQ(urls.opened.size(), 2);
+    EXPECT_FALSE(urls.opened[1].hasQuery()) << urls.opened[1].toString().toStdString();
+    EXPECT_EQ(urls.opened[1].path(), "x@example.com?bcc=boss@example.com&body=hi");
+
+    // No bidder, and a failed look-up: no mail program.
+    std::strcpy(EmailTarget, "--");
+    window->DispatchCommand(801);
+    CopyField(window->Password, "wrong");
+    std::strcpy(EmailTarget, "alice");
+    window->DispatchCommand(801);
+    EXPECT_EQ(urls.opened.size(), 2);
+    EXPECT_EQ(dialogs.texts(), QStringList{"Invalid password."});
+}
+
+TEST_F(AccountTest, OpenItemPageUsesThePublicHostAndTheSelection) {
+    SiteConfig config = CurrentSiteConfig();
+    config.host = *ParseSiteAddress("127.0.0.9:8081");
+    SetSiteConfig(config);
+    Watch("100000001", "first", 1000);
+    Watch("100000002", "second", 2000);
+    window->RefreshList();
+
+    window->List->SetSelectedIndex(-1);
+    window->DispatchCommand(606);
+    EXPECT_TRUE(urls.opened.isEmpty()) << "no selection";
+
+    window->List->SetSelectedIndex(1);
+    window->DispatchCommand(606);
+    ASSERT_EQ(urls.opened.size(), 1);
+    EXPECT_EQ(urls.opened[0].toString(),
+              "http://127.0.0.9:8081/aw-cgi/eBayISAPI.dll?ViewItem&item=100000002");
+
+    window->CollapseWindow();
+    window->DispatchCommand(606);
+    EXPECT_EQ(urls.opened.size(), 1) << "rolled up";
+}
+
+TEST_F(AccountTest, ApplyAccount) {
+    struct Case {
+        const char* name;
+        const char* enteredUser;
+        const char* enteredPassword;
+        const char* user;
+        const char* password;
+        QStringList messages;
+        bool listKept;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"new password only", "sniper", "newpw", "sniper", "newpw", {}, true, "lotsentry - sniper"},
+        {"another user", "alice", "pa", "alice", "pa", {}, false, "lotsentry - alice"},
+        {"one-character user",
+         "a",
+         "pw",
+         "sniper",
+         "pw",
+         {"Invalid user ID."},
+         true,
+         "lotsentry - sniper"},
+        {"user with a space",
+         "ali ce",
+         "pw",
+         "sniper",
+         "pw",
+         {"Invalid user ID."},
+         true,
+         "lotsentry - sniper"},
+        {"one-character password",
+         "sniper",
+         "p",
+         "sniper",
+         "pw",
+         {"Invalid password"},
+         true,
+         "lotsentry - sniper"},
+        {"both wrong",
+         "x",
+         "p w",
+         "sniper",
+         "pw",
+         {"Invalid user ID.", "Invalid password"},
+         true,
+         "lotsentry - sniper"},
+        {"user cleared", "", "", "", "", {}, true, "lotsentry"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CopyField(window->UserId, "sniper");
+        CopyField(window->Password, "pw");
+        window->setWindowTitle("lotsentry - sniper");
+        window->AuctionCount = 0;
+        Watch("100000001", "running", 1000);
+        Watch("100000002", "ended", -100);
+        window->RefreshList();
+        window->BidItemCount = 1;
+        window->EndedCount = 0;
+        std::strcpy(EnteredUserId, c.enteredUser);
+        std::strcpy(EnteredPassword, c.enteredPassword);
+        dialogs.shown.clear();
+
+        window->DispatchCommand(13);
+        EXPECT_STREQ(window->UserId, c.user);
+        EXPECT_STREQ(window->Password, c.password);
+        EXPECT_STREQ(EnteredUserId, c.user);
+        EXPECT_EQ(dialogs.texts(), c.messages);
+        EXPECT_EQ(window->windowTitle(), c.caption);
+        EXPECT_FALSE(window->Busy);
+        EXPECT_EQ(window->AuctionCount, c.listKept ? 2 : 0);
+        EXPECT_EQ(window->List->count(), c.listKept ? 2 : 0);
+        EXPECT_EQ(window->BidItemCount, c.listKept ? 1 : 0);
+        // The ended auction that left with the old account waits for the log.
+        EXPECT_EQ(window->EndedCount, c.listKept ? 0 : 1);
+    }
+
+    CopyField(window->UserId, "sniper");
+    std::strcpy(EnteredUserId, "bob");
+    window->Busy = true;
+    window->DispatchCommand(13);
+    EXPECT_STREQ(window->UserId, "sniper") << "ignored while busy";
+    EXPECT_STREQ(EnteredUserId, "bob");
+}
+
+// A quit request while an item refresh waits for its page: the refresh stops its fetch
+// and asks itself.
+class QuitDuringRefreshTest : public AccountTest {
+protected:
+    void StartStalledRefresh() {
+        Watch("200000011", "alice's clock", 5400);
+        window->RefreshList();
+        window->List->SetSelectedIndex(0);
+        // The page comes a byte at a time: the fetch notices the request at the next one.
+        site->AddFault("trickle", "ViewItem", 1, {{"delay_ms", 200}});
+        QTimer::singleShot(300, window.get(), [this] {
+            window->DispatchCommand(1170);
+            askedAtOnce = !dialogs.shown.isEmpty();
+            cancelSeen = window->CancelRequested;
+        });
+        window->DispatchCommand(603);
+    }
+    bool askedAtOnce = true;
+    bool cancelSeen = false;
+};
+
+TEST_F(QuitDuringRefreshTest, NoLetsTheProgramGoOn) {
+    dialogs.answers = {false};
+    StartStalledRefresh();
+    EXPECT_FALSE(askedAtOnce);
+    EXPECT_TRUE(cancelSeen);
+    EXPECT_EQ(dialogs.shown, QStringList{"lotsentry|Quit lotsentry?"});
+    EXPECT_FALSE(window->CancelRequested);
+    EXPECT_FALSE(window->Busy);
+    EXPECT_STREQ(window->Auctions[0].TimeLeftText, "") << "the aborted page changed nothing";
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(window->isVisible());
+
+    // Once nothing runs, the quit button asks at once.
+    dialogs.shown.clear();
+    window->DispatchCommand(1170);
+    EXPECT_EQ(dialogs.shown, QStringList{"lotsentry|Quit lotsentry?"});
+}
+
+TEST_F(QuitDuringRefreshTest, YesClosesTheWindowAndSavesTheSettings) {
+    dialogs.answers = {true};
+    StartStalledRefresh();
+    EXPECT_TRUE(cancelSeen);
+    EXPECT_EQ(dialogs.shown, QStringList{"lotsentry|Quit lotsentry?"});
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(QFile::exists(workDir.filePath("ls.cfg")));
+    EXPECT_EQ(secrets.stored, std::optional<std::string>("pw"));
+}
+
+} // namespace

@@ -1,0 +1,217 @@
+// Tracking the user's own account against lotsentry-site: the bid list and the listings
+// joining the watch list, the merge rules, the limit of 100 and command 1130's messages.
+#include "ODListBox.h"
+#include "TimeFormats.h"
+#include "test_account_fixture.h"
+
+#include <cstring>
+#include <set>
+#include <string>
+
+namespace {
+
+using namespace account_test;
+
+class TrackingTest : public SiteWindowTest {
+protected:
+    void SetUp() override {
+        SiteWindowTest::SetUp();
+        CopyField(window->UserId, "sniper");
+        CopyField(window->Password, "pw");
+    }
+
+    std::set<std::string> Watched() const {
+        std::set<std::string> items;
+        for (int i = 0; i < window->AuctionCount; ++i) {
+            items.insert(window->Auctions[i].ItemNumber);
+        }
+        return items;
+    }
+
+    std::set<std::string> BidList() const {
+        return {window->BidItems, window->BidItems + window->BidItemCount};
+    }
+};
+
+TEST_F(TrackingTest, BidListIsReplacedWhateverTheSettingAndAddedOnlyWhenOn) {
+    for (bool track : {false, true}) {
+        SCOPED_TRACE(track ? "tracking bid items" : "not tracking bid items");
+        window->Settings.TrackBidItems = track;
+        window->AuctionCount = 0;
+        std::strcpy(window->BidItems[0], "999999999");
+        window->BidItemCount = 5;
+        window->CancelRequested = true;
+
+        EXPECT_EQ(window->TrackBids(), 1);
+        EXPECT_FALSE(window->CancelRequested);
+        EXPECT_EQ(BidList(), (std::set<std::string>{"200000011", "200000012"}));
+        if (!track) {
+            EXPECT_EQ(window->AuctionCount, 0);
+            continue;
+        }
+        ASSERT_EQ(window->AuctionCount, 2);
+        for (int i = 0; i < 2; ++i) {
+            const AuctionRecord& added = window->Auctions[i];
+            SCOPED_TRACE(added.ItemNumber);
+            EXPECT_EQ(added.UserStatus, '3');
+            EXPECT_NE(added.EndTime, -1);
+            EXPECT_EQ(added.EndTime, ParseEndTime(added.EndsText));
+            EXPECT_STREQ(added.TimeLeftText, "") << "left for the next update pass";
+            EXPECT_STREQ(added.Seller, "");
+        }
+        const AuctionRecord& dutch = std::strcmp(window->Auctions[0].ItemNumber, "200000012") == 0
+                                         ? window->Auctions[0]
+                                         : window->Auctions[1];
+        EXPECT_STREQ(dutch.CurrentBid, "Dutch");
+        EXPECT_STREQ(dutch.Title, "Alice's spoons");
+    }
+    EXPECT_STREQ(window->StatusText, std::string(35, ' ').c_str());
+    EXPECT_FALSE(window->ActivityShown());
+}
+
+TEST_F(TrackingTest, ListingsJoinAsOwnAuctionsOrNoRequestWhenOff) {
+    window->Settings.TrackOwnListings = false;
+    site->AddFault("refuse", "ViewListedItems");
+    EXPECT_EQ(window->TrackListings(), 1);
+    EXPECT_EQ(PendingFaults(), 1) << "no request was sent";
+    EXPECT_EQ(window->AuctionCount, 0);
+    site->ClearFaults();
+
+    window->Settings.TrackOwnListings = true;
+    EXPECT_EQ(window->TrackListings(), 1);
+    EXPECT_EQ(Watched(), (std::set<std::string>{"200000001", "200000002"}));
+    for (int i = 0; i < window->AuctionCount; ++i) {
+        EXPECT_EQ(window->Auctions[i].UserStatus, '1');
+        EXPECT_STREQ(window->Auctions[i].CurrentBid, "No Bids");
+    }
+
+    // A listings page without rows adds nothing.
+    window->AuctionCount = 0;
+    CopyField(window->UserId, "quiet");
+    EXPECT_EQ(window->TrackListings(), 1);
+    EXPECT_EQ(window->AuctionCount, 0);
+}
+
+TEST_F(TrackingTest, AWatchedItemOnlyTakesThePriceFromTheList) {
+    Watch("200000011", "my own note", 5400);
+    AuctionRecord& watched = window->Auctions[0];
+    CopyField(watched.CurrentBid, "$1.00");
+    CopyField(watched.Seller, "alice");
+    CopyField(watched.TimeLeftText, "1 hour, 30 mins");
+    watched.UserStatus = '2';
+    AuctionRecord expected = watched;
+    CopyField(expected.CurrentBid, "$" + site->Item("200000011")["price"].get<std::string>());
+
+    ASSERT_EQ(window->TrackBids(), 1);
+    EXPECT_EQ(window->AuctionCount, 2);
+    EXPECT_EQ(window->Auctions[0], expected);
+
+    // A second pass finds both watched and adds nothing.
+    ASSERT_EQ(window->TrackBids(), 1);
+    EXPECT_EQ(window->AuctionCount, 2);
+}
+
+TEST_F(TrackingTest, MergeStopsAtOneHundredAuctions) {
+    for (int i = 0; i < 98; ++i) {
+        Watch(std::to_string(300000000 + i).c_str(), "filler", 100000);
+    }
+    CopyField(window->UserId, "busy");
+    EXPECT_EQ(window->TrackListings(), 1);
+    EXPECT_EQ(window->AuctionCount, 100);
+    int fromList = 0;
+    for (int i = 0; i < 100; ++i) {
+        fromList += std::strncmp(window->Auctions[i].ItemNumber, "2000000", 7) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(fromList, 2);
+
+    EXPECT_EQ(window->TrackListings(), 1);
+    EXPECT_EQ(window->AuctionCount, 100) << "a full list takes nothing more";
+}
+
+TEST_F(TrackingTest, FailuresLeaveTheListsAloneAndCommandSaysWhy) {
+    struct Case {
+        const char* name;
+        std::string userId;
+        const char* fault; // on ViewBidItems, or nullptr
+        int result;
+        const char* message;
+        bool requestSent;
+    };
+    const Case cases[] = {
+        {"no user ID", "", nullptr, -1, "Network error", false},
+        {"one character", "s", nullptr, -1, "Network error", false},
+        {"65 characters", std::string(65, 'u'), nullptr, -2, "The username is invalid", false},
+        {"unknown user", "nobody", nullptr, -2, "The username is invalid", true},
+        {"connection refused", "sniper", "refuse", -1, "Network error", true},
+        {"short reply", "sniper", "truncate", -1, "Network error", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The case's fault, or one that stays queued when nothing is fetched.
+        const auto arm = [&] {
+            site->ClearFaults();
+            if (c.fault != nullptr) {
+                site->AddFault(c.fault, "ViewBidItems");
+            } else if (!c.requestSent) {
+                site->AddFault("refuse", "any");
+            }
+        };
+        arm();
+        CopyField(window->UserId, c.userId);
+        window->AuctionCount = 0;
+        Watch("100000001", "kept", 1000);
+        std::strcpy(window->BidItems[0], "100000001");
+        window->BidItemCount = 1;
+        dialogs.shown.clear();
+
+        EXPECT_EQ(window->TrackBids(), c.result);
+        EXPECT_EQ(PendingFaults(), c.requestSent ? 0 : 1);
+        arm();
+        window->DispatchCommand(1130);
+        EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("lotsentry|") + c.message});
+        EXPECT_FALSE(window->Busy);
+        EXPECT_EQ(window->AuctionCount, 1);
+        EXPECT_STREQ(window->Auctions[0].Title, "kept");
+        EXPECT_EQ(BidList(), std::set<std::string>{"100000001"});
+    }
+}
+
+TEST_F(TrackingTest, CheckNewAuctionsPullsInTheAccountAndReadsEveryItemPage) {
+    Watch("200000013", "unbid chair", 9000);
+    window->DispatchCommand(1130);
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('\n').toStdString();
+    EXPECT_FALSE(window->Busy);
+    EXPECT_EQ(Watched(), (std::set<std::string>{"200000001", "200000002", "200000011", "200000012",
+                                                "200000013"}));
+    ASSERT_EQ(window->List->count(), 5);
+    for (int i = 0; i < window->AuctionCount; ++i) {
+        const AuctionRecord& auction = window->Auctions[i];
+        SCOPED_TRACE(auction.ItemNumber);
+        EXPECT_STRNE(auction.TimeLeftText, "") << "read from its item page";
+        EXPECT_STRNE(auction.Seller, "");
+        if (i > 0) {
+            EXPECT_LE(window->Auctions[i - 1].EndTime, auction.EndTime);
+        }
+    }
+    EXPECT_EQ(window->Auctions[0].UserStatus, '1') << "the vase ends first and is the user's";
+    EXPECT_STREQ(window->StatusText, std::string(35, ' ').c_str());
+
+    // Busy: the command is ignored.
+    window->AuctionCount = 0;
+    window->Busy = true;
+    window->DispatchCommand(1130);
+    EXPECT_EQ(window->AuctionCount, 0);
+    window->Busy = false;
+}
+
+TEST_F(TrackingTest, CheckNewAuctionsWithNothingToWatchStopsAfterTheLists) {
+    window->Settings.TrackBidItems = false;
+    window->Settings.TrackOwnListings = false;
+    window->DispatchCommand(1130);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_EQ(window->AuctionCount, 0);
+    EXPECT_EQ(BidList(), (std::set<std::string>{"200000011", "200000012"}));
+    EXPECT_FALSE(window->Busy);
+}
+
+} // namespace

@@ -1,0 +1,204 @@
+// The main window's commands that open the secondary windows: the rolled-up and
+// selection checks, one window of each kind, a second command that brings it forward.
+#include "HandOver.h"
+#include "ODListBox.h"
+#include "TConfig.h"
+#include "TDetails.h"
+#include "TFileView.h"
+#include "TViewEnded.h"
+#include "test_mainwindow_fixture.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cstring>
+
+namespace {
+
+class WindowCommandsTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        AddAuction("100000001", "Brass telescope", 100000);
+        AddAuction("100000002", "Pocket watch", 200000);
+        window->RefreshList();
+    }
+
+    void TearDown() override {
+        for (QWidget* open : std::initializer_list<QWidget*>{
+                 ActiveDetailsWindow.data(), ActiveSettingsWindow.data(), ActiveSnipeViewer.data(),
+                 ActiveAuctionViewer.data()}) {
+            if (open != nullptr) {
+                open->close();
+            }
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MainWindowTest::TearDown();
+    }
+
+    void AddAuction(const char* item, const char* title, std::time_t endsIn) {
+        AuctionRecord& record = window->Auctions[window->AuctionCount++];
+        InitAuctionRecord(record);
+        CopyField(record.ItemNumber, item);
+        CopyField(record.Title, title);
+        CopyField(record.Seller, "seller7");
+        CopyField(record.CurrentBid, "$12.50");
+        record.EndTime = std::time(nullptr) + endsIn;
+    }
+
+    // Another window takes the front, so that a command has something to undo.
+    void ActivateMain() {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    static bool IsFront(QWidget* w) {
+        return QTest::qWaitForWindowActive(w) && QApplication::activeWindow() == w;
+    }
+
+    static QColor FrameLight(QWidget* w) { return w->grab().toImage().pixelColor(1, 1); }
+};
+
+TEST_F(WindowCommandsTest, DetailsNeedASelectionAndAnUnrolledWindow) {
+    window->List->SetSelectedIndex(-1);
+    window->DispatchCommand(18);
+    EXPECT_TRUE(ActiveDetailsWindow.isNull()) << "no selection";
+
+    window->List->SetSelectedIndex(0);
+    window->CollapseWindow();
+    window->DispatchCommand(18);
+    EXPECT_TRUE(ActiveDetailsWindow.isNull()) << "rolled up";
+}
+
+TEST_F(WindowCommandsTest, DetailsOpenOnceAndFollowTheSelection) {
+    window->List->SetSelectedIndex(1);
+    window->DispatchCommand(18);
+    TDetails* first = ActiveDetailsWindow.data();
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->Auction().ItemNumber, "100000002");
+    EXPECT_EQ(first->pos(), window->pos() + QPoint(50, 50));
+    EXPECT_TRUE(IsFront(first));
+
+    ActivateMain();
+    window->List->SetSelectedIndex(0);
+    window->DispatchCommand(18);
+    EXPECT_EQ(ActiveDetailsWindow.data(), first) << "a second command reuses the window";
+    EXPECT_STREQ(first->Auction().ItemNumber, "100000001");
+    EXPECT_TRUE(IsFront(first));
+    EXPECT_EQ(window->focusWidget(), window->Button(1190));
+
+    // The window holds a copy: the watch list may change under it.
+    CopyField(window->Auctions[0].Title, "changed");
+    EXPECT_STREQ(first->Auction().Title, "Brass telescope");
+}
+
+TEST_F(WindowCommandsTest, WindowsKeepTheSchemeTheyOpenedWith) {
+    window->List->SetSelectedIndex(0);
+    const QColor opened = window->Colors.LightColor;
+    window->DispatchCommand(18);
+    window->DispatchCommand(1100);
+    ASSERT_NE(ActiveDetailsWindow.data(), nullptr);
+    ASSERT_NE(ActiveSettingsWindow.data(), nullptr);
+    EXPECT_EQ(FrameLight(ActiveDetailsWindow), opened);
+    EXPECT_EQ(FrameLight(ActiveSettingsWindow), opened);
+
+    while (window->Colors.LightColor == opened) {
+        window->NextColorScheme();
+    }
+    window->DispatchCommand(18);
+    window->DispatchCommand(1100);
+    EXPECT_EQ(FrameLight(ActiveDetailsWindow), opened);
+    EXPECT_EQ(FrameLight(ActiveSettingsWindow), opened);
+
+    ActiveDetailsWindow->close();
+    ActiveSettingsWindow->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window->DispatchCommand(18);
+    window->DispatchCommand(1100);
+    EXPECT_EQ(FrameLight(ActiveDetailsWindow), window->Colors.LightColor);
+    EXPECT_EQ(FrameLight(ActiveSettingsWindow), window->Colors.LightColor);
+}
+
+TEST_F(WindowCommandsTest, SettingsTypedInAndKeptApplyTheAccount) {
+    CopyField(window->UserId, "olduser");
+    CopyField(window->Password, "oldpass");
+    window->DispatchCommand(1100);
+    TConfig* config = ActiveSettingsWindow.data();
+    ASSERT_NE(config, nullptr);
+    EXPECT_STREQ(EnteredUserId, "olduser");
+    EXPECT_STREQ(EnteredPassword, "oldpass");
+
+    // A second command refreshes the hand-over buffers and only raises the window.
+    std::strcpy(EnteredUserId, "stale");
+    ActivateMain();
+    window->DispatchCommand(1100);
+    EXPECT_EQ(ActiveSettingsWindow.data(), config);
+    EXPECT_STREQ(EnteredUserId, "olduser");
+    EXPECT_TRUE(IsFront(config));
+
+    // As a user does it: the user ID box has the focus; type, tab to the password, type.
+    QLineEdit* userEdit = nullptr;
+    QLineEdit* passwordEdit = nullptr;
+    for (QLineEdit* edit : config->findChildren<QLineEdit*>()) {
+        if (edit->text() == "olduser") {
+            userEdit = edit;
+        } else if (edit->echoMode() == QLineEdit::Password) {
+            passwordEdit = edit;
+        }
+    }
+    ASSERT_NE(userEdit, nullptr);
+    ASSERT_NE(passwordEdit, nullptr);
+    userEdit->setFocus();
+    userEdit->selectAll();
+    QTest::keyClicks(userEdit, "newuser");
+    passwordEdit->setFocus();
+    passwordEdit->selectAll();
+    QTest::keyClicks(passwordEdit, "newpass");
+    QPushButton* keep = nullptr;
+    for (QPushButton* button : config->findChildren<QPushButton*>()) {
+        if (button->text() == "keep") {
+            keep = button;
+        }
+    }
+    ASSERT_NE(keep, nullptr);
+    QTest::mouseClick(keep, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(window.get());
+
+    EXPECT_TRUE(ActiveSettingsWindow.isNull());
+    EXPECT_STREQ(window->UserId, "newuser");
+    EXPECT_STREQ(window->Password, "newpass");
+    EXPECT_EQ(window->windowTitle(), "lotsentry - newuser");
+    EXPECT_EQ(window->AuctionCount, 0) << "another account starts with an empty list";
+    EXPECT_EQ(window->List->count(), 0);
+}
+
+TEST_F(WindowCommandsTest, LogViewersOneOfEachKindBothAtOnce) {
+    window->DispatchCommand(611);
+    TFileView* snipes = ActiveSnipeViewer.data();
+    ASSERT_NE(snipes, nullptr);
+    window->DispatchCommand(610);
+    TViewEnded* ended = ActiveAuctionViewer.data();
+    ASSERT_NE(ended, nullptr);
+    EXPECT_TRUE(snipes->isVisible());
+    EXPECT_TRUE(IsFront(ended));
+
+    window->DispatchCommand(611);
+    EXPECT_EQ(ActiveSnipeViewer.data(), snipes);
+    EXPECT_TRUE(IsFront(snipes));
+    EXPECT_EQ(window->focusWidget(), window->Button(1190));
+
+    ActivateMain();
+    window->DispatchCommand(610);
+    EXPECT_EQ(ActiveAuctionViewer.data(), ended);
+    EXPECT_TRUE(IsFront(ended));
+}
+
+TEST_F(WindowCommandsTest, RolledUpOpensNoViewer) {
+    window->CollapseWindow();
+    window->DispatchCommand(610);
+    window->DispatchCommand(611);
+    EXPECT_TRUE(ActiveAuctionViewer.isNull());
+    EXPECT_TRUE(ActiveSnipeViewer.isNull());
+}
+
+} // namespace
