@@ -1,0 +1,336 @@
+// Updating, removing and showing watched auctions, against lotsentry-site.
+#include "Clock.h"
+#include "MonthlyLogs.h"
+#include "TODButton.h"
+#include "TimeFormats.h"
+#include "test_watchlist_fixture.h"
+
+#include <QFile>
+#include <QTimer>
+#include <cstring>
+
+namespace {
+
+// A record as ls.cfg leaves it: number, title, end time, never read in this run.
+AuctionRecord Stored(const std::string& number, std::time_t endTime, const char* title = "") {
+    AuctionRecord r;
+    InitAuctionRecord(r);
+    CopyField(r.ItemNumber, number);
+    CopyField(r.Title, title);
+    r.EndTime = endTime;
+    return r;
+}
+
+class WatchListUpdateTest : public WatchListTest {
+protected:
+    void Watch(const AuctionRecord& r) { window->Auctions[window->AuctionCount++] = r; }
+    // Added through the add command, so that its page has been read.
+    std::string AddRead(std::int64_t endsIn) {
+        const std::string number = CreateItem(endsIn);
+        AddByPrompt(number);
+        EXPECT_GE(Index(number), 0);
+        return number;
+    }
+    bool StopShown() const { return !window->Button(1180)->isHidden(); }
+};
+
+TEST_F(WatchListUpdateTest, UpdatingTheSelectedAuctionKeepsItsSnipeAndPlace) {
+    const std::string first = AddRead(3000);
+    const std::string second = AddRead(7200);
+    const int index = Index(second);
+    AuctionRecord& r = window->Auctions[index];
+    r.SnipeScheduled = 1;
+    CopyField(r.SnipeMaxBid, "$30.00");
+    CopyField(r.BidKey, "key-1");
+    site->PlaceBid("bob", second, "12.00");
+
+    window->List->SetSelectedIndex(index);
+    window->DispatchCommand(200, 2); // the double-click
+    EXPECT_EQ(Index(second), index);
+    EXPECT_STREQ(Record(second).HighBidder, "bob");
+    EXPECT_EQ(Record(second).SnipeScheduled, 1);
+    EXPECT_STREQ(Record(second).BidKey, "key-1");
+    EXPECT_TRUE(window->List->RowTextAt(index).contains(QStringLiteral("(1)")));
+    EXPECT_TRUE(dialogs.texts().filter(QStringLiteral("connect")).isEmpty());
+    EXPECT_EQ(Index(first), 0);
+    EXPECT_FALSE(window->Busy);
+}
+
+TEST_F(WatchListUpdateTest, AFailedUpdateChangesNoRecordAndSaysWhy) {
+    TGetHtml::SetReceiveTimeoutMs(800);
+    const std::string number = AddRead(7200);
+    window->List->SetSelectedIndex(0);
+    const AuctionRecord before = Record(number);
+    const struct {
+        const char* mode;
+        nlohmann::json extra;
+        const char* message;
+    } cases[] = {
+        {"refuse", nlohmann::json::object(), "Can't connect to server"},
+        {"silent", {{"hold_ms", 3000}}, "Request Timeout"},
+        {"truncate", {{"bytes", 100}}, "Can't connect to server"},
+        {"garble", {{"bytes", 6000}}, "Can't connect to server"},
+    };
+    site->PlaceBid("bob", number, "15.00"); // what a successful read would bring in
+    for (const auto& c : cases) {
+        dialogs.shown.clear();
+        site->AddFault(c.mode, "ViewItem", 1, c.extra);
+        window->DispatchCommand(603);
+        EXPECT_EQ(dialogs.texts(), QStringList{QLatin1String(c.message)}) << c.mode;
+        ASSERT_EQ(window->AuctionCount, 1);
+        EXPECT_EQ(window->Auctions[0], before) << c.mode;
+    }
+}
+
+TEST_F(WatchListUpdateTest, AnItemGoneFromTheSiteIsRemovedOnUpdate) {
+    Watch(Stored("99999999", CurrentTime() + 600));
+    window->RefreshList();
+    window->List->SetSelectedIndex(0);
+    window->DispatchCommand(603);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Invalid Auction Number")});
+    EXPECT_EQ(window->AuctionCount, 0);
+    EXPECT_EQ(window->List->count(), 0);
+}
+
+TEST_F(WatchListUpdateTest, TheFullPassReadsEveryAuctionAndDropsUnknownOnes) {
+    std::vector<std::string> numbers;
+    for (int i = 0; i < 7; ++i) {
+        numbers.push_back(CreateItem(20000 + 600 * i));
+        Watch(Stored(numbers.back(), CurrentTime() + 20000 + 600 * i));
+    }
+    Watch(Stored("99999998", CurrentTime() + 30000));
+    window->RefreshList();
+    window->Busy = true; // as its callers hold it
+    window->UpdateAllAuctions(true);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    ASSERT_EQ(window->AuctionCount, 7);
+    EXPECT_EQ(window->List->count(), 7);
+    for (const std::string& number : numbers) {
+        EXPECT_STRNE(Record(number).TimeLeftText, "") << number;
+    }
+    EXPECT_FALSE(StopShown());
+}
+
+TEST_F(WatchListUpdateTest, TheFullPassStopsAtAFailureAndReportsOnlyWhenAsked) {
+    TGetHtml::SetReceiveTimeoutMs(800);
+    const struct {
+        bool report;
+        const char* mode;
+        nlohmann::json extra;
+        QStringList messages;
+    } cases[] = {
+        {true, "refuse", nlohmann::json::object(), {QStringLiteral("Can't connect to server.")}},
+        {true, "silent", {{"hold_ms", 3000}}, {QStringLiteral("Connection timed-out.")}},
+        {false, "refuse", nlohmann::json::object(), {}},
+    };
+    for (const auto& c : cases) {
+        window->AuctionCount = 0;
+        const std::string a = CreateItem(20000);
+        const std::string b = CreateItem(20600);
+        Watch(Stored(a, 1));
+        Watch(Stored(b, 2));
+        dialogs.shown.clear();
+        // The first read succeeds, the second fails.
+        site->AddFault("trickle", "ViewItem", 1, {{"delay_ms", 0}});
+        site->AddFault(c.mode, "ViewItem", 1, c.extra);
+        window->UpdateAllAuctions(c.report);
+        EXPECT_EQ(dialogs.texts(), c.messages) << c.mode;
+        EXPECT_STRNE(Record(a).TimeLeftText, "");
+        EXPECT_STREQ(Record(b).TimeLeftText, ""); // untouched
+        EXPECT_FALSE(StopShown());
+        site->ClearFaults();
+    }
+}
+
+TEST_F(WatchListUpdateTest, TheQuietPassSkipsDistantReadAuctionsAndGivesUpSilently) {
+    const std::string distant = AddRead(5 * 3600);
+    const std::string fresh = CreateItem(5 * 3600);
+    Watch(Stored(fresh, CurrentTime() + 5 * 3600));
+    site->PlaceBid("bob", distant, "9.00");
+    window->UpdateDueAuctions();
+    EXPECT_STREQ(Record(distant).HighBidder, "--"); // not read again
+    EXPECT_STRNE(Record(fresh).TimeLeftText, "");   // never read before, so read now
+    EXPECT_FALSE(StopShown());
+
+    const std::string soon = AddRead(600);
+    const AuctionRecord before = Record(soon);
+    site->PlaceBid("bob", soon, "9.00");
+    site->AddFault("refuse", "ViewItem", 1);
+    dialogs.shown.clear();
+    window->UpdateDueAuctions();
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_EQ(Record(soon), before);
+    EXPECT_FALSE(StopShown());
+}
+
+TEST_F(WatchListUpdateTest, FinishedAuctionsLeaveTheListAndReachTheLog) {
+    window->Settings.DeleteWhenOver = true;
+    AuctionRecord ended = Stored("123456789", CurrentTime() - 3660, "Old lamp");
+    CopyField(ended.TimeLeftText, "Auction has ended");
+    CopyField(ended.EndsText, "06/01/25 10:00:00 PDT");
+    CopyField(ended.CurrentBid, "$12.50");
+    CopyField(ended.HighBidder, "bob");
+    Watch(ended);
+    // Ended only half an hour ago: read again, and kept.
+    const std::string recent = CreateItem(20000);
+    AuctionRecord halfHour = Stored(recent, CurrentTime() - 1800);
+    CopyField(halfHour.TimeLeftText, "Auction has ended");
+    Watch(halfHour);
+    window->RefreshList();
+
+    window->UpdateAllAuctions(false);
+    EXPECT_EQ(Index("123456789"), -1);
+    EXPECT_EQ(Index(recent), 0);
+    EXPECT_EQ(window->EndedCount, 1);
+    window->CleanupWindow();
+    QFile log(QString::fromStdString(MonthlyLogPath("", "log", true)));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll().toStdString(), FormatEndedEntry(ended));
+}
+
+TEST_F(WatchListUpdateTest, RemovalsQueueEndedAuctionsInBatchesOfFifty) {
+    // Deleting a running auction queues nothing.
+    Watch(Stored("200000000", CurrentTime() + 600));
+    window->RemoveAuction(0);
+    EXPECT_EQ(window->EndedCount, 0);
+    for (int i = 0; i < 51; ++i) {
+        Watch(Stored(std::to_string(200000001 + i), CurrentTime() - 86400));
+        window->RemoveAuction(0);
+    }
+    EXPECT_EQ(window->EndedCount, 1);
+    const std::string path = MonthlyLogPath("", "log", true);
+    QFile log(QString::fromStdString(path));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll().count("Auction     : "), 50);
+    log.close();
+    window->CleanupWindow();
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray all = log.readAll();
+    EXPECT_EQ(all.count("Auction     : "), 51);
+    EXPECT_TRUE(
+        all.contains("Auction     : 200000051 - \nEnded       : \nHigh Bid    : No Bids\n"));
+}
+
+TEST_F(WatchListUpdateTest, EndingSoonFollowsTheLastHalfHour) {
+    Watch(Stored("200000001", CurrentTime() + 7200));
+    window->RefreshList();
+    EXPECT_FALSE(window->EndingSoon);
+    Watch(Stored("200000002", CurrentTime() + 600));
+    window->RefreshList();
+    EXPECT_TRUE(window->EndingSoon);
+    EXPECT_EQ(Index("200000002"), 0);
+    window->RemoveAuction(0);
+    EXPECT_FALSE(window->EndingSoon);
+    // RefreshRow sets it too; an ended auction does not.
+    window->Auctions[0].EndTime = CurrentTime() - 5;
+    window->RefreshRow(0);
+    EXPECT_FALSE(window->EndingSoon);
+    window->Auctions[0].EndTime = CurrentTime() + 100;
+    window->RefreshRow(0);
+    EXPECT_TRUE(window->EndingSoon);
+}
+
+TEST_F(WatchListUpdateTest, DeletingARowSelectsItsNeighbour) {
+    for (int i = 0; i < 3; ++i) {
+        Watch(Stored(std::to_string(200000001 + i), CurrentTime() + 3600 * (i + 1)));
+    }
+    window->RefreshList();
+    window->List->SetSelectedIndex(1);
+    window->DispatchCommand(14);
+    EXPECT_EQ(window->List->SelectedIndex(), 1);
+    EXPECT_EQ(window->List->RowTextAt(1).left(9), QStringLiteral("200000003"));
+    window->DispatchCommand(14); // the last row
+    EXPECT_EQ(window->List->SelectedIndex(), 0);
+    window->Collapsed = true; // ignored while rolled up
+    window->DispatchCommand(14);
+    EXPECT_EQ(window->AuctionCount, 1);
+    window->Collapsed = false;
+    window->DispatchCommand(14);
+    EXPECT_EQ(window->AuctionCount, 0);
+    EXPECT_EQ(window->focusWidget(), window->Button(1140));
+    EXPECT_EQ(window->EndedCount, 0);
+}
+
+TEST_F(WatchListUpdateTest, DeleteAllAsksAndQueuesNothing) {
+    Watch(Stored("200000001", CurrentTime() - 600));
+    Watch(Stored("200000002", CurrentTime() + 600));
+    window->BidItemCount = 1;
+    window->SnipePending = true;
+    window->RefreshList();
+    dialogs.answers = {false};
+    window->DispatchCommand(22);
+    EXPECT_EQ(window->AuctionCount, 2);
+    dialogs.answers = {true};
+    window->DispatchCommand(22);
+    EXPECT_EQ(dialogs.texts(), QStringList(2, QStringLiteral("Delete all auctions?")));
+    EXPECT_EQ(window->AuctionCount, 0);
+    EXPECT_EQ(window->BidItemCount, 0);
+    EXPECT_EQ(window->List->count(), 0);
+    EXPECT_FALSE(window->SnipePending);
+    EXPECT_FALSE(window->EndingSoon);
+    EXPECT_EQ(window->EndedCount, 0);
+    EXPECT_FALSE(window->Busy);
+}
+
+TEST_F(WatchListUpdateTest, TheListIsSortedByEndTimeAndKeepsTies) {
+    const std::time_t ten = CurrentTime() + 3600;
+    Watch(Stored("200000011", ten + 3600, "eleven"));
+    Watch(Stored("200000001", ten, "ten a"));
+    Watch(Stored("200000002", ten, "ten b"));
+    Watch(Stored("200000003", ten, "ten c"));
+    window->RefreshList();
+    const char* expected[] = {"200000001", "200000002", "200000003", "200000011"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_STREQ(window->Auctions[i].ItemNumber, expected[i]);
+        EXPECT_TRUE(window->List->RowTextAt(i).startsWith(QLatin1String(expected[i])));
+    }
+}
+
+TEST(WatchListRowText, ColumnsAndCodes) {
+    SetFakeTime(1'750'000'000);
+    AuctionRecord r;
+    InitAuctionRecord(r);
+    CopyField(r.ItemNumber, "123456789");
+    CopyField(r.Title, "Vintage clock");
+    r.EndTime = 1'750'000'000 + 600;
+    char left[64] = {};
+    FormatTimeLeft(r.EndTime, 0, left, sizeof left);
+    const std::string t = left;
+    EXPECT_EQ(AuctionStats::BuildRowText(r, 0), "123456789\t-\t" + t + "\tVintage clock0001");
+    CopyField(r.CurrentBid, "$12.50"); // from a list page: no bid count
+    r.UserStatus = '3';
+    r.SnipeScheduled = 1;
+    EXPECT_EQ(AuctionStats::BuildRowText(r, 0), "123456789\t$12.50\t" + t + "\tVintage clock0311");
+    CopyField(r.TimeLeftText, "10 mins");
+    CopyField(r.BidCount, "3");
+    r.EndTime += 7200; // out of its last hour
+    FormatTimeLeft(r.EndTime, 0, left, sizeof left);
+    EXPECT_EQ(AuctionStats::BuildRowText(r, 0),
+              "123456789\t$12.50 (3)\t" + std::string(left) + "\tVintage clock0310");
+    ClearFakeTime();
+}
+
+TEST_F(WatchListUpdateTest, AReadWaitingForItsPageLandsOnItsOwnAuction) {
+    // While the page of the auction at index 1 is awaited, a snipe is stored on it and
+    // the list is re-sorted so that it moves to index 0.
+    const std::string early = AddRead(3000);
+    const std::string late = AddRead(6000);
+    site->PlaceBid("bob", late, "11.00");
+    window->List->SetSelectedIndex(Index(late));
+    QTimer::singleShot(0, window.get(), [this, late] {
+        const int i = Index(late);
+        window->Auctions[i].SnipeScheduled = 1;
+        CopyField(window->Auctions[i].BidKey, "stored-during-wait");
+        window->Auctions[i].EndTime = CurrentTime() + 100; // sorts it first
+        window->RefreshList();
+    });
+    window->DispatchCommand(603);
+    ASSERT_EQ(window->AuctionCount, 2);
+    EXPECT_STREQ(Record(late).HighBidder, "bob");
+    EXPECT_EQ(Record(late).SnipeScheduled, 1);
+    EXPECT_STREQ(Record(late).BidKey, "stored-during-wait");
+    EXPECT_STREQ(Record(early).HighBidder, "--");
+    EXPECT_NE(std::strcmp(window->Auctions[0].ItemNumber, window->Auctions[1].ItemNumber), 0);
+}
+
+} // namespace
