@@ -1,0 +1,186 @@
+// The bid dialog seen from the main window: opening it (608) and the two commands it
+// posts back (901, 902), against the sandbox site.
+#include "test_snipe_fixture.h"
+
+#include <functional>
+
+namespace {
+
+class BidCommands : public SnipeSiteTest {
+protected:
+    // Opens the dialog on the auction through the list's selection and command 608.
+    TMakeBid* OpenOn(const char* item) {
+        window->List->SetSelectedIndex(window->FindAuction(item));
+        window->DispatchCommand(608);
+        return ActiveBidDialog;
+    }
+
+    void Press(const char* button, const char* amount = nullptr) {
+        ASSERT_TRUE(ActiveBidDialog);
+        if (amount != nullptr) {
+            ActiveBidDialog->findChild<QLineEdit*>(QStringLiteral("amount"))
+                ->setText(QString::fromLatin1(amount));
+        }
+        QTest::mouseClick(ActiveBidDialog->findChild<QPushButton*>(QString::fromLatin1(button)),
+                          Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(window.get());
+    }
+
+    // An auction known by its number only, as the tracking passes add them.
+    void WatchUnread(const char* item) {
+        AuctionRecord& record = window->Auctions[window->AuctionCount++];
+        InitAuctionRecord(record);
+        CopyField(record.ItemNumber, item);
+        window->RefreshList();
+    }
+};
+
+TEST_F(BidCommands, AnAuctionWithoutAnEndIsUpdatedBeforeTheDialogOpens) {
+    WatchUnread(Box);
+    ASSERT_NE(OpenOn(Box), nullptr);
+    EXPECT_STRNE(ActiveBidDialog->Auction().EndsText, "");
+    EXPECT_STREQ(ActiveBidDialog->Auction().Title, "Oak box");
+    EXPECT_STRNE(Record(Box).EndsText, "");
+    ActiveBidDialog->CloseDialog();
+
+    // No such item on the site: the update removes it, and no dialog opens.
+    WatchUnread("100000099");
+    EXPECT_EQ(OpenOn("100000099"), nullptr);
+    EXPECT_LT(window->FindAuction("100000099"), 0);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Invalid Auction Number")});
+
+    window->List->SetSelectedIndex(-1);
+    window->DispatchCommand(608);
+    EXPECT_FALSE(ActiveBidDialog);
+}
+
+TEST_F(BidCommands, ASecondOpenRaisesTheOpenDialogOnItsOwnAuction) {
+    Watch(Compass);
+    Watch(Box);
+    TMakeBid* first = OpenOn(Box);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(OpenOn(Compass), first);
+    EXPECT_STREQ(ActiveBidDialog->Auction().ItemNumber, Box);
+}
+
+// The dialog was opened on an auction at one position; by the time its 901 arrives the
+// list has changed. The snipe goes to that auction wherever it is now, or nowhere.
+TEST_F(BidCommands, SnipeIsStoredOnTheDialogsAuctionByItemNumber) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool boxStays;
+    };
+    const Case cases[] = {
+        {"an earlier auction joined the list",
+         [this] {
+             Watch(Compass);
+             ASSERT_EQ(window->FindAuction(Compass), 0);
+         },
+         true},
+        {"the auction was deleted",
+         [this] {
+             Watch(Compass);
+             window->RemoveAuction(window->FindAuction(Box));
+             window->RefreshList();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->DeleteAllAuctions();
+        dialogs.answers = {true};
+        Watch(Box);
+        ASSERT_NE(OpenOn(Box), nullptr);
+        c.change();
+        Press("snipe", "9.00");
+        ASSERT_FALSE(ActiveBidDialog);
+        EXPECT_EQ(Record(Compass).SnipeScheduled, 0);
+        EXPECT_STREQ(Record(Compass).BidKey, "");
+        if (c.boxStays) {
+            EXPECT_EQ(Record(Box).SnipeScheduled, 1);
+            EXPECT_STREQ(Record(Box).SnipeMaxBid, "9.00");
+            EXPECT_STRNE(Record(Box).BidKey, "");
+            EXPECT_TRUE(window->SnipePending);
+        } else {
+            EXPECT_LT(window->FindAuction(Box), 0);
+            EXPECT_FALSE(window->SnipePending);
+        }
+    }
+}
+
+TEST_F(BidCommands, BidNowReportsTheSitesAnswerAndNotesPlacedBids) {
+    Watch(Compass);
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+        const char* amount;
+        const char* shown;
+        bool placed;
+        bool staysOpen;
+    };
+    const Case cases[] = {
+        {"too low", [] {}, "1.00", "lotsentry - bid error|Problem with bid amount: bid too low",
+         false, true},
+        {"no connection for MakeBid", [this] { site->AddFault("refuse", "MakeBid"); }, "8.00",
+         "lotsentry|Bid failed - unable to connect to server", false, false},
+        {"no connection for AcceptBid", [this] { site->AddFault("close", "AcceptBid"); }, "8.00",
+         "lotsentry|Bid failed: an unknown error occured", false, false},
+        {"bad password", [this] { CopyField(window->Password, "wrong"); }, "8.00",
+         "lotsentry|Bid failed: invalid password or username", false, false},
+        {"high bidder", [this] { CopyField(window->Password, UserPassword); }, "12.00",
+         "lotsentry|Bid transaction complete: you are the high bidder!", true, false},
+        {"outbid", [this] { site->PlaceBid("bob", Compass, "40.00"); }, "20.00",
+         "lotsentry|Bid transaction complete: someone has outbid you.", true, false},
+        {"ended", [this] { site->MoveClock(3600); }, "60.00",
+         "lotsentry - bid error|Bid submission failed: unknown reason", false, true},
+    };
+    int placed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.shown.clear();
+        c.before();
+        ASSERT_NE(OpenOn(Compass), nullptr);
+        Press("bidNow", c.amount);
+        EXPECT_EQ(dialogs.shown, QStringList{QString::fromLatin1(c.shown)});
+        EXPECT_EQ(bool(ActiveBidDialog), c.staysOpen);
+        if (ActiveBidDialog) {
+            ActiveBidDialog->CloseDialog();
+        }
+        placed += c.placed ? 1 : 0;
+        ASSERT_EQ(window->BidItemCount, placed);
+        if (c.placed) {
+            EXPECT_STREQ(window->BidItems[placed - 1], Compass);
+            // The page read before the bid names another high bidder (or none).
+            EXPECT_EQ(Record(Compass).UserStatus, '3');
+        }
+    }
+    // The lost AcceptBid reply still placed its bid; then high bidder, bob's, outbid.
+    EXPECT_EQ(site->Bids(Compass).size(), 4u);
+}
+
+TEST_F(BidCommands, PlacedBidFindsItsAuctionByNumberAndRespectsTheFullList) {
+    Watch(Compass);
+    Watch(Box);
+    CopyField(Record(Box).HighBidder, User);
+
+    CopyField(BidItemNumber, Box);
+    BidAuctionIndex = window->FindAuction(Compass); // stale: another auction there now
+    window->DispatchCommand(902);
+    EXPECT_EQ(Record(Box).UserStatus, '2');
+    EXPECT_EQ(Record(Compass).UserStatus, '0');
+    ASSERT_EQ(window->BidItemCount, 1);
+    EXPECT_STREQ(window->BidItems[0], Box);
+
+    CopyField(BidItemNumber, "100000099"); // no longer watched
+    window->DispatchCommand(902);
+    EXPECT_EQ(window->BidItemCount, 1);
+
+    window->BidItemCount = 101;
+    CopyField(BidItemNumber, Compass);
+    window->DispatchCommand(902);
+    EXPECT_EQ(window->BidItemCount, 101);
+    EXPECT_EQ(Record(Compass).UserStatus, '0');
+}
+
+} // namespace

@@ -1,0 +1,249 @@
+// Snipes end to end: prepared in the bid dialog, kept across a restart, fired by the
+// clock tick once, received by the site, and written to the month's snipe log.
+#include "MonthlyLogs.h"
+#include "test_snipe_fixture.h"
+
+#include <QTimer>
+#include <cstring>
+
+namespace {
+
+const std::string Hyphens(110, '-');
+
+TEST_F(SnipeSiteTest, PreparedSnipeSurvivesARestartFiresOnceUnderTheOffsetAndIsLogged) {
+    Watch(Compass);
+    Sync();
+    PrepareSnipe(Compass, "20.00");
+    const std::string key = Record(Compass).BidKey;
+    ASSERT_FALSE(key.empty());
+    EXPECT_TRUE(window->SnipePending);
+
+    Restart();
+    AuctionRecord& restored = Record(Compass);
+    EXPECT_EQ(restored.SnipeScheduled, 1);
+    EXPECT_STREQ(restored.SnipeMaxBid, "20.00");
+    EXPECT_STREQ(restored.SnipeQuantity, "1");
+    EXPECT_EQ(restored.BidKey, key);
+    EXPECT_TRUE(window->SnipePending);
+    EXPECT_TRUE(window->ClockSynced);
+    // The restored record has no page facts yet; the next pass reads them again.
+    window->Busy = true;
+    window->UpdateAllAuctions(false);
+    window->Busy = false;
+    ASSERT_STRNE(Record(Compass).EndsText, "");
+    const std::string endsText = Record(Compass).EndsText;
+
+    for (const std::time_t left : {30, 26, 25}) {
+        SetSecondsLeft(Compass, left);
+        window->TimerTick(5);
+        EXPECT_EQ(Record(Compass).SnipeScheduled, 1) << left << " seconds left";
+        EXPECT_TRUE(BiddersOf(Compass).empty());
+    }
+    SetSecondsLeft(Compass, 24);
+    window->TimerTick(5);
+    EXPECT_EQ(BiddersOf(Compass), std::vector<std::string>{User});
+    const AuctionRecord& fired = Record(Compass);
+    EXPECT_EQ(fired.SnipeScheduled, 0);
+    EXPECT_STREQ(fired.BidKey, "");
+    EXPECT_STREQ(fired.SnipeMaxBid, "");
+    EXPECT_STREQ(fired.SnipeQuantity, "");
+    EXPECT_EQ(fired.UserStatus, '3');
+    EXPECT_FALSE(window->SnipePending);
+    ASSERT_EQ(window->BidItemCount, 1);
+    EXPECT_STREQ(window->BidItems[0], Compass);
+    EXPECT_EQ(site->Item(Compass)["high_bidder"], User);
+
+    for (const std::time_t left : {23, 10, 1}) {
+        SetSecondsLeft(Compass, left);
+        window->TimerTick(5);
+    }
+    EXPECT_EQ(BiddersOf(Compass).size(), 1u);
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QStringLiteral("\n")).toStdString();
+
+    const std::vector<std::string> expected = {std::string(Compass) + " Brass compass", endsText,
+                                               "Snipe was a success, you were the high bidder",
+                                               Hyphens};
+    EXPECT_EQ(LogLines(), expected);
+}
+
+TEST_F(SnipeSiteTest, TwoSnipesDueInTheSameSecondFireOnConsecutiveTicksInListOrder) {
+    Watch(Robot);
+    Watch(Compass);
+    Sync();
+    ASSERT_EQ(Record(Compass).EndTime, Record(Robot).EndTime);
+    PrepareSnipe(Compass, "9.00");
+    PrepareSnipe(Robot, "11.00");
+    const std::string first = window->Auctions[0].ItemNumber;
+    const std::string second = window->Auctions[1].ItemNumber;
+
+    SetSecondsLeft(Compass, 30);
+    window->TimerTick(5);
+    const QString clockBefore = window->ClockText();
+    SetSecondsLeft(Compass, 20);
+    window->TimerTick(5);
+    EXPECT_EQ(BiddersOf(first.c_str()).size(), 1u);
+    EXPECT_TRUE(BiddersOf(second.c_str()).empty());
+    EXPECT_TRUE(window->SnipePending);
+    EXPECT_EQ(window->ClockText(), clockBefore) << "no clock is drawn on a tick that fired";
+
+    window->TimerTick(5);
+    EXPECT_EQ(BiddersOf(first.c_str()).size(), 1u);
+    EXPECT_EQ(BiddersOf(second.c_str()).size(), 1u);
+    EXPECT_FALSE(window->SnipePending);
+    EXPECT_LT(site->Bids(first)[0]["site_ms"].get<std::int64_t>(),
+              site->Bids(second)[0]["site_ms"].get<std::int64_t>());
+
+    window->TimerTick(5);
+    EXPECT_NE(window->ClockText(), clockBefore);
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[0].substr(0, first.size()), first);
+    EXPECT_EQ(lines[4].substr(0, second.size()), second);
+}
+
+// Which ticks fire: only a synchronised clock, and only strictly inside (0, offset).
+TEST_F(SnipeSiteTest, TriggerFiresOnlyWithASynchronisedClockInsideTheWindow) {
+    Watch(Compass);
+    Sync();
+    PrepareSnipe(Compass, "9.00");
+    struct Case {
+        bool synced;
+        int offset;
+        std::time_t left;
+        bool fires;
+    };
+    const Case cases[] = {
+        {false, 25, 10, false}, {false, 25, 1, false}, {true, 25, 0, false},
+        {true, 25, -30, false}, {true, 40, 40, false}, {true, 25, 25, false},
+    };
+    for (const Case& c : cases) {
+        window->ClockSynced = c.synced;
+        window->Settings.SnipeOffset = c.offset;
+        SetSecondsLeft(Compass, c.left);
+        window->TimerTick(5);
+        EXPECT_EQ(Record(Compass).SnipeScheduled, 1)
+            << "synced " << c.synced << ", offset " << c.offset << ", left " << c.left;
+        if (!c.synced) {
+            EXPECT_EQ(window->ClockText(), QStringLiteral("no sync"));
+        }
+    }
+    EXPECT_TRUE(BiddersOf(Compass).empty());
+
+    // A larger offset fires earlier, and no list redraw is needed for it.
+    window->ClockSynced = true;
+    window->EndingSoon = false;
+    window->Settings.SnipeOffset = 40;
+    SetSecondsLeft(Compass, 39);
+    window->TimerTick(5);
+    EXPECT_EQ(Record(Compass).SnipeScheduled, 0);
+    EXPECT_EQ(BiddersOf(Compass).size(), 1u);
+}
+
+TEST_F(SnipeSiteTest, SnipeFiresWhileAnUpdatePassWaitsForThatAuctionsPage) {
+    Watch(Compass);
+    Sync();
+    PrepareSnipe(Compass, "9.00");
+    // Far enough from the end that the minute update runs; it then stalls on the page.
+    SetSecondsLeft(Compass, 100);
+    site->AddFault("trickle", "ViewItem", 1, {{"delay_ms", 1}});
+    bool tickedDuringPass = false;
+    QTimer::singleShot(300, window.get(), [&] {
+        tickedDuringPass = window->Busy;
+        SetSecondsLeft(Compass, 20);
+        window->TimerTick(5);
+    });
+    window->TimerTick(1);
+    ASSERT_TRUE(tickedDuringPass);
+    EXPECT_EQ(BiddersOf(Compass).size(), 1u);
+
+    // The page read before the snipe fired is written back without bringing it back.
+    const AuctionRecord& after = Record(Compass);
+    EXPECT_STRNE(after.EndsText, "");
+    EXPECT_EQ(after.SnipeScheduled, 0);
+    EXPECT_STREQ(after.BidKey, "");
+    for (const std::time_t left : {19, 18}) {
+        SetSecondsLeft(Compass, left);
+        window->TimerTick(5);
+    }
+    EXPECT_EQ(BiddersOf(Compass).size(), 1u);
+    EXPECT_EQ(LogLines().size(), 4u);
+}
+
+// Outcomes that the site decides after the key was issued, and a site that cannot be
+// reached: each is logged once and the snipe is gone either way.
+TEST_F(SnipeSiteTest, FailedSnipesAreLoggedWithTheirReasonAndNotRetried) {
+    Watch(Compass);
+    Watch(Robot);
+    Watch(Box);
+    Sync();
+    PrepareSnipe(Compass, "9.00");
+    PrepareSnipe(Robot, "9.00");
+    PrepareSnipe(Box, "9.00");
+
+    // Someone else bids more before the snipe arrives.
+    site->PlaceBid("bob", Compass, "30.00");
+    SetSecondsLeft(Compass, 20);
+    window->TimerTick(5);
+    // The site cannot be reached at all.
+    site->AddFault("refuse", "AcceptBid");
+    window->TimerTick(5);
+    EXPECT_EQ(Record(Robot).SnipeScheduled, 0);
+    EXPECT_STREQ(Record(Robot).BidKey, "");
+    // The site's clock is past the end although ours is not.
+    site->MoveClock(2500);
+    SetSecondsLeft(Box, 20);
+    window->TimerTick(5);
+
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(lines[2], "Snipe executed, but you were outbid.");
+    EXPECT_EQ(lines[6], "Snipe failed: unknown reason.");
+    EXPECT_EQ(lines[10], "Snipe failed: auction ended before bid submitted");
+    EXPECT_EQ(window->BidItemCount, 1);
+    EXPECT_STREQ(window->BidItems[0], Compass);
+    EXPECT_EQ(Record(Compass).UserStatus, '3');
+    EXPECT_EQ(Record(Box).UserStatus, '0');
+    EXPECT_FALSE(window->SnipePending);
+
+    // The refused AcceptBid was read before the reply was lost: the site holds the bid
+    // once, and nothing sends it again.
+    window->TimerTick(5);
+    EXPECT_EQ(LogLines().size(), 12u);
+    EXPECT_EQ(BiddersOf(Robot).size(), 1u);
+}
+
+TEST_F(SnipeSiteTest, CancelSnipeForgetsItAndRecomputesThePendingFlag) {
+    Watch(Compass);
+    Watch(Box);
+    Sync();
+    PrepareSnipe(Compass, "9.00");
+    PrepareSnipe(Box, "9.00");
+
+    window->List->SetSelectedIndex(-1);
+    window->DispatchCommand(609);
+    EXPECT_EQ(Record(Compass).SnipeScheduled, 1);
+    EXPECT_EQ(Record(Box).SnipeScheduled, 1);
+
+    window->List->SetSelectedIndex(window->FindAuction(Compass));
+    window->DispatchCommand(609);
+    EXPECT_EQ(Record(Compass).SnipeScheduled, 0);
+    EXPECT_STREQ(Record(Compass).BidKey, "");
+    EXPECT_STREQ(Record(Compass).SnipeMaxBid, "");
+    EXPECT_TRUE(window->SnipePending);
+    const QString row = window->List->RowTextAt(window->FindAuction(Compass));
+    EXPECT_EQ(row.right(2).left(1), QStringLiteral("0")) << row.toStdString();
+
+    // Again on the same auction: nothing left to forget.
+    window->DispatchCommand(609);
+    EXPECT_EQ(Record(Compass).SnipeScheduled, 0);
+    window->List->SetSelectedIndex(window->FindAuction(Box));
+    window->DispatchCommand(609);
+    EXPECT_FALSE(window->SnipePending);
+
+    SetSecondsLeft(Compass, 20);
+    window->TimerTick(5);
+    EXPECT_TRUE(BiddersOf(Compass).empty());
+    EXPECT_TRUE(LogLines().empty());
+}
+
+} // namespace
