@@ -1,0 +1,84 @@
+// SyncClock against lotsentry-site: the offset under three time zones, and the failures
+// that keep the previous state.
+#include "Clock.h"
+#include "TimeFormats.h"
+#include "test_watchlist_fixture.h"
+
+namespace {
+
+class ClockSyncZones : public WatchListTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ClockSyncZones, TheOffsetPutsCountDownsAndTheClockOnTheSiteTime) {
+    ScopedTimeZone local(GetParam());
+    const std::string number = CreateItem(3600);
+    site->MoveClock(20); // the site's clock now runs 20 s ahead of this computer's
+    window->DispatchCommand(1140);
+    ASSERT_TRUE(window->ClockSynced);
+    AddByPrompt(number);
+    ASSERT_EQ(window->AuctionCount, 1);
+    // The site says one hour to go, whatever the zone and the clock error.
+    EXPECT_NEAR(static_cast<double>(SecondsLeft(window->Auctions[0].EndTime, window->ClockOffset)),
+                3600 - 20, 4);
+    // The clock shows the site's Pacific time of day.
+    const std::string pacific = site->Admin("/admin/clock")["pacific"].get<std::string>();
+    char shown[16] = {};
+    FormatClock(window->ClockOffset, shown, sizeof shown);
+    ASSERT_EQ(std::strlen(shown), 8u);
+    const std::string shownTime(shown);
+    const auto seconds = [](const std::string& hms) {
+        return std::stoi(hms.substr(0, 2)) * 3600 + std::stoi(hms.substr(3, 2)) * 60 +
+               std::stoi(hms.substr(6, 2));
+    };
+    const std::size_t at = pacific.find(':');
+    ASSERT_NE(at, std::string::npos) << pacific;
+    EXPECT_NEAR(seconds(shownTime), seconds(pacific.substr(at - 2, 8)), 3) << pacific;
+    EXPECT_FALSE(window->Busy);
+}
+
+INSTANTIATE_TEST_SUITE_P(ThreeZones, ClockSyncZones,
+                         ::testing::Values("America/Los_Angeles", "Europe/Berlin", "Asia/Tokyo"));
+
+TEST_F(WatchListTest, AFailedSyncKeepsTheFlagAndTheOffset) {
+    TGetHtml::SetReceiveTimeoutMs(1500);
+    const struct {
+        const char* mode;
+        nlohmann::json extra;
+    } cases[] = {
+        {"refuse", nlohmann::json::object()},
+        {"truncate", {{"bytes", 500}}},
+        {"garble", {{"bytes", 6000}}}, // long enough, but no time line
+        {"silent", {{"hold_ms", 3000}}},
+    };
+    for (bool synced : {false, true}) {
+        for (const auto& c : cases) {
+            window->ClockSynced = synced;
+            window->ClockOffset = 1234;
+            site->AddFault(c.mode, "TimeShow", 1, c.extra);
+            window->SyncClock();
+            EXPECT_EQ(window->ClockSynced, synced) << c.mode;
+            EXPECT_EQ(window->ClockOffset, 1234) << c.mode;
+            EXPECT_FALSE(window->Busy);
+        }
+    }
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(WatchListTest, ASyncGivesUpAfterFourSecondsWhateverTheReceiveTimeOut) {
+    TGetHtml::SetReceiveTimeoutMs(30000);
+    site->AddFault("trickle", "TimeShow", 1, {{"delay_ms", 20}}); // minutes for a page
+    window->ClockOffset = 77;
+    const std::time_t started = std::time(nullptr);
+    window->SyncClock();
+    EXPECT_LE(std::time(nullptr) - started, 8);
+    EXPECT_FALSE(window->ClockSynced);
+    EXPECT_EQ(window->ClockOffset, 77);
+}
+
+TEST_F(WatchListTest, ASyncWhileBusyDoesNothing) {
+    window->Busy = true;
+    window->SyncClock();
+    EXPECT_FALSE(window->ClockSynced);
+    EXPECT_TRUE(window->Busy);
+}
+
+} // namespace

@@ -1,0 +1,189 @@
+// LoadSettings and SaveSettings of the main window: ls.cfg in the working directory,
+// the password in the secret store.
+#include "SettingsFileFormat.h"
+#include "test_watchlist_fixture.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <cerrno>
+#include <unistd.h>
+
+namespace {
+
+class SettingsLoadSaveTest : public WatchListTest {
+protected:
+    static void WriteFile(const QString& name, const QByteArray& text) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    static QByteArray ReadFile(const QString& name) {
+        QFile file(name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // Saves at clean-up and starts a new window on what was saved.
+    void Restart() {
+        window->CleanupWindow();
+        MakeWindow();
+    }
+};
+
+TEST_F(SettingsLoadSaveTest, WithoutAFileTheMissingFileValuesApply) {
+    EXPECT_EQ(window->VisibleRows, 4);
+    EXPECT_TRUE(window->Settings.NotifyAlmostOver);
+    EXPECT_TRUE(window->Settings.TrackOwnListings);
+    EXPECT_TRUE(window->Settings.TrackBidItems);
+    EXPECT_FALSE(window->Settings.DeleteWhenOver);
+    EXPECT_TRUE(window->Settings.CheckOnStartup);
+    EXPECT_EQ(window->Settings.SnipeOffset, 25);
+    EXPECT_STREQ(window->UserId, "");
+    EXPECT_STREQ(window->Password, "");
+    EXPECT_EQ(window->AuctionCount, 0);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("lotsentry"));
+}
+
+TEST_F(SettingsLoadSaveTest, AFileOverridesTheStartValues) {
+    secrets.stored = "from-keyring";
+    WriteFile(QStringLiteral("ls.cfg"), "1 12 0 1 1 0 1 25 0 0\r\n2 bob\r\n5 123456789\t\r\n"
+                                        "6 3 1750000000 0\r\n9 x\r\n5 123456788\tlost\r\n"
+                                        "6 0 1750000000 0\r\n");
+    MakeWindow();
+    EXPECT_EQ(window->VisibleRows, 12);
+    EXPECT_FALSE(window->Settings.NotifyAlmostOver);
+    EXPECT_FALSE(window->ClockSynced);
+    EXPECT_EQ(window->ClockOffset, 0);
+    EXPECT_STREQ(window->UserId, "bob");
+    EXPECT_STREQ(window->Password, "from-keyring");
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("lotsentry - bob"));
+    ASSERT_EQ(window->AuctionCount, 1); // the '9' line ends the reading
+    EXPECT_STREQ(window->Auctions[0].Title, "");
+    EXPECT_EQ(window->Auctions[0].UserStatus, '3');
+    EXPECT_EQ(window->List->count(), 1);
+}
+
+TEST_F(SettingsLoadSaveTest, AFullListWithSnipesSurvivesARestart) {
+    CopyField(window->UserId, "sniper");
+    CopyField(window->Password, "secret-pw");
+    window->ClockSynced = true;
+    window->ClockOffset = -120;
+    window->Settings.DeleteWhenOver = true;
+    window->Settings.SnipeOffset = 9;
+    for (int i = 0; i < 100; ++i) {
+        AuctionRecord& r = window->Auctions[i];
+        InitAuctionRecord(r);
+        CopyField(r.ItemNumber, std::to_string(300000000 + i));
+        CopyField(r.Title, "Title\twith tab " + std::to_string(i));
+        r.EndTime = 1'750'000'000 + i;
+        r.UserStatus = "0123"[i % 4];
+        if (i % 3 == 0) {
+            r.SnipeScheduled = 1;
+            CopyField(r.SnipeQuantity, "1");
+            CopyField(r.SnipeMaxBid, "$25.00");
+            CopyField(r.BidKey, "key \"" + std::to_string(i) + "\"");
+        }
+    }
+    window->AuctionCount = 100;
+    AuctionRecord before[100];
+    std::copy(window->Auctions, window->Auctions + 100, before);
+    Restart();
+
+    EXPECT_STREQ(window->UserId, "sniper");
+    EXPECT_STREQ(window->Password, "secret-pw");
+    EXPECT_TRUE(window->ClockSynced);
+    EXPECT_EQ(window->ClockOffset, -120);
+    EXPECT_TRUE(window->Settings.DeleteWhenOver);
+    EXPECT_EQ(window->Settings.SnipeOffset, 9);
+    EXPECT_TRUE(window->SnipePending);
+    ASSERT_EQ(window->AuctionCount, 100);
+    for (int i = 0; i < 100; ++i) {
+        const AuctionRecord& r = window->Auctions[i];
+        EXPECT_STREQ(r.ItemNumber, before[i].ItemNumber);
+        EXPECT_STREQ(r.Title, before[i].Title);
+        EXPECT_EQ(r.EndTime, before[i].EndTime);
+        EXPECT_EQ(r.UserStatus, before[i].UserStatus);
+        EXPECT_EQ(r.SnipeScheduled, before[i].SnipeScheduled);
+        EXPECT_STREQ(r.SnipeMaxBid, before[i].SnipeMaxBid);
+        EXPECT_STREQ(r.SnipeQuantity, before[i].SnipeQuantity);
+        EXPECT_STREQ(r.BidKey, before[i].BidKey);
+    }
+    EXPECT_FALSE(ReadFile(QStringLiteral("ls.cfg")).contains("secret-pw"));
+}
+
+TEST_F(SettingsLoadSaveTest, WhatIsWrittenAndWhatIsNot) {
+    CopyField(window->UserId, "b");
+    CopyField(window->Password, "p");
+    window->resize(500, 200);
+    window->SaveSettings();
+    const QByteArray text = ReadFile(QStringLiteral("ls.cfg"));
+    // (200 - 56) / 13 rows fit; a one-character user ID and password are not kept.
+    EXPECT_EQ(text, QByteArray("1 11 1 1 1 0 1 25 0 0\r\n"));
+    EXPECT_EQ(secrets.saves, 0);
+    window->Collapsed = true;
+    window->SaveSettings();
+    EXPECT_TRUE(ReadFile(QStringLiteral("ls.cfg")).startsWith("1 0 "));
+}
+
+TEST_F(SettingsLoadSaveTest, TheLegacyPasswordLineIsReadAndNeverWritten) {
+    secrets.stored = "older-keyring-value";
+    QByteArray shifted;
+    for (char c : std::string("hunter2")) {
+        shifted += static_cast<char>(static_cast<unsigned char>(c) + LegacyPasswordShift);
+    }
+    WriteFile(QStringLiteral("ls.cfg"), "1 12 1 1 1 0 1 25 0 0\r\n2 bob\r\n3 " + shifted + "\r\n");
+    MakeWindow();
+    EXPECT_STREQ(window->Password, "hunter2");
+    window->SaveSettings();
+    const QByteArray text = ReadFile(QStringLiteral("ls.cfg"));
+    EXPECT_FALSE(text.contains("\n3 ")) << text.toStdString();
+    EXPECT_FALSE(text.contains(shifted));
+    EXPECT_EQ(secrets.stored, "hunter2");
+}
+
+TEST_F(SettingsLoadSaveTest, AWriteThatFailsHalfWayKeepsTheOldFile) {
+    const QByteArray old = "1 12 1 1 1 0 1 25 1 -120\r\n2 bob\r\n";
+    WriteFile(QStringLiteral("ls.cfg"), old);
+    MakeWindow();
+    window->AuctionCount = 0;
+    for (int i = 0; i < 50; ++i) {
+        InitAuctionRecord(window->Auctions[i]);
+        CopyField(window->Auctions[i].ItemNumber, std::to_string(300000000 + i));
+        window->AuctionCount++;
+    }
+    SetWriteCallForTests([](int fd, const void* data, std::size_t size) -> long {
+        static int calls = 0;
+        if (calls++ == 0) {
+            return static_cast<long>(::write(fd, data, size / 2));
+        }
+        errno = ENOSPC;
+        return -1;
+    });
+    window->SaveSettings();
+    SetWriteCallForTests(nullptr);
+    EXPECT_EQ(ReadFile(QStringLiteral("ls.cfg")), old);
+    EXPECT_FALSE(QFile::exists(QStringLiteral("ls.cfg.tmp")));
+}
+
+// Runs only inside scripts/test-session.sh, which provides a private keyring.
+TEST_F(SettingsLoadSaveTest, ThePasswordReachesTheSecretServiceAndNoFile) {
+    if (qEnvironmentVariableIsEmpty("LOTSENTRY_TEST_SESSION")) {
+        GTEST_SKIP() << "needs the keyring of scripts/test-session.sh";
+    }
+    SetSecretBackend(nullptr);
+    const std::string password = "pw-" + std::to_string(::getpid()) + "-unique";
+    CopyField(window->UserId, "sniper");
+    CopyField(window->Password, password);
+    Restart();
+    EXPECT_STREQ(window->Password, password.c_str());
+    EXPECT_EQ(LoadStoredPassword(), password);
+    for (const QString& root : {dir.path(), QDir::homePath()}) {
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            EXPECT_FALSE(ReadFile(path).contains(QByteArray::fromStdString(password)))
+                << path.toStdString();
+        }
+    }
+    EraseStoredPassword();
+}
+
+} // namespace
