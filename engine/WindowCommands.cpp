@@ -30,12 +30,14 @@ void AuctionStats::ShowDetails() {
     }
     FocusAboutButton(*this);
     const AuctionRecord copy = Auctions[index];
-    TDetails::OpenOrRaise(this, CopyWindowColors(Colors), copy, ClockOffset);
+    TDetails::OpenOrRaise(this, CopyWindowColors(Colors), copy, ClockOffset)->BringToFront();
 }
 
 void AuctionStats::OpenSettings() {
     FocusAboutButton(*this);
-    TConfig::OpenOrRaise(this, CopyWindowColors(Colors), Settings, UserId, Password);
+    // A new window takes the keyboard too, so the user can type at once.
+    TConfig::OpenOrRaise(this, CopyWindowColors(Colors), Settings, UserId, Password)
+        ->BringToFront();
 }
 
 void AuctionStats::OpenAuctionViewer() {
@@ -43,7 +45,7 @@ void AuctionStats::OpenAuctionViewer() {
         return;
     }
     FocusAboutButton(*this);
-    TViewEnded::OpenOrRaise(this);
+    TViewEnded::OpenOrRaise(this)->BringToFront();
 }
 
 void AuctionStats::OpenSnipeViewer() {
@@ -51,5 +53,5 @@ void AuctionStats::OpenSnipeViewer() {
         return;
     }
     FocusAboutButton(*this);
-    TFileView::OpenOrRaise(this);
+    TFileView::OpenOrRaise(this)->BringToFront();
 }
