@@ -1,0 +1,113 @@
+// The timer handler for timers 4, 1 and 2, called by number.
+#include "Clock.h"
+#include "DoorbellSound.h"
+#include "test_watchlist_fixture.h"
+
+namespace {
+
+class CountingPlayer final : public SoundPlayer {
+public:
+    bool Play(const std::string&) override {
+        ++plays;
+        return true;
+    }
+    int plays = 0;
+};
+
+class SchedulerTest : public WatchListTest {
+protected:
+    void SetUp() override {
+        WatchListTest::SetUp();
+        SetSoundPlayer(&player);
+    }
+    void TearDown() override {
+        SetSoundPlayer(nullptr);
+        WatchListTest::TearDown();
+    }
+    // A watched auction read from the site, ending in endsIn seconds.
+    std::string WatchRead(std::int64_t endsIn) {
+        const std::string number = CreateItem(endsIn);
+        AddByPrompt(number);
+        return number;
+    }
+    CountingPlayer player;
+};
+
+TEST_F(SchedulerTest, TheStartUpCheckWithoutTrackingSyncsAndStartsTheTimers) {
+    window->Settings.CheckOnStartup = false;
+    window->StartTimer(4, 300);
+    window->TimerTick(4);
+    EXPECT_TRUE(window->ClockSynced);
+    EXPECT_FALSE(window->TimerRunning(4));
+    EXPECT_EQ(window->TimerInterval(1), 60000);
+    EXPECT_EQ(window->TimerInterval(2), 2700000);
+    EXPECT_FALSE(window->Busy);
+}
+
+TEST_F(SchedulerTest, TheUpdateTimerChoosesItsNextPeriod) {
+    // No auction: only the clock is synchronised.
+    window->TimerTick(1);
+    EXPECT_TRUE(window->ClockSynced);
+    EXPECT_EQ(window->TimerInterval(1), 60000);
+
+    const std::string number = WatchRead(600);
+    window->Busy = true;
+    window->TimerTick(1);
+    EXPECT_EQ(window->TimerInterval(1), 30000);
+    window->Busy = false;
+
+    // A snipe within its last minute holds the update back; one whose auction ended
+    // long ago no longer does.
+    AuctionRecord& r = window->Auctions[Index(number)];
+    r.SnipeScheduled = 1;
+    const struct {
+        std::time_t secondsLeft;
+        int period;
+    } cases[] = {{50, 90000}, {0, 90000}, {-3600, 60000}, {600, 60000}};
+    for (const auto& c : cases) {
+        window->Auctions[Index(number)].EndTime =
+            CurrentTime() + window->ClockOffset + c.secondsLeft;
+        window->Auctions[Index(number)].CurrentBid[0] = '\0';
+        window->TimerTick(1);
+        EXPECT_EQ(window->TimerInterval(1), c.period) << c.secondsLeft;
+        // The update ran exactly when the period is the normal one.
+        EXPECT_EQ(window->Auctions[Index(number)].CurrentBid[0] != '\0', c.period == 60000)
+            << c.secondsLeft;
+        EXPECT_FALSE(window->Busy);
+    }
+}
+
+TEST_F(SchedulerTest, TheDoorbellRingsAfterAnUpdateWhileAnAuctionEndsSoon) {
+    WatchRead(600);
+    ASSERT_TRUE(window->EndingSoon);
+    window->Settings.NotifyAlmostOver = false;
+    window->TimerTick(1);
+    EXPECT_EQ(player.plays, 0);
+    window->Settings.NotifyAlmostOver = true;
+    window->TimerTick(1);
+    EXPECT_EQ(player.plays, 1);
+    dialogs.answers = {true};
+    window->DispatchCommand(22); // clears EndingSoon
+    WatchRead(7200);
+    ASSERT_FALSE(window->EndingSoon);
+    window->TimerTick(1);
+    EXPECT_EQ(player.plays, 1);
+}
+
+TEST_F(SchedulerTest, TrackingWaitsWhileBusyOrWhileAnAuctionEndsSoon) {
+    window->Busy = true;
+    window->TimerTick(2);
+    EXPECT_EQ(window->TimerInterval(2), 120000);
+    window->Busy = false;
+    window->EndingSoon = true;
+    window->TimerTick(2);
+    EXPECT_EQ(window->TimerInterval(2), 120000);
+    EXPECT_FALSE(window->ClockSynced);
+    window->EndingSoon = false;
+    window->TimerTick(2);
+    EXPECT_EQ(window->TimerInterval(2), 2700000);
+    EXPECT_TRUE(window->ClockSynced);
+    EXPECT_FALSE(window->Busy);
+}
+
+} // namespace
