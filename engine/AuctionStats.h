@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <ctime>
 #include <map>
+#include <set>
 #include <string>
 
 class ODListBox;
@@ -242,6 +243,8 @@ private:
     // Timer 1's postponement: a scheduled snipe within a minute of its end (and not
     // long past it).
     bool SnipeDueSoon() const;
+    // The first watched auction (in list order) that this pass has not read yet, or -1.
+    int NextUnread(const std::set<std::string>& visited) const;
 
     void CreateControls();
     void ApplySchemeToControls();

@@ -9,6 +9,9 @@
 #include "TODButton.h"
 #include "TimeFormats.h"
 
+#include <set>
+#include <string>
+
 namespace {
 
 constexpr std::time_t kRemoveAfterSeconds = -3600; // ended more than an hour ago
@@ -28,12 +31,29 @@ bool AuctionStats::IsFinished(const AuctionRecord& record) const {
            SecondsLeft(record.EndTime, ClockOffset) < kRemoveAfterSeconds;
 }
 
+int AuctionStats::NextUnread(const std::set<std::string>& visited) const {
+    for (int i = 0; i < AuctionCount; ++i) {
+        if (visited.count(Auctions[i].ItemNumber) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// The walk goes down the list from the top, as the list stands at each step: a record
+// is taken once however the list was re-sorted meanwhile (each read may move its
+// auction when the page corrects its end time).
 void AuctionStats::UpdateAllAuctions(bool report) {
     StopRequested = false;
     ShowStopButton(true);
-    for (int i = 0; i < AuctionCount; ++i) {
+    std::set<std::string> visited;
+    for (int i = NextUnread(visited); i >= 0; i = NextUnread(visited)) {
         if (i > 0 && i % 5 == 0) {
             RefreshList();
+            i = NextUnread(visited);
+            if (i < 0) {
+                break;
+            }
         }
         SetStatus(i + 1, AuctionCount, false);
         if (StopRequested) {
@@ -45,10 +65,10 @@ void AuctionStats::UpdateAllAuctions(bool report) {
         if (IsFinished(Auctions[i])) {
             RemoveAuction(i);
             List->DeleteRow(i);
-            --i;
             continue;
         }
         const AuctionRecord before = Auctions[i];
+        visited.insert(before.ItemNumber);
         AuctionRecord copy = before;
         const int result = FetchAuction(copy);
         if (result == 7) {
@@ -65,9 +85,6 @@ void AuctionStats::UpdateAllAuctions(bool report) {
             if (now >= 0) {
                 RemoveAuction(now);
                 List->DeleteRow(now);
-                if (now <= i) {
-                    --i;
-                }
             }
             continue;
         }
@@ -95,7 +112,8 @@ void AuctionStats::UpdateDueAuctions() {
     CancelRequested = false;
     StopRequested = false;
     ShowStopButton(true);
-    for (int i = 0; i < AuctionCount; ++i) {
+    std::set<std::string> visited;
+    for (int i = NextUnread(visited); i >= 0; i = NextUnread(visited)) {
         if (StopRequested) {
             StopRequested = false;
             ShowStopButton(false);
@@ -103,19 +121,23 @@ void AuctionStats::UpdateDueAuctions() {
         }
         if (i > 0 && i % 4 == 0) {
             RefreshList();
+            i = NextUnread(visited);
+            if (i < 0) {
+                break;
+            }
         }
         SetStatus(i + 1, AuctionCount, false);
         if (IsFinished(Auctions[i])) {
             RemoveAuction(i);
-            --i;
             RefreshList();
             continue;
         }
-        if (Auctions[i].TimeLeftText[0] != '\0' &&
-            SecondsLeft(Auctions[i].EndTime, ClockOffset) >= kQuietPassHorizon) {
-            continue;
-        }
         const AuctionRecord before = Auctions[i];
+        visited.insert(before.ItemNumber);
+        if (before.TimeLeftText[0] != '\0' &&
+            SecondsLeft(before.EndTime, ClockOffset) >= kQuietPassHorizon) {
+            continue; // four hours or more to go: left to the full pass
+        }
         AuctionRecord copy = before;
         const int result = FetchAuction(copy);
         if (result == 1) {
@@ -126,9 +148,6 @@ void AuctionStats::UpdateDueAuctions() {
             const int now = FindAuction(before.ItemNumber);
             if (now >= 0) {
                 RemoveAuction(now);
-                if (now <= i) {
-                    --i;
-                }
             }
             RefreshList();
             continue;

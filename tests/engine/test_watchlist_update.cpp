@@ -92,23 +92,34 @@ TEST_F(WatchListUpdateTest, AnItemGoneFromTheSiteIsRemovedOnUpdate) {
     EXPECT_EQ(window->List->count(), 0);
 }
 
-TEST_F(WatchListUpdateTest, TheFullPassReadsEveryAuctionAndDropsUnknownOnes) {
-    std::vector<std::string> numbers;
-    for (int i = 0; i < 7; ++i) {
-        numbers.push_back(CreateItem(20000 + 600 * i));
-        Watch(Stored(numbers.back(), CurrentTime() + 20000 + 600 * i));
+TEST_F(WatchListUpdateTest, BothPassesReadEveryAuctionAndDropUnknownOnes) {
+    // Never read and without an end time, as a hand-made ls.cfg leaves them: every read
+    // moves its auction down the list, and every auction is still read once.
+    for (const bool full : {true, false}) {
+        window->AuctionCount = 0;
+        std::vector<std::string> numbers;
+        for (int i = 0; i < 7; ++i) {
+            numbers.push_back(CreateItem(2000 + 600 * i));
+            Watch(Stored(numbers.back(), 0));
+        }
+        Watch(Stored("99999998", 0));
+        window->RefreshList();
+        window->Busy = true; // as their callers hold it
+        if (full) {
+            window->UpdateAllAuctions(true);
+        } else {
+            window->UpdateDueAuctions();
+        }
+        window->Busy = false;
+        EXPECT_TRUE(dialogs.shown.isEmpty());
+        ASSERT_EQ(window->AuctionCount, 7) << full;
+        EXPECT_EQ(window->List->count(), 7);
+        for (int i = 0; i < 7; ++i) {
+            EXPECT_STREQ(window->Auctions[i].ItemNumber, numbers[i].c_str()) << full;
+            EXPECT_STRNE(window->Auctions[i].TimeLeftText, "") << full;
+        }
+        EXPECT_FALSE(StopShown());
     }
-    Watch(Stored("99999998", CurrentTime() + 30000));
-    window->RefreshList();
-    window->Busy = true; // as its callers hold it
-    window->UpdateAllAuctions(true);
-    EXPECT_TRUE(dialogs.shown.isEmpty());
-    ASSERT_EQ(window->AuctionCount, 7);
-    EXPECT_EQ(window->List->count(), 7);
-    for (const std::string& number : numbers) {
-        EXPECT_STRNE(Record(number).TimeLeftText, "") << number;
-    }
-    EXPECT_FALSE(StopShown());
 }
 
 TEST_F(WatchListUpdateTest, TheFullPassStopsAtAFailureAndReportsOnlyWhenAsked) {

@@ -1,0 +1,127 @@
+// The running program with 100 watched auctions: its CPU use and resident memory over 60
+// seconds (the minute update pass included), read from /proc. Starts the real lotsentry
+// offscreen in a prepared working directory against lotsentry-site. A plain program;
+// prints its figures. --benchmark_min_time=... measures 5 seconds instead of 60.
+#include "SiteProcess.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// utime + stime in clock ticks, or -1.
+long CpuTicks(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos) {
+        return -1;
+    }
+    std::istringstream fields(text.substr(close + 2));
+    std::string skip;
+    for (int i = 0; i < 11; ++i) { // state ... cmajflt
+        fields >> skip;
+    }
+    long utime = 0;
+    long stime = 0;
+    fields >> utime >> stime;
+    return utime + stime;
+}
+
+long StatusKb(pid_t pid, const char* key) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(key, 0) == 0) {
+            return std::strtol(line.c_str() + std::strlen(key), nullptr, 10);
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bool quick = false;
+    for (int i = 1; i < argc; ++i) {
+        quick = quick || std::strncmp(argv[i], "--benchmark_min_time", 20) == 0;
+    }
+    const int measureSeconds = quick ? 5 : 60;
+
+    SiteProcess site(R"({"users": [{"id": "alice", "password": "pw"}], "items": []})");
+    if (!site.Started()) {
+        std::fprintf(stderr, "bench_idle: lotsentry-site did not start\n");
+        return 1;
+    }
+    char dirTemplate[] = "/tmp/lotsentry-idle-XXXXXX";
+    const char* dir = ::mkdtemp(dirTemplate);
+    if (dir == nullptr) {
+        return 1;
+    }
+    const std::string base = dir;
+    std::ofstream(base + "/site.cfg") << site.SiteConfigText();
+    {
+        std::ofstream cfg(base + "/ls.cfg", std::ios::binary);
+        cfg << "1 12 0 1 1 0 1 25 0 0\r\n";
+        for (int i = 0; i < 100; ++i) {
+            // Half within four hours (the minute pass reads them), half further away.
+            const int endsIn = i < 50 ? 3600 + 60 * i : 6 * 3600 + 60 * i;
+            const std::string item = site.CreateItem({{"seller", "alice"},
+                                                      {"title", "Idle item " + std::to_string(i)},
+                                                      {"first_bid", "5.00"},
+                                                      {"starts_in", -600},
+                                                      {"ends_in", endsIn}})["item"]
+                                         .get<std::string>();
+            cfg << "5 " << item << "\tIdle item " << i << "\r\n6 0 0 0\r\n";
+        }
+    }
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(base.c_str()) != 0) {
+            ::_exit(127);
+        }
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::execl(LOTSENTRY_EXECUTABLE, LOTSENTRY_EXECUTABLE, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Start-up: the first reads of every page by the start-up pass and settling.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    const long before = CpuTicks(pid);
+    const auto start = std::chrono::steady_clock::now();
+    long peakRss = 0;
+    for (int s = 0; s < measureSeconds; ++s) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const long rss = StatusKb(pid, "VmRSS:");
+        peakRss = rss > peakRss ? rss : peakRss;
+    }
+    const long after = CpuTicks(pid);
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const long rss = StatusKb(pid, "VmRSS:");
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    std::system(("rm -rf '" + base + "'").c_str());
+    if (before < 0 || after < 0) {
+        std::fprintf(stderr, "bench_idle: lotsentry did not run\n");
+        return 1;
+    }
+    const double cpuPercent =
+        100.0 * static_cast<double>(after - before) / static_cast<double>(ticksPerSecond) / wall;
+    std::printf("lotsentry with 100 auctions over %.0f s: CPU %.2f%% of a core, resident %.1f MB "
+                "(peak %.1f MB); aim: under 0.5%% and 60 MB\n",
+                wall, cpuPercent, static_cast<double>(rss) / 1024.0,
+                static_cast<double>(peakRss) / 1024.0);
+    return 0;
+}
