@@ -3,6 +3,8 @@
 #include "AuctionStats.h"
 #include "MonthlyLogs.h"
 
+#include <algorithm>
+
 void AuctionStats::WriteEndedLog() {
     if (EndedCount <= 0) {
         return;
