@@ -146,6 +146,9 @@ public:
     void SaveSettings();
     // What SaveSettings stores as VisibleRows: 0 rolled up, else the list rows that fit.
     int CurrentVisibleRows() const;
+    // A password came from the store or an old file at load: clearing it must also
+    // clear the stored copy, or it would come back at the next start.
+    bool PasswordWasStored = false;
 
     // ---- completed-auction log (EndedLog.cpp) ----
     // Appends the waiting copies to this month's log; the caller resets EndedCount.

@@ -33,6 +33,7 @@ void AuctionStats::LoadSettings() {
     ClockOffset = stored->ClockOffset;
     CopyField(UserId, stored->UserId);
     CopyField(Password, password);
+    PasswordWasStored = !password.empty();
     for (int i = 0; i < AuctionCount; ++i) {
         InitAuctionRecord(Auctions[i]);
     }
@@ -60,6 +61,8 @@ void AuctionStats::SaveSettings() {
     WriteFileAtomically(kSettingsFile, WriteSettingsText(*stored));
     if (std::strlen(Password) > 1) {
         StorePassword(Password);
+    } else if (Password[0] == '\0' && PasswordWasStored) {
+        EraseStoredPassword();
     }
 }
 

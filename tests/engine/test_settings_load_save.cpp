@@ -109,6 +109,21 @@ TEST_F(SettingsLoadSaveTest, AFullListWithSnipesSurvivesARestart) {
     EXPECT_FALSE(ReadFile(QStringLiteral("ls.cfg")).contains("secret-pw"));
 }
 
+TEST_F(SettingsLoadSaveTest, AClearedPasswordDoesNotComeBack) {
+    secrets.stored = "old-secret";
+    WriteFile(QStringLiteral("ls.cfg"), "1 12 0 1 1 0 1 25 0 0\r\n2 bob\r\n");
+    MakeWindow();
+    ASSERT_STREQ(window->Password, "old-secret");
+    window->Password[0] = '\0'; // the user cleared it in the settings window
+    Restart();
+    EXPECT_FALSE(secrets.stored.has_value());
+    EXPECT_STREQ(window->Password, "");
+    // Without a stored password to begin with, an empty one erases nothing.
+    const int erases = secrets.erases;
+    Restart();
+    EXPECT_EQ(secrets.erases, erases);
+}
+
 TEST_F(SettingsLoadSaveTest, WhatIsWrittenAndWhatIsNot) {
     CopyField(window->UserId, "b");
     CopyField(window->Password, "p");

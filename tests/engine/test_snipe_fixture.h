@@ -14,6 +14,7 @@
 #include "SiteProcess.h"
 #include "TMakeBid.h"
 #include "TimeFormats.h"
+#include "test_memory_secrets.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -30,20 +31,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-class MemorySecrets final : public SecretBackend {
-public:
-    std::optional<std::string> Load() override { return stored; }
-    bool Save(std::string_view password) override {
-        stored = std::string(password);
-        return true;
-    }
-    bool Erase() override {
-        stored.reset();
-        return true;
-    }
-    std::optional<std::string> stored;
-};
 
 class SnipeSiteTest : public ::testing::Test {
 protected:

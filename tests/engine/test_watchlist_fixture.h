@@ -6,6 +6,7 @@
 #include "SecretStore.h"
 #include "SiteProcess.h"
 #include "TGetHtml.h"
+#include "test_memory_secrets.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -15,23 +16,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-
-// A password store in memory, so that no test but the keyring test touches a real one.
-class MemorySecrets final : public SecretBackend {
-public:
-    std::optional<std::string> Load() override { return stored; }
-    bool Save(std::string_view password) override {
-        stored = std::string(password);
-        ++saves;
-        return true;
-    }
-    bool Erase() override {
-        stored.reset();
-        return true;
-    }
-    std::optional<std::string> stored;
-    int saves = 0;
-};
 
 // Sets TZ for a scope and restores it.
 class ScopedTimeZone {
