@@ -246,4 +246,47 @@ TEST_F(SnipeSiteTest, CancelSnipeForgetsItAndRecomputesThePendingFlag) {
     EXPECT_TRUE(LogLines().empty());
 }
 
+// The clock timer does not fire again while its own handler waits for an AcceptBid, so
+// the wait keeps the ticks going itself: a second snipe due meanwhile is not held up.
+TEST_F(SnipeSiteTest, ASlowAcceptBidDoesNotHoldUpTheNextDueSnipe) {
+    Watch(Compass);
+    Watch(Robot);
+    Sync();
+    PrepareSnipe(Compass, "9.00");
+    PrepareSnipe(Robot, "9.00");
+    SetSecondsLeft(Compass, 20);
+    site->AddFault("trickle", "AcceptBid", 1, {{"delay_ms", 3}});
+    window->StartTimer(5, 1000);
+    const bool bothLogged = QTest::qWaitFor([] { return LogLines().size() >= 8; }, 20000);
+    window->KillTimer(5);
+    ASSERT_TRUE(bothLogged);
+    EXPECT_EQ(BiddersOf(Compass).size(), 1u);
+    EXPECT_EQ(BiddersOf(Robot).size(), 1u);
+    // The second snipe went out and came back while the first still waited.
+    const std::vector<std::string> lines = LogLines();
+    EXPECT_EQ(lines[0].substr(0, 9), Robot);
+    EXPECT_EQ(lines[4].substr(0, 9), Compass);
+}
+
+// The minute update keeps away while a snipe is about to fire, but not for ever for an
+// auction that ended with its snipe unsent.
+TEST_F(SnipeSiteTest, OnlyASnipeStillToComePostponesTheMinuteUpdate) {
+    Watch(Compass);
+    Sync();
+    PrepareSnipe(Compass, "9.00");
+    window->ClockSynced = false; // so that no tick fires it
+    struct Case {
+        std::time_t left;
+        int nextUpdateMs;
+    };
+    for (const Case c : {Case{50, 90000}, Case{-600, 60000}}) {
+        SetSecondsLeft(Compass, c.left);
+        window->ClockSynced = true;
+        window->TimerTick(1);
+        EXPECT_EQ(window->TimerInterval(1), c.nextUpdateMs) << c.left << " seconds left";
+    }
+    window->KillTimer(1);
+    EXPECT_EQ(Record(Compass).SnipeScheduled, 1);
+}
+
 } // namespace
