@@ -1,0 +1,55 @@
+// A child for the kill tests: opens the main window on the ls.cfg of its working
+// directory and saves it over and over, every other time with one extra auction, until it
+// is killed. Prints "ready" once the first save is on disk.
+#include "AuctionStats.h"
+#include "SecretStore.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace {
+
+// The kill tests must not touch a keyring.
+class NoSecrets final : public SecretBackend {
+public:
+    std::optional<std::string> Load() override { return std::nullopt; }
+    bool Save(std::string_view) override { return true; }
+    bool Erase() override { return true; }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    NoSecrets secrets;
+    SetSecretBackend(&secrets);
+    AuctionStats window;
+    window.UseSleepBus(QDBusConnection(QStringLiteral("lotsentry-save-loop-no-bus")));
+    window.SetupWindow();
+    for (int timer : {1, 2, 4, 5}) {
+        window.KillTimer(timer);
+    }
+    const int base = window.AuctionCount;
+    if (base >= 100) {
+        return 2;
+    }
+    for (long round = 0;; ++round) {
+        window.AuctionCount = base;
+        if (round % 2 == 0) {
+            AuctionRecord& extra = window.Auctions[base];
+            InitAuctionRecord(extra);
+            CopyField(extra.ItemNumber, "999999999");
+            CopyField(extra.Title, "Extra auction");
+            window.AuctionCount = base + 1;
+        }
+        window.SaveSettings();
+        if (round == 0) {
+            std::printf("ready\n");
+            std::fflush(stdout);
+        }
+    }
+}
