@@ -7,6 +7,8 @@ void AuctionStats::StartTimer(int number, int milliseconds) {
     QTimer*& timer = m_timers[number];
     if (timer == nullptr) {
         timer = new QTimer(this);
+        // A coarse timer may drift by 5%; the clock tick times the snipes.
+        timer->setTimerType(Qt::PreciseTimer);
         connect(timer, &QTimer::timeout, this, [this, number] { TimerTick(number); });
     }
     timer->start(milliseconds);
