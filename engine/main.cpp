@@ -1,5 +1,7 @@
+#include "AuctionStats.h"
 #include "SiteConfig.h"
 #include "TListBoxApp.h"
+#include "TerminationSignals.h"
 
 #include <csignal>
 
@@ -8,5 +10,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     SetSiteConfig(LoadSiteConfig("site.cfg"));
     TListBoxApp app(argc, argv);
+    // A logout or shutdown closes the window as a confirmed quit does: ls.cfg is written.
+    const TerminationSignals terminationSignals([&app] { CloseWhenIdle(app.MainWindow()); });
     return app.Run();
 }
