@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -57,11 +58,16 @@ TConfig::TConfig(QWidget* mainWindow, const WindowColors& colors, ProgramSetting
     m_deleteBox = MakeBox(194, settings.DeleteWhenOver);
     MakeLabel(30, 194, 200, QStringLiteral("Delete auctions when they are over"), true);
 
+    // Outside a QDialog a push button ignores Return and Enter; auto-default makes the
+    // focused one take them, and "keep" is the default for the edits and boxes.
     m_keep = new QPushButton(QStringLiteral("keep"), this);
     m_keep->setGeometry(260, 158, 50, 20);
+    m_keep->setAutoDefault(true);
+    m_keep->setDefault(true);
     connect(m_keep, &QPushButton::clicked, this, &TConfig::Keep);
     m_scrap = new QPushButton(QStringLiteral("scrap"), this);
     m_scrap->setGeometry(260, 185, 50, 20);
+    m_scrap->setAutoDefault(true);
     connect(m_scrap, &QPushButton::clicked, this, &TConfig::Scrap);
 
     QWidget* order[] = {
@@ -164,6 +170,19 @@ void TConfig::closeEvent(QCloseEvent* event) {
         ActiveSettingsWindow = nullptr;
     }
     PopupWindow::closeEvent(event);
+}
+
+void TConfig::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    // As a dialog takes them: Return alone, Enter alone or from the keypad.
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    const bool plain =
+        modifiers == Qt::NoModifier || (key == Qt::Key_Enter && modifiers == Qt::KeypadModifier);
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && plain) {
+        m_keep->click();
+        return;
+    }
+    PopupWindow::keyPressEvent(event);
 }
 
 void TConfig::paintEvent(QPaintEvent* event) {

@@ -39,6 +39,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Return or Enter that no focused button took: "keep", as a dialog's default button.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QLabel* MakeLabel(int x, int y, int width, const QString& text, bool optionFont);

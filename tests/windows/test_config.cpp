@@ -217,3 +217,73 @@ TEST_F(ConfigTest, PaintsARaisedBorderInTheColoursItOpenedWith) {
     EXPECT_EQ(shot.pixelColor(250, 5), Colors.FaceColor);
 }
 } // namespace
+
+namespace {
+// Typed as the user does: into the window that has the keyboard, one key at a time.
+class ConfigKeyboardTest : public ConfigTest {
+protected:
+    TConfig* OpenActive() {
+        TConfig* w = Open("", "");
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        return w;
+    }
+    static void Type(const char* text) { QTest::keyClicks(QApplication::focusWidget(), text); }
+    static void Press(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
+    static void TabTimes(int count) {
+        for (int i = 0; i < count; ++i) {
+            Press(Qt::Key_Tab);
+        }
+    }
+};
+
+TEST_F(ConfigKeyboardTest, ReturnAfterTypingTheAccountKeepsIt) {
+    settings.SnipeOffset = 25;
+    OpenActive();
+    Type("newbuyer");
+    Press(Qt::Key_Tab);
+    Type("hunter22");
+    Press(Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    Type("40");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(ActiveSettingsWindow, nullptr) << "Return keeps, as a dialog's default button";
+    EXPECT_STREQ(EnteredUserId, "newbuyer");
+    EXPECT_STREQ(EnteredPassword, "hunter22");
+    EXPECT_EQ(settings.SnipeOffset, 40);
+    EXPECT_EQ(main.Ids(), std::vector<int>{13});
+}
+
+TEST_F(ConfigKeyboardTest, ReturnOrEnterActsOnWhatHasTheFocus) {
+    // Tabs from the user ID edit: 1 password, 2 offset, 3 first box, 8 keep, 9 scrap.
+    struct Case {
+        int tabs;
+        Qt::Key key;
+        bool keeps;
+    };
+    const Case cases[] = {
+        {0, Qt::Key_Return, true}, {0, Qt::Key_Enter, true},   {1, Qt::Key_Enter, true},
+        {2, Qt::Key_Return, true}, {3, Qt::Key_Return, true},  {8, Qt::Key_Return, true},
+        {8, Qt::Key_Enter, true},  {9, Qt::Key_Return, false}, {9, Qt::Key_Enter, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.tabs << " tabs, then " << (c.key == Qt::Key_Return ? "Return" : "Enter"));
+        settings.NotifyAlmostOver = false;
+        const std::size_t postedBefore = main.Ids().size();
+        TConfig* w = OpenActive();
+        Type("typed");
+        Box(w, 122)->setChecked(true);
+        TabTimes(c.tabs);
+        Press(c.key);
+        EXPECT_EQ(ActiveSettingsWindow, nullptr) << "the key closes the window";
+        EXPECT_EQ(settings.NotifyAlmostOver, c.keeps);
+        EXPECT_STREQ(EnteredUserId, c.keeps ? "typed" : "");
+        EXPECT_EQ(main.Ids().size(), postedBefore + (c.keeps ? 1 : 0));
+        if (ActiveSettingsWindow) {
+            ActiveSettingsWindow->close();
+        }
+        DrainEvents();
+    }
+}
+} // namespace
