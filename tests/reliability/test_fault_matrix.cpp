@@ -236,6 +236,24 @@ TEST_F(FaultMatrix, ViewItemWhenUpdatingTheSelectedAuction) {
     ExpectRestartKeepsEverything();
 }
 
+// A page cut off between 1,000 and 5,000 bytes has the size of the site's "no such item"
+// page; it must not take a watched auction, and its snipe, off the list.
+TEST_F(FaultMatrix, APageCutShortIsNotReadAsAMissingItem) {
+    WatchBystanders();
+    for (const bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet ? "quiet pass" : "update command");
+        site->AddFault("truncate", "ViewItem", 1, {{"bytes", 3000}});
+        if (quiet) {
+            window->UpdateAllAuctions(false);
+        } else {
+            Select(sniped);
+            window->DispatchCommand(603);
+        }
+        ASSERT_GE(window->FindAuction(sniped.c_str()), 0);
+        EXPECT_EQ(Record(sniped).SnipeScheduled, 1);
+    }
+}
+
 TEST_F(FaultMatrix, ViewItemInTheQuietPassOfTheUpdateTimer) {
     WatchBystanders();
     ForEveryMode(
