@@ -7,14 +7,19 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cstring>
 
 namespace {
-// Made for every drawing, as the control has no font of its own: Arial, a cell of
-// 14 pixels, normal weight.
-QFont LinkFont() {
+constexpr int TextTop = 1;
+constexpr int LinkCellHeight = 14;
+
+// Made for every drawing, as the control has no font of its own: Arial, normal weight,
+// a cell of 14 pixels, or less where the control is lower, so that a member name's
+// descenders and underscores stay inside the control below the text's top at y 1.
+QFont LinkFont(int controlHeight) {
     QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(14);
+    font.setPixelSize(std::max(1, std::min(LinkCellHeight, controlHeight - TextTop)));
     font.setWeight(QFont::Normal);
     font.setStyleHint(QFont::SansSerif);
     return CellHeightFont(font);
@@ -69,11 +74,11 @@ void THyperLink::paintEvent(QPaintEvent*) {
     }
     QPainter painter(this);
     painter.fillRect(QRect(0, 0, Width, Height), m_fill);
-    const QFont font = LinkFont();
+    const QFont font = LinkFont(Height);
     painter.setFont(font);
     painter.setPen(m_textColor);
     // (4, 1) is the text's top-left corner.
-    painter.drawText(QPoint(4, 1 + QFontMetrics(font).ascent()), QString::fromLatin1(Text));
+    painter.drawText(QPoint(4, TextTop + QFontMetrics(font).ascent()), QString::fromLatin1(Text));
 }
 
 void THyperLink::mousePressEvent(QMouseEvent* event) {

@@ -112,6 +112,42 @@ TEST_F(HyperLinkTest, SetTextPaintsOnTheMenuColourUntilTheNextFullRedraw) {
     QApplication::setPalette(original);
 }
 
+// Rows of a link's full redraw that hold some of its yellow text, top to bottom.
+std::vector<int> InkRows(const char* text, int shownHeight) {
+    Recorder parent;
+    THyperLink link(&parent, 1001, 0, 0, 100, 12, text, Black, Yellow, Yellow);
+    // Taller than the control's own 12 pixels shows what would be cut off below it.
+    link.resize(100, shownHeight);
+    const QImage shot = link.grab().toImage();
+    std::vector<int> rows;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.red() > 60 && c.green() > 60 && c.blue() < c.red() / 2) {
+                rows.push_back(y);
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+TEST(HyperLinkText, MemberNamesWithDescendersFitTheTwelvePixelControl) {
+    for (const char* name : {"_", "gg_buyer", "jpqy_(12)", "Bidder_g"}) {
+        const std::vector<int> rows = InkRows(name, 30);
+        ASSERT_FALSE(rows.empty()) << name;
+        EXPECT_LT(rows.back(), 12) << name << ": text drawn below the control's bottom edge";
+        EXPECT_GE(rows.front(), 1) << name << ": the text's top is at y 1";
+    }
+    // In the control itself: the descenders show below the letters without one.
+    const std::vector<int> plain = InkRows("onion", 12);
+    const std::vector<int> descending = InkRows("g_g", 12);
+    ASSERT_FALSE(plain.empty());
+    ASSERT_FALSE(descending.empty());
+    EXPECT_GT(descending.back(), plain.back());
+    EXPECT_FALSE(InkRows("_", 12).empty()) << "an underscore alone is visible";
+}
+
 TEST(HyperLinkText, LongTextIsCutTo138Characters) {
     Recorder parent;
     const std::string long_text(300, 'a');
