@@ -47,10 +47,16 @@ const char* const ExampleFile = "1 12 1 1 1 0 1 25 1 -120\n"
                                 "6 3 1700000000 1\n"
                                 "7 1\t$25.00\tKEY-abc\"123\n";
 
-class SettingsLineEnds : public ::testing::TestWithParam<bool> {};
+enum class LineEnd { Lf, CrLf };
+
+void PrintTo(LineEnd end, std::ostream* out) {
+    *out << (end == LineEnd::CrLf ? "CrLf" : "Lf");
+}
+
+class SettingsLineEnds : public ::testing::TestWithParam<LineEnd> {};
 
 TEST_P(SettingsLineEnds, ReadsTheExampleFile) {
-    const std::string text = GetParam() ? WithCrLf(ExampleFile) : ExampleFile;
+    const std::string text = GetParam() == LineEnd::CrLf ? WithCrLf(ExampleFile) : ExampleFile;
     bool complete = false;
     const StoredSettings s = Read(text, &complete);
     EXPECT_TRUE(complete);
@@ -80,7 +86,8 @@ TEST_P(SettingsLineEnds, ReadsTheExampleFile) {
     EXPECT_STREQ(r.EndsText, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(LfAndCrLf, SettingsLineEnds, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(LfAndCrLf, SettingsLineEnds,
+                         ::testing::Values(LineEnd::Lf, LineEnd::CrLf));
 
 TEST(SettingsFile, UnsynchronisedClockKeepsItsOffset) {
     const StoredSettings s = Read("1 12 0 1 1 0 1 25 0 -50 trailing words\n5 1\tA\n6 0 9 0\n");
@@ -103,6 +110,8 @@ struct DamagedCase {
     int visibleRows;
 };
 
+// Numbered cases, no name generator: ctest then names each by this printout, where a
+// generated name would come with the printout attached as a "# GetParam()" comment.
 void PrintTo(const DamagedCase& c, std::ostream* out) {
     *out << c.name;
 }
@@ -135,10 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                     0},
         DamagedCase{"DuplicateAndEmptyItemsDropped",
                     "5 1\tA\n6 0 9 0\n5 1\tB\n6 0 9 0\n5 \t\n6 0 9 0\n5 2\tC\n6 0 9 0\n", true, 2,
-                    0}),
-    [](const ::testing::TestParamInfo<DamagedCase>& param) {
-        return std::string(param.param.name);
-    });
+                    0}));
 
 TEST(SettingsFile, RecordFieldsFollowTheTabRules) {
     const std::string longKey(150, 'k');
