@@ -4,7 +4,9 @@
 #include "BidReplies.h"
 #include "CommandPost.h"
 #include "Dialogs.h"
+#include "FitText.h"
 #include "HandOver.h"
+#include "LineColumn.h"
 #include "SharedFonts.h"
 #include "SiteRequests.h"
 #include "TGetHtml.h"
@@ -26,6 +28,9 @@ namespace {
 constexpr int FieldChars = 14;      // amount and quantity end up in 15-byte fields
 constexpr int CredentialChars = 75; // user ID and password copies
 constexpr int EditLimit = 49;
+// The Dutch prompt's third line stands beside the quantity box, two pitches below the
+// first beside the amount box.
+constexpr int PromptPitch = 15;
 
 void Wipe(std::string& secret) {
     explicit_bzero(secret.data(), secret.size());
@@ -94,8 +99,10 @@ TMakeBid* TMakeBid::OpenOrRaise(QWidget* mainWindow, const AuctionRecord& auctio
 }
 
 QLabel* TMakeBid::AddStatic(const QRect& place, const QColor& text, const QColor& background,
-                            const QFont* font, const char* name) {
-    auto* label = new QLabel(this);
+                            const QFont* font, const char* name, QLabel* label) {
+    if (label == nullptr) {
+        label = new QLabel(this);
+    }
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(place);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -130,7 +137,10 @@ void TMakeBid::CreateControls() {
     m_itemLine =
         AddStatic(QRect(100, 6, 200, 20), white, shadow, &SharedFonts::Title(), "itemLine");
     AddStatic(QRect(5, 45, 16, 205), white, shadow, nullptr, "leftStripe");
-    m_title = AddStatic(QRect(40, 25, 320, 14), white, shadow, &SharedFonts::Heading(), "title");
+    // The heading font's cell is a pixel higher than the title's box: descenders would be
+    // cut off.
+    const QFont titleFont = FitCellHeight(SharedFonts::Heading(), 14);
+    m_title = AddStatic(QRect(40, 25, 320, 14), white, shadow, &titleFont, "title");
     AddStatic(QRect(26, 70, 342, 180), white, black, &SharedFonts::Panel(), "panel");
     AddStatic(QRect(21, 45, 347, 20), red, white, nullptr, "currentBidBand");
     m_currentBid =
@@ -140,7 +150,8 @@ void TMakeBid::CreateControls() {
     timeLeftLabel->setText(QStringLiteral("Time Left :"));
     m_timeLeft =
         AddStatic(QRect(175, 78, 120, 17), white, black, &SharedFonts::Heading(), "timeLeft");
-    m_prompt = AddStatic(QRect(155, 109, 180, 47), white, black, &SharedFonts::Title(), "prompt");
+    m_prompt = AddStatic(QRect(155, 109, 180, 47), white, black, &SharedFonts::Title(), "prompt",
+                         new LineColumn(this, PromptPitch, Qt::AlignLeft));
 
     m_cancel = AddButton(QRect(157, 220, 80, 25), QStringLiteral("Cancel"), "cancel");
     m_bidNow = AddButton(QRect(67, 220, 80, 25), QStringLiteral("Bid Now"), "bidNow");
@@ -168,7 +179,11 @@ void TMakeBid::FillTexts() {
     m_title->setText(QString::fromLatin1(m_auction.Title));
     m_currentBid->setText(BidDialogTexts::CurrentBidLine(m_auction));
     m_timeLeft->setText(BidDialogTexts::TimeLeft(m_auction, m_clockOffset));
-    m_prompt->setText(BidDialogTexts::Prompt(m_dutch));
+    const QString prompt = BidDialogTexts::Prompt(m_dutch);
+    // "Number of items to bid on" is wider than the box in the title font.
+    m_prompt->setFont(FitLines(SharedFonts::Title(), prompt.split(QLatin1Char('\n')),
+                               m_prompt->size(), PromptPitch));
+    m_prompt->setText(prompt);
     m_amount->setFocus();
 }
 

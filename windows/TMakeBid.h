@@ -53,8 +53,10 @@ protected:
 private:
     void CreateControls();
     void FillTexts();
+    // A static of the given colours; label, when given, is the one to place (a kind of
+    // QLabel the dialog made itself), else a plain QLabel is made.
     QLabel* AddStatic(const QRect& place, const QColor& text, const QColor& background,
-                      const QFont* font, const char* name);
+                      const QFont* font, const char* name, QLabel* label = nullptr);
     QPushButton* AddButton(const QRect& place, const QString& text, const char* name);
     void SetButtonsEnabled(bool enabled);
 

@@ -128,6 +128,54 @@ TEST_F(BidDialogOpening, DutchAuctionAsksForTheQuantity) {
               QStringLiteral("3.25"));
 }
 
+// Pixels of a label that differ from its background.
+int InkPixels(QLabel& label) {
+    const QImage image = label.grab().toImage();
+    const QColor background = label.palette().color(QPalette::Window);
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            ink += image.pixelColor(x, y) != background ? 1 : 0;
+        }
+    }
+    return ink;
+}
+
+// What a label shows in its own box against what it shows with room to spare below (and
+// to the right, unless a long text may run out there): equal when nothing is cut off.
+void ExpectWholeText(TMakeBid& dialog, const char* name, bool roomToTheRight) {
+    auto* label = dialog.findChild<QLabel*>(QString::fromLatin1(name));
+    ASSERT_NE(label, nullptr) << name;
+    const QSize box = label->size();
+    const int shown = InkPixels(*label);
+    label->resize(roomToTheRight ? box.width() + 200 : box.width(), box.height() + 60);
+    const int whole = InkPixels(*label);
+    label->resize(box);
+    EXPECT_GT(shown, 0) << name;
+    EXPECT_EQ(shown, whole) << name << ": part of \"" << label->text().toStdString()
+                            << "\" falls outside its " << box.width() << " x " << box.height()
+                            << " box";
+}
+
+TEST_F(BidDialogOpening, EveryTextFitsItsBox) {
+    for (const char* current : {"$12.50", "Dutch"}) {
+        SCOPED_TRACE(current);
+        AuctionRecord auction = MakeAuction(current, "$2.00", "$3.25");
+        // Descenders and an underscore at the bottom of the title's 14 pixels.
+        CopyField(auction.Title, "Gypsy jug_pq");
+        auction.ReserveState = 'n';
+        TMakeBid* dialog = TMakeBid::OpenOrRaise(&mainWindow, auction, "joe", "pw", 0, 0, Colors());
+        ExpectWholeText(*dialog, "itemLine", true);
+        ExpectWholeText(*dialog, "title", false);
+        ExpectWholeText(*dialog, "currentBid", true);
+        ExpectWholeText(*dialog, "timeLeftLabel", true);
+        ExpectWholeText(*dialog, "timeLeft", true);
+        ExpectWholeText(*dialog, "prompt", true);
+        dialog->CloseDialog();
+        FlushDeletes();
+    }
+}
+
 TEST_F(BidDialogOpening, CountdownFollowsTheSiteClockUntilTheEnd) {
     AuctionRecord auction = MakeAuction("$12.50");
     auction.EndTime = Now + 100;
