@@ -128,7 +128,8 @@ void SiteWindowTest::SetSecondsLeft(const std::string& item, std::time_t left) {
 
 int SiteWindowTest::PendingFaults() const {
     int count = 0;
-    for (const auto& fault : site->Admin("/admin/faults")["faults"]) {
+    const nlohmann::json pending = site->Admin("/admin/faults");
+    for (const auto& fault : pending["faults"]) {
         count += fault["count"].get<int>();
     }
     return count;
