@@ -15,6 +15,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -26,6 +28,42 @@ constexpr std::time_t kEndingSoonSeconds = 1800;
 constexpr std::time_t kLastHourSeconds = 3600;
 constexpr int kPromptLength = 64;
 constexpr int kPasteLimit = 20;
+
+// A reply whose body is shorter than the Content-Length its headers announce was cut off
+// on the way; its size alone must not make it the site's "no such item" page, which would
+// take the auction and its snipe off the list. Without that header nothing can be told.
+bool CutShort(const char* reply, int bytesReceived) {
+    const char* headersEnd = std::strstr(reply, "\r\n\r\n");
+    std::size_t separator = 4;
+    const char* bareEnd = std::strstr(reply, "\n\n");
+    if (bareEnd != nullptr && (headersEnd == nullptr || bareEnd < headersEnd)) {
+        headersEnd = bareEnd;
+        separator = 2;
+    }
+    if (headersEnd == nullptr) {
+        return false;
+    }
+    static constexpr char kLength[] = "content-length:";
+    for (const char* line = reply; line < headersEnd;) {
+        std::size_t i = 0;
+        while (kLength[i] != '\0' && line + i < headersEnd &&
+               std::tolower(static_cast<unsigned char>(line[i])) == kLength[i]) {
+            ++i;
+        }
+        if (kLength[i] == '\0') {
+            const long declared = std::strtol(line + i, nullptr, 10);
+            const long body = static_cast<long>(bytesReceived) -
+                              static_cast<long>(headersEnd - reply + static_cast<long>(separator));
+            return declared > 0 && body < declared;
+        }
+        const char* next = std::strchr(line, '\n');
+        if (next == nullptr) {
+            break;
+        }
+        line = next + 1;
+    }
+    return false;
+}
 
 bool EndsSoon(std::time_t secondsLeft) {
     return secondsLeft > 0 && secondsLeft < kEndingSoonSeconds;
@@ -162,7 +200,7 @@ int AuctionStats::FetchAuction(AuctionRecord& record) {
         return 2;
     }
     if (bytes < 5000) {
-        return 3;
+        return CutShort(fetch->Reply, bytes) ? 2 : 3;
     }
     std::vector<char> text(ReplySize);
     StripTags(fetch->Reply, text.data(), text.size());
