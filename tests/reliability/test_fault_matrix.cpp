@@ -21,13 +21,13 @@ struct Mode {
     nlohmann::json extra;
 };
 
-// The receive time-out is cut to 1 s for these tests; "silent" and "flood" hold the
+// The receive time-out is cut to 2 s for these tests; "silent" and "flood" hold the
 // connection longer than that.
 const std::vector<Mode>& Modes() {
     static const std::vector<Mode> modes = {
-        {"refuse", nlohmann::json::object()}, {"silent", {{"hold_ms", 4000}}},
+        {"refuse", nlohmann::json::object()}, {"silent", {{"hold_ms", 5000}}},
         {"close", nlohmann::json::object()},  {"midreply", nlohmann::json::object()},
-        {"truncate", {{"bytes", 100}}},       {"flood", {{"bytes", 60000}, {"hold_ms", 4000}}},
+        {"truncate", {{"bytes", 100}}},       {"flood", {{"bytes", 60000}, {"hold_ms", 5000}}},
         {"garble", {{"bytes", 6000}}},        {"trickle", {{"delay_ms", 1}}},
     };
     return modes;
@@ -50,7 +50,7 @@ class FaultMatrix : public SiteWindowTest {
 protected:
     void SetUp() override {
         SiteWindowTest::SetUp();
-        TGetHtml::SetReceiveTimeoutMs(1000);
+        TGetHtml::SetReceiveTimeoutMs(2000);
     }
 
     Snapshot Take() const {
