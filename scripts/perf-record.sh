@@ -15,6 +15,7 @@ top=$PWD
 quick=0
 [ "${1:-}" = "--quick" ] && quick=1
 build=${LOTSENTRY_PERF_BUILD:-build-perf}
+case $build in /*) ;; *) build=$top/$build ;; esac
 raw="$build/perf-raw"
 out=docs/PERFORMANCE.md
 
@@ -57,7 +58,7 @@ done
 
 echo "== start-up to the first painted window (Xvfb)"
 startup_runs=$([ $quick -eq 1 ] && echo 3 || echo 10)
-python3 - "$build/engine/lotsentry" "$raw" "$startup_runs" <<'PY' >"$raw/startup.txt"
+session python3 - "$build/engine/lotsentry" "$raw" "$startup_runs" <<'PY' >"$raw/startup.txt"
 # Starts lotsentry under one Xvfb again and again, in an empty working directory and in
 # one with 100 watched auctions, and takes the wall time from just before exec to the
 # moment Qt reports the main window's first paint flushed to the screen
