@@ -56,6 +56,14 @@ for name in "${benches[@]}"; do
   tail -n 3 "$raw/$name.txt" | sed 's/^/   /'
 done
 
+# The reliability soak's resident memory over 50 minutes of site time.
+if cmake --build "$build" -j "$(nproc)" --target test_reliability >/dev/null 2>&1; then
+  echo "== soak (resident memory)"
+  session "$build/tests/reliability/test_reliability" --gtest_filter='Soak.*' \
+    >"$raw/soak.txt" 2>&1 || echo "   the soak failed"
+  grep "soak resident memory" "$raw/soak.txt" | sed 's/^/   /' || true
+fi
+
 echo "== start-up to the first painted window (Xvfb)"
 startup_runs=$([ $quick -eq 1 ] && echo 3 || echo 10)
 session python3 - "$build/engine/lotsentry" "$raw" "$startup_runs" <<'PY' >"$raw/startup.txt"
@@ -121,6 +129,7 @@ PY
 sed 's/^/   /' "$raw/startup.txt"
 
 echo "== writing $out"
+mkdir -p "$(dirname "$out")"
 python3 - "$raw" "$out" "$quick" <<'PY'
 import json, os, platform, re, subprocess, sys, datetime
 
@@ -168,6 +177,14 @@ for line in text("startup").splitlines():
     if m:
         row("Start-up to the first painted window (%s)" % m.group(1),
             "%s ms" % m.group(2), "min %s, max %s, %s runs, Xvfb" % (m.group(3), m.group(4), m.group(5)))
+
+m = re.search(r"soak resident memory \(site minute: kB\): (.*)", text("soak"))
+if m:
+    samples = [tuple(int(x) for x in pair.split(":")) for pair in m.group(1).split()]
+    kb = [k for _, k in samples]
+    row("Soak, 100 auctions over %d site minutes: resident memory" % samples[-1][0],
+        "%.1f MB at the start, %.1f MB at the end" % (kb[0] / 1024, kb[-1] / 1024),
+        "after the first 5 minutes: %.1f to %.1f MB" % (min(kb[1:] or kb) / 1024, max(kb[1:] or kb) / 1024))
 
 m = re.search(r"CPU ([\d.]+)% of a core, resident ([\d.]+) MB", text("bench_idle"))
 if m:
