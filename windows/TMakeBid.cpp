@@ -286,6 +286,35 @@ void TMakeBid::FailToConnect() {
     ShowMessage(owner, BidDialogTexts::ConnectFailedText());
 }
 
+bool TMakeBid::RequestBidKey(const std::string& amount, const std::string& quantity,
+                             const QString& waitingText, bool restoreBidLine,
+                             QString (*problemText)(int), char (&key)[100]) {
+    std::string reply;
+    m_currentBid->setText(waitingText);
+    const std::optional<int> status =
+        Fetch(MakeBidPath(m_auction.ItemNumber, amount, quantity), reply);
+    if (!status) {
+        return false;
+    }
+    if (restoreBidLine) {
+        m_currentBid->setText(BidDialogTexts::CurrentBidLine(m_auction));
+    }
+    if (*status != FetchDone) {
+        FailToConnect();
+        return false;
+    }
+    const int code = ReadKey(reply, key);
+    if (code > 1) {
+        const QPointer<TMakeBid> self(this);
+        ShowMessage(m_mainWindow, problemText(code), BidDialogTexts::BidErrorTitle());
+        if (self && !m_closing) {
+            SetButtonsEnabled(true);
+        }
+        return false;
+    }
+    return true;
+}
+
 void TMakeBid::BidNow() {
     if (m_waiting || m_closing) {
         return;
@@ -295,25 +324,9 @@ void TMakeBid::BidNow() {
     const std::string quantity = ReadQuantity();
     NoteAuction();
 
-    std::string reply;
-    m_currentBid->setText(BidDialogTexts::SubmittingText());
-    std::optional<int> status = Fetch(MakeBidPath(m_auction.ItemNumber, amount, quantity), reply);
-    if (!status) {
-        return;
-    }
-    if (*status != FetchDone) {
-        FailToConnect();
-        return;
-    }
     char key[100] = {};
-    const int code = ReadKey(reply, key);
-    if (code > 1) {
-        const QPointer<TMakeBid> self(this);
-        ShowMessage(m_mainWindow, BidDialogTexts::BidNowProblemText(code),
-                    BidDialogTexts::BidErrorTitle());
-        if (self && !m_closing) {
-            SetButtonsEnabled(true);
-        }
+    if (!RequestBidKey(amount, quantity, BidDialogTexts::SubmittingText(), false,
+                       BidDialogTexts::BidNowProblemText, key)) {
         return;
     }
 
@@ -323,8 +336,8 @@ void TMakeBid::BidNow() {
     int outcome = 7;
     // A path cut to the fetcher's buffer would send other values than the user's.
     if (path.size() < RequestPathSize) {
-        reply.clear();
-        status = Fetch(path, reply);
+        std::string reply;
+        const std::optional<int> status = Fetch(path, reply);
         Wipe(path);
         if (!status) {
             return;
@@ -360,27 +373,9 @@ void TMakeBid::ScheduleSnipe() {
     CopyField(PendingSnipeAmount, amount);
     CopyField(PendingSnipeQuantity, quantity);
 
-    std::string reply;
-    m_currentBid->setText(BidDialogTexts::GettingKeyText());
-    const std::optional<int> status =
-        Fetch(MakeBidPath(m_auction.ItemNumber, amount, quantity), reply);
-    if (!status) {
-        return;
-    }
-    m_currentBid->setText(BidDialogTexts::CurrentBidLine(m_auction));
-    if (*status != FetchDone) {
-        FailToConnect();
-        return;
-    }
     char key[100] = {};
-    const int code = ReadKey(reply, key);
-    if (code > 1) {
-        const QPointer<TMakeBid> self(this);
-        ShowMessage(m_mainWindow, BidDialogTexts::SnipeProblemText(code),
-                    BidDialogTexts::BidErrorTitle());
-        if (self && !m_closing) {
-            SetButtonsEnabled(true);
-        }
+    if (!RequestBidKey(amount, quantity, BidDialogTexts::GettingKeyText(), true,
+                       BidDialogTexts::SnipeProblemText, key)) {
         return;
     }
     // Handed over whole just before the post, so nothing in between can mix them up.

@@ -69,6 +69,13 @@ private:
     // The MakeBid code, with a missing, empty or oversized key counted as failure (4).
     int ReadKey(const std::string& reply, char (&key)[100]) const;
     void FailToConnect();
+    // The MakeBid step of both buttons, with waitingText in the current-bid line while it
+    // runs (restoreBidLine puts the bid back once the reply is in). False when the caller
+    // must stop: the dialog went away, the connection failed, or the key line's problem
+    // (problemText of its code) has been shown and the buttons work again.
+    bool RequestBidKey(const std::string& amount, const std::string& quantity,
+                       const QString& waitingText, bool restoreBidLine, QString (*problemText)(int),
+                       char (&key)[100]);
 
     QPointer<QWidget> m_mainWindow;
     WindowColors m_colors;
