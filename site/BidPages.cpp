@@ -16,6 +16,20 @@ std::string Finish(std::string out) {
     return out;
 }
 
+// The pages of the bid steps: the title, then the search form like every site page.
+std::string BidPageStart(const std::string& title) {
+    std::string out = PageStart("lotsentry-site - " + title);
+    out += SearchForm();
+    return out;
+}
+
+// Both bid steps answer a bad quantity and an unknown item in the same words.
+constexpr const char* QuantityProblem =
+    "<h2>Problem with quantity</h2>\n<p>The quantity must be a whole number from 1 "
+    "to the number of items offered.</p>\n";
+constexpr const char* ItemNotFound =
+    "<h2>Item not found</h2>\n<p>There is no auction with that number.</p>\n";
+
 std::string MinimumText(const ItemView* view) {
     if (!view)
         return "";
@@ -26,8 +40,7 @@ std::string MinimumText(const ItemView* view) {
 
 std::string MakeBidReviewPage(const ItemView& view, Cents amount, int quantity,
                               const std::string& key) {
-    std::string out = PageStart("lotsentry-site - review bid");
-    out += SearchForm();
+    std::string out = BidPageStart("review bid");
     out += "<h2>Review bid for " + HtmlEscape(view.facts.title) + "</h2>\n";
     out += ItemLine(&view, view.facts.item);
     out += "<p>Your maximum bid: " + FormatDollars(amount) + " for " + std::to_string(quantity) +
@@ -49,8 +62,7 @@ std::string MakeBidReviewPage(const ItemView& view, Cents amount, int quantity,
 }
 
 std::string MakeBidProblemPage(BidOutcome problem, const ItemView* view, const std::string& item) {
-    std::string out = PageStart("lotsentry-site - bid problem");
-    out += SearchForm();
+    std::string out = BidPageStart("bid problem");
     out += ItemLine(view, item);
     switch (problem) {
     case BidOutcome::BadAmount:
@@ -59,8 +71,7 @@ std::string MakeBidProblemPage(BidOutcome problem, const ItemView* view, const s
                MinimumText(view) + "</p>\n";
         break;
     case BidOutcome::BadQuantity:
-        out += "<h2>Problem with quantity</h2>\n<p>The quantity must be a whole number from 1 "
-               "to the number of items offered.</p>\n";
+        out += QuantityProblem;
         break;
     case BidOutcome::Ended:
         out += "<h2>Bidding is closed</h2>\n<p>This auction has ended; no more bids can be "
@@ -70,15 +81,14 @@ std::string MakeBidProblemPage(BidOutcome problem, const ItemView* view, const s
         out += "<h2>Bidding has not started</h2>\n<p>This auction has not opened yet.</p>\n";
         break;
     default:
-        out += "<h2>Item not found</h2>\n<p>There is no auction with that number.</p>\n";
+        out += ItemNotFound;
         break;
     }
     return Finish(std::move(out));
 }
 
 std::string AcceptBidPage(BidOutcome outcome, const ItemView* view, const std::string& item) {
-    std::string out = PageStart("lotsentry-site - bid result");
-    out += SearchForm();
+    std::string out = BidPageStart("bid result");
     out += ItemLine(view, item);
     switch (outcome) {
     case BidOutcome::HighBidder:
@@ -100,8 +110,7 @@ std::string AcceptBidPage(BidOutcome outcome, const ItemView* view, const std::s
                MinimumText(view) + "</p>\n";
         break;
     case BidOutcome::BadQuantity:
-        out += "<h2>Problem with quantity</h2>\n<p>The quantity must be a whole number from 1 "
-               "to the number of items offered.</p>\n";
+        out += QuantityProblem;
         break;
     case BidOutcome::Ended:
         out += "<h2>Cannot proceed</h2>\n<p>Bidding on this item has ended.</p>\n";
@@ -121,7 +130,7 @@ std::string AcceptBidPage(BidOutcome outcome, const ItemView* view, const std::s
         out += "<h2>Bid not placed</h2>\n<p>This auction has not opened yet.</p>\n";
         break;
     case BidOutcome::UnknownItem:
-        out += "<h2>Item not found</h2>\n<p>There is no auction with that number.</p>\n";
+        out += ItemNotFound;
         break;
     }
     return Finish(std::move(out));
