@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -99,6 +100,13 @@ public:
         return !m_failed;
     }
     sqlite3_stmt* Get() const { return m_stmt; }
+    // Every remaining row, each made into a record by read.
+    template <class Read> auto ReadAll(Read read) {
+        std::vector<decltype(read(m_stmt))> rows;
+        while (Step())
+            rows.push_back(read(m_stmt));
+        return rows;
+    }
 
 private:
     sqlite3_stmt* m_stmt;
@@ -184,10 +192,7 @@ std::optional<UserRecord> Store::FindUser(const std::string& id) {
 
 std::vector<UserRecord> Store::AllUsers() {
     Statement s(*this, "SELECT id, salt, hash, iterations, email, rating FROM users ORDER BY id");
-    std::vector<UserRecord> users;
-    while (s.Step())
-        users.push_back(ReadUser(s.Get()));
-    return users;
+    return s.ReadAll(ReadUser);
 }
 
 bool Store::AddItem(const ItemFacts& item) {
@@ -221,10 +226,7 @@ std::vector<ItemFacts> Store::AllItems() {
     static const std::string sql =
         std::string("SELECT ") + ItemColumns + " FROM items ORDER BY end_time, item";
     Statement s(*this, sql.c_str());
-    std::vector<ItemFacts> items;
-    while (s.Step())
-        items.push_back(ReadItem(s.Get()));
-    return items;
+    return s.ReadAll(ReadItem);
 }
 
 std::vector<ItemFacts> Store::ItemsSoldBy(const std::string& seller) {
@@ -232,10 +234,7 @@ std::vector<ItemFacts> Store::ItemsSoldBy(const std::string& seller) {
                                    " FROM items WHERE seller = ? ORDER BY end_time, item";
     Statement s(*this, sql.c_str());
     s.Bind(seller);
-    std::vector<ItemFacts> items;
-    while (s.Step())
-        items.push_back(ReadItem(s.Get()));
-    return items;
+    return s.ReadAll(ReadItem);
 }
 
 std::vector<ItemFacts> Store::ItemsBidOnBy(const std::string& bidder) {
@@ -245,10 +244,7 @@ std::vector<ItemFacts> Store::ItemsBidOnBy(const std::string& bidder) {
         "ORDER BY end_time, item";
     Statement s(*this, sql.c_str());
     s.Bind(bidder);
-    std::vector<ItemFacts> items;
-    while (s.Step())
-        items.push_back(ReadItem(s.Get()));
-    return items;
+    return s.ReadAll(ReadItem);
 }
 
 std::string Store::HighestItemNumber() {
@@ -276,19 +272,13 @@ std::vector<BidRecord> Store::BidsFor(const std::string& item) {
     Statement s(*this, "SELECT id, item, bidder, max_bid, quantity, site_ms, wall_ms FROM bids "
                        "WHERE item = ? ORDER BY id");
     s.Bind(item);
-    std::vector<BidRecord> bids;
-    while (s.Step())
-        bids.push_back(ReadBid(s.Get()));
-    return bids;
+    return s.ReadAll(ReadBid);
 }
 
 std::vector<BidRecord> Store::AllBids() {
     Statement s(*this, "SELECT id, item, bidder, max_bid, quantity, site_ms, wall_ms FROM bids "
                        "ORDER BY id");
-    std::vector<BidRecord> bids;
-    while (s.Step())
-        bids.push_back(ReadBid(s.Get()));
-    return bids;
+    return s.ReadAll(ReadBid);
 }
 
 bool Store::AddKey(const BidKeyRecord& key) {
