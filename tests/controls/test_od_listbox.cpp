@@ -1,7 +1,7 @@
 #include "BitmapResources.h"
+#include "CommandRecorder.h"
 #include "ODListBox.h"
 #include "SharedFonts.h"
-#include "test_command_recorder.h"
 
 #include <QAction>
 #include <QMenu>
@@ -64,7 +64,7 @@ protected:
         return false;
     }
 
-    CommandRecorder window;
+    CommandRecorder window{QSize(520, 240)};
     ODListBox* list = nullptr;
 };
 

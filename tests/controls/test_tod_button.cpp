@@ -1,6 +1,6 @@
 #include "BitmapResources.h"
+#include "CommandRecorder.h"
 #include "TODButton.h"
-#include "test_command_recorder.h"
 
 #include <QApplication>
 #include <QImage>
@@ -36,7 +36,7 @@ protected:
         return button->HotShown() ? 'h' : button->DownShown() ? 'd' : button->UpShown() ? 'u' : '-';
     }
 
-    CommandRecorder parent;
+    CommandRecorder parent{QSize(520, 240)};
     TODButton* button = nullptr;
 };
 

@@ -1,5 +1,5 @@
+#include "CommandRecorder.h"
 #include "HandOver.h"
-#include "PostedCommands.h"
 #include "ProgramSettings.h"
 #include "TConfig.h"
 
@@ -45,7 +45,7 @@ protected:
     static QCheckBox* Box(TConfig* w, int y) { return At<QCheckBox>(w, 15, y + 5); }
     static QPushButton* Button(TConfig* w, int y) { return At<QPushButton>(w, 280, y + 5); }
 
-    PostedCommands main;
+    CommandRecorder main{QPoint(100, 80)};
     ProgramSettings settings;
 };
 

@@ -1,8 +1,8 @@
 #include "AuctionRecord.h"
 #include "Clock.h"
+#include "CommandRecorder.h"
 #include "HandOver.h"
 #include "LineColumn.h"
-#include "PostedCommands.h"
 #include "TDetails.h"
 #include "THyperLink.h"
 
@@ -69,7 +69,7 @@ protected:
         return qobject_cast<THyperLink*>(w->childAt(180, y));
     }
 
-    PostedCommands main;
+    CommandRecorder main{QPoint(100, 80)};
 };
 
 TEST_F(DetailsTest, ShowsEverythingOfAReadAuction) {

@@ -1,5 +1,5 @@
 #include "Clock.h"
-#include "PostedCommands.h"
+#include "CommandRecorder.h"
 #include "TFileView.h"
 #include "TViewEnded.h"
 
@@ -54,7 +54,7 @@ protected:
 
     QTemporaryDir folder;
     QString previous;
-    PostedCommands main;
+    CommandRecorder main{QPoint(100, 80)};
 };
 
 TEST_F(LogViewTest, ShowsThisMonthsLogReadOnlyWithBothScrollBars) {

@@ -3,16 +3,17 @@
 #include "CommandPost.h"
 
 #include <QCoreApplication>
+#include <QPoint>
+#include <QSize>
 #include <QWidget>
 #include <vector>
 
-namespace {
-
-// Stands in for the main window: a shown top-level widget that records the commands
-// posted to it.
+// Stands in for the main window: a top-level widget that records the commands posted
+// to it.
 class CommandRecorder : public QWidget {
 public:
-    CommandRecorder() { resize(520, 240); }
+    explicit CommandRecorder(QSize size) { resize(size); }
+    explicit CommandRecorder(QPoint position) { move(position); }
 
     // Delivers what is queued for this widget, then returns every id seen so far.
     std::vector<int> Ids() {
@@ -33,4 +34,8 @@ private:
     std::vector<int> m_ids;
 };
 
-} // namespace
+// Runs the posted commands and deferred deletes a closed window leaves behind.
+inline void DrainEvents() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
