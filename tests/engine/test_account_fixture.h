@@ -3,55 +3,20 @@
 // A main window talking to lotsentry-site, in a throw-away working directory, with an
 // in-memory password store and the desktop's URL opening caught.
 
+#include "MemorySecrets.h"
 #include "SecretStore.h"
 #include "SiteProcess.h"
+#include "UrlRecorder.h"
 #include "test_mainwindow_fixture.h"
 
-#include <QDesktopServices>
 #include <QDir>
-#include <QObject>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <memory>
 #include <optional>
 #include <string>
 
 // Own namespace: other engine tests have helpers of the same names.
 namespace account_test {
-
-class MemorySecrets final : public SecretBackend {
-public:
-    std::optional<std::string> Load() override { return stored; }
-    bool Save(std::string_view password) override {
-        stored = std::string(password);
-        return true;
-    }
-    bool Erase() override {
-        stored.reset();
-        return true;
-    }
-    std::optional<std::string> stored;
-};
-
-// Records what would have gone to the mail program or the browser.
-class UrlRecorder final : public QObject {
-    Q_OBJECT
-public:
-    UrlRecorder() {
-        for (const char* scheme : {"mailto", "http"}) {
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "Open");
-        }
-    }
-    ~UrlRecorder() override {
-        for (const char* scheme : {"mailto", "http"}) {
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-        }
-    }
-    QList<QUrl> opened;
-
-public slots:
-    void Open(const QUrl& url) { opened.append(url); }
-};
 
 // The seed every test of a suite shares: "sniper" sells two auctions and has bid on
 // two of alice's; "busy" sells five; "quiet" sells nothing.

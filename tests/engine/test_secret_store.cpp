@@ -1,6 +1,7 @@
 // These tests talk to a real Secret Service: run them under scripts/test-session.sh, which
 // gives them a private session bus with a throw-away keyring. Elsewhere they are skipped,
 // so that a developer's own keyring is never touched.
+#include "MemorySecrets.h"
 #include "SecretStore.h"
 
 #include <QByteArray>
@@ -123,24 +124,8 @@ TEST_F(SecretStoreTest, UnreachableKeyringKeepsNothing) {
         ::testing::ExitedWithCode(0), "");
 }
 
-class FakeSecrets final : public SecretBackend {
-public:
-    std::optional<std::string> Load() override { return stored; }
-    bool Save(std::string_view password) override {
-        stored = std::string(password);
-        ++saves;
-        return true;
-    }
-    bool Erase() override {
-        stored.reset();
-        return true;
-    }
-    std::optional<std::string> stored;
-    int saves = 0;
-};
-
 TEST(SecretStoreSeam, FakeReplacesTheKeyring) {
-    FakeSecrets fake;
+    MemorySecrets fake;
     SetSecretBackend(&fake);
     EXPECT_EQ(LoadStoredPassword(), "");
     EXPECT_TRUE(StorePassword("hunter2"));

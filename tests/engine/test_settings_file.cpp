@@ -1,4 +1,5 @@
 #include "SettingsFileFormat.h"
+#include "WithCrLf.h"
 
 #include <cerrno>
 #include <cstring>
@@ -18,17 +19,6 @@ StoredSettings Read(const std::string& text, bool* complete = nullptr) {
         *complete = done;
     }
     return s;
-}
-
-std::string WithCrLf(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') {
-            out += '\r';
-        }
-        out += c;
-    }
-    return out;
 }
 
 AuctionRecord Record(const char* item, const char* title, char status, std::time_t end) {

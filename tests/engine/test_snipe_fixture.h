@@ -6,6 +6,7 @@
 #include "AuctionStats.h"
 #include "Clock.h"
 #include "HandOver.h"
+#include "MemorySecrets.h"
 #include "MonthlyLogs.h"
 #include "ODListBox.h"
 #include "ScriptedDialogs.h"
@@ -14,7 +15,6 @@
 #include "SiteProcess.h"
 #include "TMakeBid.h"
 #include "TimeFormats.h"
-#include "test_memory_secrets.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

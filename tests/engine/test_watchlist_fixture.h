@@ -1,12 +1,13 @@
 #pragma once
 
 #include "AuctionStats.h"
+#include "MemorySecrets.h"
 #include "ODListBox.h"
+#include "ScopedTimeZone.h"
 #include "ScriptedDialogs.h"
 #include "SecretStore.h"
 #include "SiteProcess.h"
 #include "TGetHtml.h"
-#include "test_memory_secrets.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -16,31 +17,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-
-// Sets TZ for a scope and restores it.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) {
-            m_old = old;
-        }
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-    }
-    ~ScopedTimeZone() {
-        if (m_old) {
-            ::setenv("TZ", m_old->c_str(), 1);
-        } else {
-            ::unsetenv("TZ");
-        }
-        ::tzset();
-    }
-    ScopedTimeZone(const ScopedTimeZone&) = delete;
-    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
-private:
-    std::optional<std::string> m_old;
-};
 
 // The users every watch-list test site knows; "sniper" is the program's user.
 inline const char* const WatchListSeed = R"({"users": [

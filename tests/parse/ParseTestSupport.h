@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Clock.h"
+#include "ScopedTimeZone.h"
+#include "WithCrLf.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -16,45 +18,6 @@ inline std::string ReadFixture(const std::string& name) {
     text << in.rdbuf();
     return text.str();
 }
-
-// The same reply as the site sends it on the wire, with CRLF line ends.
-inline std::string WithCrLf(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') {
-            out += '\r';
-        }
-        out += c;
-    }
-    return out;
-}
-
-// Sets TZ for one test and puts the previous zone back afterwards.
-class ScopedTimeZone final {
-public:
-    explicit ScopedTimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) {
-            m_old = old;
-            m_had = true;
-        }
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone() {
-        if (m_had) {
-            setenv("TZ", m_old.c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-    ScopedTimeZone(const ScopedTimeZone&) = delete;
-    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
-private:
-    std::string m_old;
-    bool m_had = false;
-};
 
 class ScopedFakeTime final {
 public:

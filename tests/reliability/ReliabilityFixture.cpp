@@ -4,18 +4,6 @@
 
 namespace reliability {
 
-UrlRecorder::UrlRecorder() {
-    for (const char* scheme : {"mailto", "http"}) {
-        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "Open");
-    }
-}
-
-UrlRecorder::~UrlRecorder() {
-    for (const char* scheme : {"mailto", "http"}) {
-        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    }
-}
-
 std::string FileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;

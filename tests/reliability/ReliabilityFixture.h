@@ -7,6 +7,7 @@
 #include "AuctionStats.h"
 #include "Clock.h"
 #include "HandOver.h"
+#include "MemorySecrets.h"
 #include "MonthlyLogs.h"
 #include "ODListBox.h"
 #include "ScriptedDialogs.h"
@@ -17,6 +18,7 @@
 #include "TGetHtml.h"
 #include "TMakeBid.h"
 #include "TimeFormats.h"
+#include "UrlRecorder.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -37,32 +39,6 @@
 #include <vector>
 
 namespace reliability {
-
-class MemorySecrets final : public SecretBackend {
-public:
-    std::optional<std::string> Load() override { return stored; }
-    bool Save(std::string_view password) override {
-        stored = std::string(password);
-        return true;
-    }
-    bool Erase() override {
-        stored.reset();
-        return true;
-    }
-    std::optional<std::string> stored;
-};
-
-// What would have gone to the mail program or the browser.
-class UrlRecorder final : public QObject {
-    Q_OBJECT
-public:
-    UrlRecorder();
-    ~UrlRecorder() override;
-    QList<QUrl> opened;
-
-public slots:
-    void Open(const QUrl& url) { opened.append(url); }
-};
 
 // A whole file's text; empty when it does not exist.
 std::string FileText(const std::string& path);
