@@ -32,9 +32,5 @@ cmake --build build-fuzz -j "$jobs"
 scripts/run-fuzzers.sh build-fuzz "$fuzz_seconds"
 
 echo "== benchmarks (one quick run)"
-for b in build/bench/bench_*; do
-  [ -x "$b" ] || continue
-  echo "-- $b"
-  "$b" --benchmark_min_time=0.05 >/dev/null
-done
+scripts/test-session.sh scripts/run-benchmarks-quick.sh build
 echo "== all tests passed"
