@@ -96,10 +96,6 @@ void LogViewer::paintEvent(QPaintEvent* event) {
     PopupWindow::paintEvent(event);
     QPainter painter(this);
     const QPalette& system = QApplication::palette();
-    FillEdge(painter, 1, 1, 394, 2, system.color(QPalette::Light));
-    FillEdge(painter, 1, 1, 2, 299, system.color(QPalette::Light));
-    FillEdge(painter, 393, 2, 394, 299, system.color(QPalette::Dark));
-    FillEdge(painter, 1, 298, 394, 299, system.color(QPalette::Dark));
-    FillEdge(painter, 394, 1, 395, 300, Qt::black);
-    FillEdge(painter, 0, 299, 395, 300, Qt::black);
+    FillRaisedBorder(painter, 395, 300, system.color(QPalette::Light), system.color(QPalette::Dark),
+                     Qt::black);
 }

@@ -54,3 +54,13 @@ void PopupWindow::FillEdge(QPainter& painter, int left, int top, int right, int 
                            const QColor& color) {
     painter.fillRect(QRect(left, top, right - left, bottom - top), color);
 }
+
+void PopupWindow::FillRaisedBorder(QPainter& painter, int width, int height, const QColor& light,
+                                   const QColor& shadow, const QColor& dark) {
+    FillEdge(painter, 1, 1, width - 1, 2, light);
+    FillEdge(painter, 1, 1, 2, height - 1, light);
+    FillEdge(painter, width - 2, 2, width - 1, height - 1, shadow);
+    FillEdge(painter, 1, height - 2, width - 1, height - 1, shadow);
+    FillEdge(painter, width - 1, 1, width, height, dark);
+    FillEdge(painter, 0, height - 1, width, height, dark);
+}

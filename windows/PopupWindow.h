@@ -25,6 +25,10 @@ protected:
     // Fills (left, top, right, bottom) with the right and bottom edges excluded.
     static void FillEdge(class QPainter& painter, int left, int top, int right, int bottom,
                          const QColor& color);
+    // The raised border of a width x height window: light on the top and left, shadow
+    // inside and dark outside on the right and bottom.
+    static void FillRaisedBorder(class QPainter& painter, int width, int height,
+                                 const QColor& light, const QColor& shadow, const QColor& dark);
 
 private:
     QWidget* m_mainWindow;

@@ -188,10 +188,5 @@ void TConfig::keyPressEvent(QKeyEvent* event) {
 void TConfig::paintEvent(QPaintEvent* event) {
     PopupWindow::paintEvent(event);
     QPainter painter(this);
-    FillEdge(painter, 1, 1, 324, 2, LightColor);
-    FillEdge(painter, 1, 1, 2, 214, LightColor);
-    FillEdge(painter, 323, 2, 324, 214, ShadowColor);
-    FillEdge(painter, 1, 213, 324, 214, ShadowColor);
-    FillEdge(painter, 324, 1, 325, 215, DarkColor);
-    FillEdge(painter, 0, 214, 325, 215, DarkColor);
+    FillRaisedBorder(painter, 325, 215, LightColor, ShadowColor, DarkColor);
 }

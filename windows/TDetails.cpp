@@ -284,10 +284,5 @@ void TDetails::closeEvent(QCloseEvent* event) {
 void TDetails::paintEvent(QPaintEvent* event) {
     PopupWindow::paintEvent(event);
     QPainter painter(this);
-    FillEdge(painter, 1, 1, 374, 2, LightColor);
-    FillEdge(painter, 1, 1, 2, 296, LightColor);
-    FillEdge(painter, 373, 2, 374, 296, ShadowColor);
-    FillEdge(painter, 1, 295, 374, 296, ShadowColor);
-    FillEdge(painter, 374, 1, 375, 297, DarkColor);
-    FillEdge(painter, 0, 296, 375, 297, DarkColor);
+    FillRaisedBorder(painter, 375, 297, LightColor, ShadowColor, DarkColor);
 }

@@ -196,12 +196,8 @@ void TMakeBid::TimerTick(int timerId) {
 void TMakeBid::paintEvent(QPaintEvent* event) {
     PopupWindow::paintEvent(event);
     QPainter painter(this);
-    FillEdge(painter, 1, 1, 373, 2, m_colors.LightColor);
-    FillEdge(painter, 1, 1, 2, 254, m_colors.LightColor);
-    FillEdge(painter, 372, 2, 373, 254, m_colors.ShadowColor);
-    FillEdge(painter, 1, 253, 373, 254, m_colors.ShadowColor);
-    FillEdge(painter, 373, 1, 374, 255, m_colors.DarkColor);
-    FillEdge(painter, 0, 254, 374, 255, m_colors.DarkColor);
+    FillRaisedBorder(painter, 374, 255, m_colors.LightColor, m_colors.ShadowColor,
+                     m_colors.DarkColor);
 }
 
 void TMakeBid::closeEvent(QCloseEvent* event) {
