@@ -3,18 +3,17 @@
 // Prints its figures (no Google Benchmark: the measure is whole-server throughput).
 #include "FaultModes.h"
 #include "HttpServer.h"
+#include "LoopbackConnect.h"
 #include "Market.h"
 #include "Router.h"
 #include "Seed.h"
 #include "SiteClock.h"
 #include "Store.h"
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -24,17 +23,9 @@
 namespace {
 
 bool FetchOnce(std::uint16_t port, const std::string& path, std::size_t& bytes) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int fd = LoopbackConnect(port);
     if (fd < 0)
         return false;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return false;
-    }
     const std::string parts[] = {"GET ", path, " HTTP/1.0\n", "\n"};
     for (const std::string& part : parts)
         ::send(fd, part.data(), part.size(), MSG_NOSIGNAL);

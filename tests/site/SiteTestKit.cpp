@@ -1,33 +1,21 @@
 #include "SiteTestKit.h"
 
+#include "LoopbackConnect.h"
 #include "Seed.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
-#include <netinet/in.h>
 #include <stdexcept>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 namespace {
 
 int Connect(std::uint16_t port, int timeoutMs) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int fd = LoopbackConnect(port, timeoutMs);
     if (fd < 0)
-        throw std::runtime_error("socket");
-    timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
         throw std::runtime_error("connect");
-    }
     return fd;
 }
 
