@@ -13,7 +13,7 @@
 namespace {
 
 const std::filesystem::path CommittedDoorbell =
-    std::filesystem::path(__FILE__).parent_path() / "../../resources/sound/doorbell.wav";
+    std::filesystem::path(LOTSENTRY_SOURCE_DIR) / "resources/sound/doorbell.wav";
 
 class CountingPlayer final : public SoundPlayer {
 public:
