@@ -195,6 +195,11 @@ void TDetails::FillDetails(const AuctionRecord& record, std::time_t clockOffset)
 
     m_countDown.start();
     update();
+    // A window update takes its opaque statics as painted and so leaves the menu colour
+    // of SetText where a link lies over the label column; redrawn in full, the links
+    // look as in a freshly opened window.
+    m_sellerLink->update();
+    m_highBidderLink->update();
 }
 
 QString TDetails::ValueColumnText() const {

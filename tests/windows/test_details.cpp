@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +39,33 @@ AuctionRecord Watched() {
     r.ReserveState = 'n';
     r.EndTime = Now + 3'661;
     return r;
+}
+
+// What the window system shows: the window's backing store, not a fresh rendering.
+QImage OnScreen(QWidget* w) {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+    QCoreApplication::processEvents();
+    return w->screen()->grabWindow(w->winId()).toImage();
+}
+
+// Where two pictures of the same size differ, as "(x,y) rgb vs rgb" for the first few.
+std::string Differences(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) {
+        return "sizes differ";
+    }
+    std::string out;
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            if (p != q && ++count <= 8) {
+                out += "(" + std::to_string(x) + "," + std::to_string(y) + ") " +
+                       p.name().toStdString() + " vs " + q.name().toStdString() + "; ";
+            }
+        }
+    }
+    return count == 0 ? std::string() : std::to_string(count) + " pixels: " + out;
 }
 
 class DetailsTest : public ::testing::Test {
@@ -236,6 +264,29 @@ TEST_F(DetailsTest, CloseButtonClosesAndTheNextOpenIsAFreshWindow) {
     TDetails* again = Open(Watched());
     EXPECT_NE(again, nullptr);
     EXPECT_EQ(ActiveDetailsWindow, again);
+}
+
+TEST_F(DetailsTest, ARefilledWindowLooksExactlyLikeAFreshOne) {
+    AuctionRecord before = Watched();
+    CopyField(before.ItemNumber, "555566667");
+    CopyField(before.Seller, "someone_else_entirely");
+    CopyField(before.HighBidder, "another_bidder");
+    AuctionRecord notRead = Watched();
+    notRead.TimeLeftText[0] = '\0';
+
+    for (const AuctionRecord& shown : {Watched(), notRead}) {
+        SCOPED_TRACE(shown.TimeLeftText[0] == '\0' ? "not yet read" : "read");
+        TDetails* w = Open(before);
+        OnScreen(w);
+        Open(shown);
+        const QImage refilled = OnScreen(w);
+        w->close();
+        DrainEvents();
+        TDetails* fresh = Open(shown);
+        EXPECT_EQ(Differences(refilled, OnScreen(fresh)), "");
+        fresh->close();
+        DrainEvents();
+    }
 }
 
 TEST_F(DetailsTest, KeepsTheColoursItOpenedWithAndPaintsItsFrame) {
