@@ -3,6 +3,7 @@
 #include "AuctionRecord.h"
 #include "CellHeightFont.h"
 #include "CommandPost.h"
+#include "FramedCheckBox.h"
 #include "HandOver.h"
 #include "SharedFonts.h"
 
@@ -122,7 +123,7 @@ QLineEdit* TConfig::MakeEdit(int x, int y, int width, const char* text) {
 }
 
 QCheckBox* TConfig::MakeBox(int y, bool ticked) {
-    auto* box = new QCheckBox(this);
+    auto* box = new FramedCheckBox(this);
     box->setGeometry(10, y, 12, 12);
     box->setChecked(ticked);
     return box;

@@ -9,7 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -202,6 +204,57 @@ TEST_F(ConfigTest, TabGoesThroughTheEditsBoxesAndButtons) {
     for (std::size_t i = 1; i < std::size(expected); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), expected[i]) << i;
+    }
+}
+
+// The five boxes as the window system shows them, in the first two colour schemes.
+TEST_F(ConfigTest, EveryBoxHasAFrameThatStandsOutFromItsInside) {
+    const WindowColors schemes[] = {
+        {QColor(16, 96, 128), QColor(20, 120, 160), QColor(8, 64, 96), QColor(4, 24, 32),
+         QColor(192, 192, 192)},
+        {QColor(0, 0, 0), QColor(96, 96, 96), QColor(48, 48, 48), QColor(32, 32, 32),
+         QColor(255, 255, 255)},
+    };
+    settings.TrackOwnListings = true;
+    settings.TrackBidItems = false;
+    settings.CheckOnStartup = false;
+    const bool ticked[] = {false, true, false, false, true};
+    const int tops[] = {122, 140, 158, 176, 194};
+    for (const WindowColors& scheme : schemes) {
+        SCOPED_TRACE(scheme.FaceColor.name().toStdString());
+        TConfig* w = TConfig::OpenOrRaise(&main, scheme, settings, "buyer1", "pw");
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        QCoreApplication::processEvents();
+        const QImage shot = w->screen()->grabWindow(w->winId()).toImage();
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(i);
+            const QRect box(10, tops[i], 12, 12);
+            const QColor inside = shot.pixelColor(box.left() + 1, box.top() + 1);
+            // Every pixel of the four sides apart from the inside by a quarter of the range.
+            QStringList faint;
+            for (int k = 0; k < 12; ++k) {
+                for (const QPoint& p :
+                     {QPoint(box.left() + k, box.top()), QPoint(box.left() + k, box.bottom()),
+                      QPoint(box.left(), box.top() + k), QPoint(box.right(), box.top() + k)}) {
+                    const QColor edge = shot.pixelColor(p);
+                    if (std::abs(edge.lightness() - inside.lightness()) < 64) {
+                        faint
+                            << QStringLiteral("(%1,%2) %3").arg(p.x()).arg(p.y()).arg(edge.name());
+                    }
+                }
+            }
+            EXPECT_TRUE(faint.isEmpty()) << "inside " << inside.name().toStdString() << ", faint "
+                                         << faint.join(QLatin1Char(' ')).toStdString();
+            int inked = 0;
+            for (int y = box.top() + 1; y < box.bottom(); ++y) {
+                for (int x = box.left() + 1; x < box.right(); ++x) {
+                    inked += shot.pixelColor(x, y) != inside ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(inked > 0, ticked[i]) << inked << " pixels of tick";
+        }
+        w->close();
+        DrainEvents();
     }
 }
 
