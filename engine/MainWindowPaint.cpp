@@ -1,6 +1,7 @@
 // The main window's own surface: banner, edges, status box, list frame, titles, grip.
 #include "AuctionStats.h"
 #include "BitmapResources.h"
+#include "FitText.h"
 #include "SharedFonts.h"
 
 #include <QPaintEvent>
@@ -37,6 +38,10 @@ void Text(QPainter& p, int x, int y, const QString& text, const QColor& color,
 }
 
 const QColor kClockBackground(0, 0, 0);
+constexpr int kStatusLeft = 324;
+constexpr int kClockLeft = 415;
+constexpr int kStatusClockGap = 4;
+constexpr int kStatusNarrowest = 80; // per cent of the font's width
 
 } // namespace
 
@@ -79,11 +84,18 @@ void AuctionStats::PaintBottom(QPainter& p, int h) const {
 void AuctionStats::PaintStatusBox(QPainter& p) const {
     p.save();
     p.setClipRect(QRect(322, 20, 149, 14));
+    // A long status text is condensed, or cut, to end 4 pixels before the clock.
+    QString status = QString::fromLatin1(StatusText);
+    while (status.endsWith(QLatin1Char(' '))) {
+        status.chop(1);
+    }
+    const FittedLine line = FitWidth(SharedFonts::Status(), status,
+                                     kClockLeft - kStatusClockGap - kStatusLeft, kStatusNarrowest);
+    p.setFont(line.font);
+    Text(p, kStatusLeft, 20, line.text, Colors.StatusTextColor, &Colors.StatusBkColor);
     p.setFont(SharedFonts::Status());
-    Text(p, 324, 20, QString::fromLatin1(StatusText), Colors.StatusTextColor,
-         &Colors.StatusBkColor);
     if (!m_clockText.isEmpty()) {
-        Text(p, 415, 20, m_clockText, m_clockColor, &kClockBackground);
+        Text(p, kClockLeft, 20, m_clockText, m_clockColor, &kClockBackground);
     }
     // The light goes last so that neither text can hide it.
     BitmapResources::DrawMasked(p, QPoint(458, 21), Colors.StatusBkColor, QSize(12, 12),

@@ -33,3 +33,17 @@ QFont FitCellHeight(const QFont& font, int height) {
 QFont FitLines(const QFont& font, const QStringList& lines, const QSize& box, int pitch) {
     return Shrink(font, [&](const QFont& f) { return LinesFit(f, lines, box, pitch); });
 }
+
+FittedLine FitWidth(const QFont& font, const QString& text, int width, int minimumStretch) {
+    FittedLine fitted{font, text};
+    const int start = font.stretch() == QFont::AnyStretch ? 100 : font.stretch();
+    for (int stretch = start; QFontMetrics(fitted.font).horizontalAdvance(text) > width;
+         --stretch) {
+        if (stretch <= minimumStretch) {
+            fitted.text = QFontMetrics(fitted.font).elidedText(text, Qt::ElideRight, width);
+            break;
+        }
+        fitted.font.setStretch(stretch - 1);
+    }
+    return fitted;
+}

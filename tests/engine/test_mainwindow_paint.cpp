@@ -1,8 +1,11 @@
+#include "Clock.h"
+#include "ScopedTimeZone.h"
 #include "test_mainwindow_fixture.h"
 
 #include <QApplication>
 #include <QPalette>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -119,6 +122,53 @@ TEST_F(MainWindowTest, SchemeThreeReadsTheSystemColoursWhenApplied) {
     EXPECT_EQ(window->Colors.FaceColor, QColor(10, 200, 10));
     QApplication::setPalette(saved);
     QCoreApplication::processEvents();
+}
+
+// Columns of the status box, from x 322 on, that hold anything but its background.
+std::vector<int> InkedColumns(const QImage& shot, const QColor& background) {
+    std::vector<int> columns;
+    for (int x = 322; x < 458; ++x) {
+        for (int y = 20; y < 34; ++y) {
+            if (QColor(shot.pixel(x, y)) != background) {
+                columns.push_back(x);
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+TEST_F(MainWindowTest, StatusTextEndsFourPixelsBeforeTheClock) {
+    ScopedTimeZone utc("UTC");
+    SetFakeTime(1000000000);
+    window->ClockSynced = true;
+    window->TimerTick(5);
+    ClearFakeTime();
+    ASSERT_EQ(window->ClockText(), "01:46:40");
+    const QColor background = window->Colors.StatusBkColor;
+    window->SetStatus(0, 0, false);
+    const std::vector<int> clockAlone = InkedColumns(Shot(), background);
+    ASSERT_FALSE(clockAlone.empty());
+    ASSERT_GE(clockAlone.front(), 415);
+
+    const struct {
+        int code, total;
+        bool lists;
+    } cases[] = {{0, 1, false},  {1001, 0, false},  {1000, 0, false},
+                 {100, 0, true}, {100, 100, false}, {1003, 0, false}};
+    for (const auto& c : cases) {
+        window->SetStatus(c.code, c.total, c.lists);
+        SCOPED_TRACE(window->StatusText);
+        const std::vector<int> inked = InkedColumns(Shot(), background);
+        std::vector<int> status, clock;
+        for (int x : inked) {
+            (x < 415 ? status : clock).push_back(x);
+        }
+        ASSERT_FALSE(status.empty());
+        EXPECT_GE(status.front(), 324);
+        EXPECT_LE(status.back(), 410) << "4 clear pixels before the clock at 415";
+        EXPECT_EQ(clock, clockAlone) << "the clock stays where it was";
+    }
 }
 
 TEST_F(MainWindowTest, RolledUpWindowShowsOnlyBannerToolBarAndStatusBox) {
