@@ -4,6 +4,7 @@
 #include "HandOver.h"
 #include "ItemPage.h"
 #include "ListReplies.h"
+#include "MailtoUrl.h"
 #include "ODListBox.h"
 #include "SiteConfig.h"
 #include "SiteRequests.h"
@@ -119,8 +120,8 @@ void AuctionStats::EmailMember() {
     if (found != 1) {
         return;
     }
-    // Encoded whole, so an address from the site cannot add headers or a body.
-    const std::string url = "mailto:" + PercentEncode(address);
+    // Encoded where needed, so an address from the site cannot add headers or a body.
+    const std::string url = MailtoUrl(address);
     QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
 }
 

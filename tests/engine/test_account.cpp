@@ -68,8 +68,8 @@ TEST_F(AccountTest, EmailMemberOpensTheMailProgramWithTheAddressEncoded) {
     std::strcpy(EmailTarget, "alice");
     window->DispatchCommand(801);
     ASSERT_EQ(urls.opened.size(), 1);
-    EXPECT_EQ(urls.opened[0].scheme(), "mailto");
-    EXPECT_EQ(urls.opened[0].path(), "alice@example.com");
+    // Exactly as the mail program gets it: '@' as it is.
+    EXPECT_EQ(urls.opened[0].toEncoded(), "mailto:alice@example.com");
     EXPECT_STREQ(window->StatusText, std::string(35, ' ').c_str());
 
     // An address cannot smuggle in headers or a body.
@@ -77,7 +77,7 @@ TEST_F(AccountTest, EmailMemberOpensTheMailProgramWithTheAddressEncoded) {
     window->DispatchCommand(801);
     ASSERT_EQ(urls.opened.size(), 2);
     EXPECT_FALSE(urls.opened[1].hasQuery()) << urls.opened[1].toString().toStdString();
-    EXPECT_EQ(urls.opened[1].path(), "x@example.com?bcc=boss@example.com&body=hi");
+    EXPECT_EQ(urls.opened[1].toEncoded(), "mailto:x@example.com%3Fbcc=boss@example.com%26body=hi");
 
     // No bidder, and a failed look-up: no mail program.
     std::strcpy(EmailTarget, "--");
