@@ -63,7 +63,7 @@ ListPage FetchListPage(AuctionStats& window, bool listings) {
         page.result = -1;
         return page;
     }
-    if (std::strstr(reduced.get(), "invalid") != nullptr) {
+    if (ListPageRejected(reduced.get())) {
         page.result = -2;
         return page;
     }

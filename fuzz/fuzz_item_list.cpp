@@ -1,4 +1,5 @@
-// ReduceListPage then ParseItemList, as tracking runs them on the user's list pages.
+// ReduceListPage, the refusal test and ParseItemList, as tracking runs them on the user's list
+// pages.
 #include "ListReplies.h"
 
 #include <cstdint>
@@ -22,6 +23,10 @@ void ParseAndCheck(const char* text) {
     }
     const int count = ParseItemList(records.data(), text);
     if (count < 0 || count > MaxListRecords || records[MaxListRecords].ItemNumber[0] != '\0') {
+        std::abort();
+    }
+    // A refusal lists no auctions, so a page that yields rows was never refused.
+    if (count > 0 && ListPageRejected(text)) {
         std::abort();
     }
     for (int i = 0; i < count; ++i) {

@@ -6,14 +6,24 @@
 namespace {
 
 constexpr int RowPieces = 6;
+constexpr int HighBidderPiece = 5;
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// Every auction row starts with its item number; the site's own rows (the column
+// headings, the rejection of an unknown user) do not.
 bool IsAuctionRow(std::string_view line) {
-    return line.size() >= 4 && IsDigit(line[1]) && IsDigit(line[2]) && IsDigit(line[3]) &&
-           line.find("Hidden") == std::string_view::npos;
+    return line.size() >= 4 && IsDigit(line[1]) && IsDigit(line[2]) && IsDigit(line[3]);
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 // The first RowPieces non-empty tab-separated pieces; returns how many were found.
@@ -37,6 +47,19 @@ int SplitRow(std::string_view line, std::string_view (&pieces)[RowPieces]) {
 
 } // namespace
 
+bool ListPageRejected(const char* text) {
+    LineReader reader(text);
+    std::string_view line;
+    bool rejectionRow = false;
+    while (reader.Next(line)) {
+        if (IsAuctionRow(line)) {
+            return false; // a page that lists auctions was not refused
+        }
+        rejectionRow = rejectionRow || line.find("invalid") != std::string_view::npos;
+    }
+    return rejectionRow;
+}
+
 int ParseItemList(AuctionRecord* records, const char* text) {
     LineReader reader(text);
     std::string_view line;
@@ -48,6 +71,11 @@ int ParseItemList(AuctionRecord* records, const char* text) {
         std::string_view pieces[RowPieces];
         if (SplitRow(line, pieces) < RowPieces) {
             break; // an incomplete row ends the list and fills no record
+        }
+        // Only the high-bidder cell can mark a hidden row: a title or an item number
+        // with the word in it is an ordinary auction.
+        if (TrimBlanks(pieces[HighBidderPiece]) == HiddenRowMark) {
+            continue;
         }
         AuctionRecord& record = records[count++];
         CopyField(record.ItemNumber, pieces[0]);

@@ -50,7 +50,7 @@ TEST(StripTagsTabbed, StartsEveryPieceOfTextAfterATagWithATab) {
     } cases[] = {
         {"<tr><td>123456789</td><td>Jul-20-99</td></tr>\n", "\t123456789\tJul-20-99\t\n"},
         {"<td>1</td>", "\t1"},
-                {"<td><a href=x>1</a></td>", "\t1"},
+        {"<td><a href=x>1</a></td>", "\t1"},
         {"<td>\x01x</td>", "\tx"},
         {"lead<td>a\r\tb", "\tab"},
         {"<td>", ""},
@@ -78,7 +78,8 @@ TEST(ParseItemList, ReadsTheRowsOfAListPage) {
     for (AuctionRecord& r : records) {
         InitAuctionRecord(r);
     }
-    ASSERT_EQ(ParseItemList(records, reduced), 3) << reduced;
+    ASSERT_EQ(ParseItemList(records, reduced), 4) << reduced;
+    EXPECT_FALSE(ListPageRejected(reduced));
 
     struct Row {
         const char* item;
@@ -93,8 +94,9 @@ TEST(ParseItemList, ReadsTheRowsOfAListPage) {
          "No Bids yet"},
         {"55501234", "12/27/26 10:00:00 PST", "Dutch", "Ten packs of playing cards",
          "4 Dutch bids"},
+        {"987650000", "12/08/26 10:00:00 PST", "$3.00", "Hidden Figures DVD", "invalid_ian"},
     };
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         AuctionRecord expected;
         InitAuctionRecord(expected);
         CopyField(expected.ItemNumber, rows[i].item);
@@ -120,7 +122,6 @@ TEST(ParseItemList, TakesPiecesInOrderAndStopsAtAnIncompleteRow) {
         {"\t1234\tx\ty\t$5.00\tw\tNo Bids", 1, "1234", "y", "No Bids", "w", "No Bids"},
         {"\t1234\tx\ty\t\t\tw\tv\textra\n", 1, "1234", "y", "w", "v", "extra"},
         {"\t1234\tx\ty\t\tw\tv\n\t5678\tx\ty\tz\tw\tv\n", 0, "", "", "", "", ""},
-        {"\t123Hidden\tx\ty\tz\tw\tv\n\t5678\tx\ty\tz\tw\tv\n", 1, "5678", "y", "z", "w", "v"},
         {"\tItem\tx\ty\tz\tw\tv\n\n\t12\tx\n\t5678\tx\ty\tz\tw\tv\n", 1, "5678", "y", "z", "w",
          "v"},
         {"", 0, "", "", "", "", ""},
@@ -138,6 +139,77 @@ TEST(ParseItemList, TakesPiecesInOrderAndStopsAtAnIncompleteRow) {
         EXPECT_STREQ(records[0].Title, c.title) << c.text;
         EXPECT_STREQ(records[0].HighBidder, c.bidder) << c.text;
         EXPECT_STREQ(records[0].Seller, "untouched") << c.text;
+    }
+}
+
+// One list page row as the site renders it: item link, start, end, price, title, bidder.
+std::string PageRow(const std::string& item, const std::string& title, const std::string& bidder) {
+    return "<tr><td><a href=\"/aw-cgi/eBayISAPI.dll?ViewItem&item=" + item + "\">" + item +
+           "</a></td><td>12/01/26</td><td>12/08/26 10:00:00 PST</td><td>$3.00</td><td>" + title +
+           "</td><td>" + bidder + "</td></tr>\n";
+}
+
+std::string ListPageWith(const std::string& rows, const std::string& user = "sniper") {
+    return "<html><body><h2>Items bid on for " + user +
+           "</h2>\n<table border=1>\n<tr><td><b>Item</b></td><td><b>Start</b></td>"
+           "<td><b>End</b></td><td><b>Price</b></td><td><b>Title</b></td>"
+           "<td><b>High Bidder</b></td></tr>\n" +
+           rows + "</table>\n</body></html>\n";
+}
+
+TEST(ParseItemList, WordsInTitlesAndNamesNeitherHideARowNorRefuseThePage) {
+    struct Case {
+        const char* name;
+        std::string page;
+        bool rejected;
+        std::vector<std::string> items;
+    } cases[] = {
+        {"invalid in a title",
+         ListPageWith(
+             PageRow("200000001", "Folding wheelchair for an invalid, barely used", "bob")),
+         false,
+         {"200000001"}},
+        {"Hidden in a title",
+         ListPageWith(PageRow("200000002", "Hidden Figures DVD", "bob")),
+         false,
+         {"200000002"}},
+        {"the words in bidder names",
+         ListPageWith(PageRow("200000003", "Lamp", "invalid_ian") +
+                      PageRow("200000004", "Vase", "HiddenGem") +
+                      PageRow("200000005", "Rug", "Not Hidden")),
+         false,
+         {"200000003", "200000004", "200000005"}},
+        {"a user ID with invalid in it", ListPageWith("", "invalidator"), false, {}},
+        {"the hidden row among others",
+         ListPageWith(PageRow("200000006", "Clock", " Hidden ") +
+                      PageRow("200000007", "Bell", "bob")),
+         false,
+         {"200000007"}},
+        {"the site's refusal",
+         "<html><body><table border=0>\n<tr><td>The User ID you entered (nobody) is invalid. "
+         "Please check it and try again.</td></tr>\n</table>\n</body></html>\n",
+         true,
+         {}},
+        {"a page without rows",
+         "<html><body><p>Something went wrong.</p></body></html>",
+         false,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<char> reduced(ListBufferSize);
+        ReduceListPage(c.page.c_str(), reduced.data());
+        EXPECT_EQ(ListPageRejected(reduced.data()), c.rejected) << reduced.data();
+        std::vector<AuctionRecord> records(MaxListRecords);
+        for (AuctionRecord& r : records) {
+            InitAuctionRecord(r);
+        }
+        const int count = ParseItemList(records.data(), reduced.data());
+        std::vector<std::string> items;
+        for (int i = 0; i < count; ++i) {
+            items.emplace_back(records[static_cast<std::size_t>(i)].ItemNumber);
+        }
+        EXPECT_EQ(items, c.items);
     }
 }
 

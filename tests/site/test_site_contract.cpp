@@ -228,7 +228,7 @@ TEST_F(ContractFixture, ListPagesGiveOneRecordPerRunningAuction) {
     };
     std::vector<AuctionRecord> rows;
     std::string text = readList("ViewListedItems&userid=seller&completed=0&sort=3&since=-1", rows);
-    EXPECT_EQ(text.find("invalid"), std::string::npos);
+    EXPECT_FALSE(ListPageRejected(text.c_str()));
     ASSERT_EQ(rows.size(), 6u); // the ended auction and alice's are not listed
     const struct {
         const char* item;
@@ -253,12 +253,12 @@ TEST_F(ContractFixture, ListPagesGiveOneRecordPerRunningAuction) {
     EXPECT_STREQ(rows[1].ItemNumber, "100000004");
     EXPECT_STREQ(rows[2].ItemNumber, "100000006");
 
-    EXPECT_EQ(readList("ViewBidItems&userid=carol&completed=0&all=1&rows=0", rows).find("invalid"),
-              std::string::npos);
+    EXPECT_FALSE(ListPageRejected(
+        readList("ViewBidItems&userid=carol&completed=0&all=1&rows=0", rows).c_str()));
     EXPECT_TRUE(rows.empty());
-    for (const char* user : {"nobody", "", "a%20b"})
-        EXPECT_NE(readList(std::string("ViewListedItems&userid=") + user, rows).find("invalid"),
-                  std::string::npos)
+    for (const char* user : {"nobody", "", "a%20b", "invalid"})
+        EXPECT_TRUE(
+            ListPageRejected(readList(std::string("ViewListedItems&userid=") + user, rows).c_str()))
             << user;
 }
 
