@@ -204,6 +204,36 @@ TEST_F(TrackingTest, CheckNewAuctionsPullsInTheAccountAndReadsEveryItemPage) {
     window->Busy = false;
 }
 
+TEST_F(TrackingTest, TitleWordsAndAUserIdWithInvalidInItStillTrack) {
+    site->CreateUser("invalid_ian", "pi");
+    const struct {
+        const char* item;
+        const char* title;
+        const char* seller;
+    } items[] = {
+        {"300000001", "Folding wheelchair for an invalid, barely used", "alice"},
+        {"300000002", "Hidden Figures DVD", "alice"},
+        {"300000003", "Invalid's reading stand, hidden drawer", "invalid_ian"},
+    };
+    for (const auto& item : items) {
+        site->CreateItem({{"item", item.item},
+                          {"title", item.title},
+                          {"seller", item.seller},
+                          {"first_bid", "5.00"},
+                          {"starts_in", -600},
+                          {"ends_in", 7000}});
+    }
+    for (const char* item : {"300000001", "300000002"}) {
+        ASSERT_EQ(site->PlaceBid("invalid_ian", item, "6.00")["outcome"], "high bidder");
+    }
+    CopyField(window->UserId, "invalid_ian");
+
+    window->DispatchCommand(1130);
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('\n').toStdString();
+    EXPECT_EQ(BidList(), (std::set<std::string>{"300000001", "300000002"}));
+    EXPECT_EQ(Watched(), (std::set<std::string>{"300000001", "300000002", "300000003"}));
+}
+
 TEST_F(TrackingTest, CheckNewAuctionsWithNothingToWatchStopsAfterTheLists) {
     window->Settings.TrackBidItems = false;
     window->Settings.TrackOwnListings = false;
