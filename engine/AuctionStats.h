@@ -122,7 +122,7 @@ public:
     void UpdateAllAuctions(bool report);
     // The quiet pass of the update timer.
     void UpdateDueAuctions();
-    // Removes Auctions[index] (queued for the completed-auction log when it has ended);
+    // Removes Auctions[index] (written to the completed-auction log when it has ended);
     // the list control is left to the caller.
     void RemoveAuction(int index);
     void DeleteSelectedAuction();
@@ -151,7 +151,11 @@ public:
     bool PasswordWasStored = false;
 
     // ---- completed-auction log (EndedLog.cpp) ----
-    // Appends the waiting copies to this month's log; the caller resets EndedCount.
+    // Appends the entry of a removed, ended auction to this month's log at once, after
+    // any that still wait because the file refused them.
+    void LogEndedAuction(const AuctionRecord& record);
+    // Appends the waiting copies to this month's log and clears them once written; a
+    // file that cannot be written keeps them waiting for the next removal or the exit.
     void WriteEndedLog();
 
     // ---- scheduler timers 4, 1, 2 (Scheduler.cpp) ----

@@ -1,14 +1,28 @@
-// The completed-auction log: copies of removed auctions that had ended, appended to this
-// month's file in batches (RemoveAuction writes at the 51st, the clean-up at exit).
+// The completed-auction log: a copy of each removed auction that had ended, appended to
+// this month's file as it leaves the list, so that the viewer shows it at once and a
+// crash loses nothing. Copies wait in EndedAuctions only while the file refuses them.
 #include "AuctionStats.h"
 #include "MonthlyLogs.h"
 
 #include <algorithm>
 
+void AuctionStats::LogEndedAuction(const AuctionRecord& record) {
+    if (EndedCount >= EndedLogBatchSize) {
+        // The log has refused every write for a while: the oldest entry gives way.
+        std::move(EndedAuctions + 1, EndedAuctions + EndedLogBatchSize, EndedAuctions);
+        EndedCount = EndedLogBatchSize - 1;
+    }
+    EndedAuctions[EndedCount] = record;
+    ++EndedCount;
+    WriteEndedLog();
+}
+
 void AuctionStats::WriteEndedLog() {
     if (EndedCount <= 0) {
         return;
     }
-    // A file that cannot be opened drops the batch silently; the caller resets the count.
-    WriteEndedEntries("", EndedAuctions, std::min(EndedCount, EndedLogBatchSize));
+    // Oldest first and in one write, so that the file keeps the order of removal.
+    if (WriteEndedEntries("", EndedAuctions, std::min(EndedCount, EndedLogBatchSize))) {
+        EndedCount = 0;
+    }
 }

@@ -45,7 +45,9 @@ std::string FormatEndedEntry(const AuctionRecord& r) {
     entry += "\nEnded       : ";
     entry += FieldText(r.EndsText);
     entry += "\nHigh Bid    : ";
-    entry += bid.empty() ? std::string_view("No Bids") : bid;
+    // Every read of a page fills the price, so an empty one was never read: saying
+    // "No Bids" would state a fact nobody saw.
+    entry += bid.empty() ? std::string_view("not read") : bid;
     entry += "\nHigh Bidder : ";
     entry += FieldText(r.HighBidder);
     entry += '\n';

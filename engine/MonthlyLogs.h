@@ -9,14 +9,15 @@
 #include <string>
 #include <string_view>
 
-constexpr int EndedLogBatchSize = 50; // copies the main window keeps before writing
+constexpr int EndedLogBatchSize = 50; // copies the main window keeps while the log refuses them
 
 // "<directory>/<name>M_YY.txt" for this month (current) or last month, on the local
 // calendar of CurrentTime(). An empty directory means the working directory.
 std::string MonthlyLogPath(const std::string& directory, const char* name, bool current);
 
 // The five lines of one completed auction: number and the first 66 characters of the
-// title, end text, high bid (or "No Bids"), high bidder, 79 hyphens.
+// title, end text, high bid (or "not read" when no page ever gave one), high bidder,
+// 79 hyphens.
 std::string FormatEndedEntry(const AuctionRecord& record);
 
 // "\nSnipe was a success, ..." ... "\nSnipe failed: unknown reason." for the

@@ -3,7 +3,6 @@
 #include "AuctionStats.h"
 #include "Dialogs.h"
 #include "ItemPage.h"
-#include "MonthlyLogs.h"
 #include "ODListBox.h"
 #include "SiteRequests.h"
 #include "TODButton.h"
@@ -307,12 +306,7 @@ void AuctionStats::RemoveAuction(int index) {
         return;
     }
     if (SecondsLeft(Auctions[index].EndTime, ClockOffset) <= 0) {
-        if (EndedCount >= EndedLogBatchSize) {
-            WriteEndedLog();
-            EndedCount = 0;
-        }
-        EndedAuctions[EndedCount] = Auctions[index];
-        ++EndedCount;
+        LogEndedAuction(Auctions[index]);
     }
     for (int i = index; i + 1 < AuctionCount; ++i) {
         Auctions[i] = Auctions[i + 1];

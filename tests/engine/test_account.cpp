@@ -3,10 +3,12 @@
 // running item refresh.
 #include "HandOver.h"
 #include "ListReplies.h"
+#include "MonthlyLogs.h"
 #include "ODListBox.h"
 #include "TGetHtml.h"
 #include "test_account_fixture.h"
 
+#include <QFile>
 #include <QTimer>
 #include <cstring>
 #include <string>
@@ -21,6 +23,11 @@ protected:
         SiteWindowTest::SetUp();
         CopyField(window->UserId, "sniper");
         CopyField(window->Password, "pw");
+    }
+    // Entries in this month's completed-auction log.
+    static int EndedEntries() {
+        QFile log(QString::fromStdString(MonthlyLogPath("", "log", true)));
+        return log.open(QIODevice::ReadOnly) ? int(log.readAll().count("Auction     : ")) : 0;
     }
     UrlRecorder urls;
 };
@@ -170,7 +177,7 @@ TEST_F(AccountTest, ApplyAccount) {
         Watch("100000002", "ended", -100);
         window->RefreshList();
         window->BidItemCount = 1;
-        window->EndedCount = 0;
+        const int logged = EndedEntries();
         std::strcpy(EnteredUserId, c.enteredUser);
         std::strcpy(EnteredPassword, c.enteredPassword);
         dialogs.shown.clear();
@@ -185,8 +192,8 @@ TEST_F(AccountTest, ApplyAccount) {
         EXPECT_EQ(window->AuctionCount, c.listKept ? 2 : 0);
         EXPECT_EQ(window->List->count(), c.listKept ? 2 : 0);
         EXPECT_EQ(window->BidItemCount, c.listKept ? 1 : 0);
-        // The ended auction that left with the old account waits for the log.
-        EXPECT_EQ(window->EndedCount, c.listKept ? 0 : 1);
+        // The ended auction that left with the old account is in the log.
+        EXPECT_EQ(EndedEntries() - logged, c.listKept ? 0 : 1);
     }
 
     CopyField(window->UserId, "sniper");

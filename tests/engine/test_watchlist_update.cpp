@@ -2,10 +2,13 @@
 #include "Clock.h"
 #include "MonthlyLogs.h"
 #include "TODButton.h"
+#include "TViewEnded.h"
 #include "TimeFormats.h"
 #include "test_watchlist_fixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <cstring>
 
@@ -32,6 +35,12 @@ protected:
         return number;
     }
     bool StopShown() const { return !window->Button(1180)->isHidden(); }
+    static QString LogPath() { return QString::fromStdString(MonthlyLogPath("", "log", true)); }
+    // The file's whole text; empty when it is missing.
+    static std::string LogText(const QString& path = LogPath()) {
+        QFile log(path);
+        return log.open(QIODevice::ReadOnly) ? log.readAll().toStdString() : std::string();
+    }
 };
 
 TEST_F(WatchListUpdateTest, UpdatingTheSelectedAuctionKeepsItsSnipeAndPlace) {
@@ -174,7 +183,7 @@ TEST_F(WatchListUpdateTest, TheQuietPassSkipsDistantReadAuctionsAndGivesUpSilent
     EXPECT_FALSE(StopShown());
 }
 
-TEST_F(WatchListUpdateTest, FinishedAuctionsLeaveTheListAndReachTheLog) {
+TEST_F(WatchListUpdateTest, FinishedAuctionsLeaveTheListAndReachTheLogAtOnce) {
     window->Settings.DeleteWhenOver = true;
     AuctionRecord ended = Stored("123456789", CurrentTime() - 3660, "Old lamp");
     CopyField(ended.TimeLeftText, "Auction has ended");
@@ -192,34 +201,65 @@ TEST_F(WatchListUpdateTest, FinishedAuctionsLeaveTheListAndReachTheLog) {
     window->UpdateAllAuctions(false);
     EXPECT_EQ(Index("123456789"), -1);
     EXPECT_EQ(Index(recent), 0);
-    EXPECT_EQ(window->EndedCount, 1);
+    EXPECT_EQ(LogText(), FormatEndedEntry(ended)) << "written before the program exits";
+    EXPECT_EQ(window->EndedCount, 0);
+
+    // This session's entry is in the viewer, and the exit has nothing left to write.
+    window->DispatchCommand(610);
+    ASSERT_TRUE(ActiveAuctionViewer);
+    const auto* box = ActiveAuctionViewer->findChild<QPlainTextEdit*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->toPlainText().contains(QStringLiteral("123456789 - Old lamp")));
+    ActiveAuctionViewer->close();
     window->CleanupWindow();
-    QFile log(QString::fromStdString(MonthlyLogPath("", "log", true)));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_EQ(log.readAll().toStdString(), FormatEndedEntry(ended));
+    EXPECT_EQ(LogText(), FormatEndedEntry(ended));
 }
 
-TEST_F(WatchListUpdateTest, RemovalsQueueEndedAuctionsInBatchesOfFifty) {
-    // Deleting a running auction queues nothing.
+TEST_F(WatchListUpdateTest, EachEndedAuctionIsLoggedWhenItIsRemoved) {
+    // Deleting a running auction logs nothing.
     Watch(Stored("200000000", CurrentTime() + 600));
     window->RemoveAuction(0);
-    EXPECT_EQ(window->EndedCount, 0);
-    for (int i = 0; i < 51; ++i) {
-        Watch(Stored(std::to_string(200000001 + i), CurrentTime() - 86400));
-        window->RemoveAuction(0);
-    }
+    EXPECT_FALSE(QFile::exists(LogPath()));
+
+    // Never read: the price is not known, which the entry says instead of "No Bids".
+    Watch(Stored("200000001", CurrentTime() - 86400));
+    window->RemoveAuction(0);
+    EXPECT_EQ(LogText(), "Auction     : 200000001 - \nEnded       : \nHigh Bid    : not read\n"
+                         "High Bidder : \n" +
+                             std::string(79, '-') + "\n");
+
+    // A log that cannot be written keeps the entry until it can, in order.
+    ASSERT_TRUE(QFile::remove(LogPath()));
+    ASSERT_TRUE(QDir().mkdir(LogPath()));
+    Watch(Stored("200000002", CurrentTime() - 86400));
+    window->RemoveAuction(0);
     EXPECT_EQ(window->EndedCount, 1);
-    const std::string path = MonthlyLogPath("", "log", true);
-    QFile log(QString::fromStdString(path));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_EQ(log.readAll().count("Auction     : "), 50);
-    log.close();
+    ASSERT_TRUE(QDir().rmdir(LogPath()));
+    Watch(Stored("200000003", CurrentTime() - 86400));
+    window->RemoveAuction(0);
+    EXPECT_EQ(window->EndedCount, 0);
+    const QString text = QString::fromStdString(LogText());
+    EXPECT_EQ(text.count(QStringLiteral("Auction     : ")), 2);
+    EXPECT_LT(text.indexOf(QStringLiteral("200000002")), text.indexOf(QStringLiteral("200000003")));
     window->CleanupWindow();
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QByteArray all = log.readAll();
-    EXPECT_EQ(all.count("Auction     : "), 51);
-    EXPECT_TRUE(
-        all.contains("Auction     : 200000051 - \nEnded       : \nHigh Bid    : No Bids\n"));
+    EXPECT_EQ(QString::fromStdString(LogText()), text);
+}
+
+TEST_F(WatchListUpdateTest, AnEntryGoesToTheMonthOfItsRemoval) {
+    const std::time_t julyFifteenth = 1784116800; // 2026-07-15 05:00 PDT
+    SetFakeTime(julyFifteenth);
+    Watch(Stored("200000001", julyFifteenth - 60));
+    window->RemoveAuction(0);
+    const QString july = LogPath();
+    SetFakeTime(julyFifteenth + 31 * 86400);
+    Watch(Stored("200000002", julyFifteenth + 30 * 86400));
+    window->RemoveAuction(0);
+    const QString august = LogPath();
+    ClearFakeTime();
+    ASSERT_NE(july, august);
+    EXPECT_TRUE(LogText(july).starts_with("Auction     : 200000001 - "));
+    EXPECT_EQ(LogText(july).find("200000002"), std::string::npos);
+    EXPECT_TRUE(LogText(august).starts_with("Auction     : 200000002 - "));
 }
 
 TEST_F(WatchListUpdateTest, EndingSoonFollowsTheLastHalfHour) {
