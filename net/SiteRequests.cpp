@@ -1,6 +1,8 @@
 #include "SiteRequests.h"
 
+#include <array>
 #include <initializer_list>
+#include <span>
 
 namespace {
 
@@ -11,8 +13,19 @@ bool IsUnreserved(unsigned char c) {
            c == '_' || c == '.' || c == '~';
 }
 
-// Appends literal query text and encoded values in turn: Query({"a=", v, "&b=", w}).
-std::string Query(std::initializer_list<std::string_view> parts) {
+std::size_t EncodedLength(std::string_view value) {
+    std::size_t length = 0;
+    for (char c : value) {
+        length += IsUnreserved(static_cast<unsigned char>(c)) ? 1 : 3;
+    }
+    return length;
+}
+
+// Literal query text and values in turn: {"a=", v, "&b=", w}.
+using QueryParts = std::span<const std::string_view>;
+
+// Appends the literal text and the encoded values.
+std::string Query(QueryParts parts) {
     std::string path(Cgi);
     bool literal = true;
     for (std::string_view part : parts) {
@@ -20,6 +33,28 @@ std::string Query(std::initializer_list<std::string_view> parts) {
         literal = !literal;
     }
     return path;
+}
+
+std::string Query(std::initializer_list<std::string_view> parts) {
+    return Query(QueryParts(parts.begin(), parts.size()));
+}
+
+std::size_t QueryLength(QueryParts parts) {
+    std::size_t length = Cgi.size();
+    bool literal = true;
+    for (std::string_view part : parts) {
+        length += literal ? part.size() : EncodedLength(part);
+        literal = !literal;
+    }
+    return length;
+}
+
+std::array<std::string_view, 12> AcceptBidParts(std::string_view item, std::string_view key,
+                                                std::string_view user, std::string_view password,
+                                                std::string_view amount,
+                                                std::string_view quantity) {
+    return {"AcceptBid&item=", item,     "&key=",    key,    "&userid=", user,
+            "&pass=",          password, "&maxbid=", amount, "&quant=",  quantity};
 }
 
 } // namespace
@@ -52,8 +87,13 @@ std::string MakeBidPath(std::string_view item, std::string_view amount, std::str
 std::string AcceptBidPath(std::string_view item, std::string_view key, std::string_view user,
                           std::string_view password, std::string_view amount,
                           std::string_view quantity) {
-    return Query({"AcceptBid&item=", item, "&key=", key, "&userid=", user, "&pass=", password,
-                  "&maxbid=", amount, "&quant=", quantity});
+    return Query(AcceptBidParts(item, key, user, password, amount, quantity));
+}
+
+std::size_t AcceptBidPathLength(std::string_view item, std::string_view key, std::string_view user,
+                                std::string_view password, std::string_view amount,
+                                std::string_view quantity) {
+    return QueryLength(AcceptBidParts(item, key, user, password, amount, quantity));
 }
 
 std::string TimeShowPath() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,11 @@ std::string MakeBidPath(std::string_view item, std::string_view amount, std::str
 std::string AcceptBidPath(std::string_view item, std::string_view key, std::string_view user,
                           std::string_view password, std::string_view amount,
                           std::string_view quantity);
+// The length of AcceptBidPath for these values, worked out without building the
+// request, so that no further copy of the password is made.
+std::size_t AcceptBidPathLength(std::string_view item, std::string_view key, std::string_view user,
+                                std::string_view password, std::string_view amount,
+                                std::string_view quantity);
 std::string TimeShowPath();
 std::string ViewListedItemsPath(std::string_view user);
 std::string ViewBidItemsPath(std::string_view user);

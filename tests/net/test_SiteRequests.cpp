@@ -45,6 +45,23 @@ TEST(SiteRequests, EveryRequestPath) {
     }
 }
 
+TEST(SiteRequests, AcceptBidLengthIsThatOfTheRequestBuilt) {
+    const std::string special(29, '&');
+    struct Case {
+        std::string key, user, password;
+    };
+    for (const Case& c : {
+             Case{"", "", ""},
+             Case{"k3y", "me@x", "p&ss word"},
+             Case{std::string(99, 'k'), std::string(65, '~'), special},
+             Case{"\xFF\x01", "\xC3\xA9", std::string("a\0b", 3)},
+         }) {
+        EXPECT_EQ(AcceptBidPathLength("123456789", c.key, c.user, c.password, "1,250.50", "1"),
+                  AcceptBidPath("123456789", c.key, c.user, c.password, "1,250.50", "1").size())
+            << c.user;
+    }
+}
+
 TEST(SiteRequests, ItemPageUrlForTheBrowser) {
     EXPECT_EQ(ItemPageUrl("127.0.0.1:8080", "12345678"),
               "http://127.0.0.1:8080/aw-cgi/eBayISAPI.dll?ViewItem&item=12345678");
