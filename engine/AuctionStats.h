@@ -193,7 +193,8 @@ public:
     // auction whose end is not known yet is updated first.
     void OpenBidDialog();
     // Command 901: the snipe handed over by the bid dialog goes into the auction with
-    // BidItemNumber; nothing is stored when that auction is no longer watched.
+    // BidItemNumber. Nothing is stored, and the user is told why, when that auction is no
+    // longer watched or its AcceptBid request would be too long to send.
     void StoreSnipe();
     // Command 902: the auction with BidItemNumber joins the items bid on.
     void NoteBidPlaced();

@@ -2,8 +2,12 @@
 // (901 a prepared snipe, 902 a bid placed). The dialog's auction is found again by its
 // item number: the list may have been re-sorted or shortened since it opened.
 #include "AuctionStats.h"
+#include "BidDialogTexts.h"
+#include "Dialogs.h"
 #include "HandOver.h"
 #include "ODListBox.h"
+#include "SiteRequests.h"
+#include "TGetHtml.h"
 #include "TMakeBid.h"
 
 #include <cstring>
@@ -29,9 +33,19 @@ void AuctionStats::OpenBidDialog() {
 void AuctionStats::StoreSnipe() {
     const int index = BidItemNumber[0] != '\0' ? FindAuction(BidItemNumber) : -1;
     if (index < 0) {
+        // The dialog has closed as on success: the user must hear that nothing is set.
+        ShowMessage(this, QStringLiteral("The auction is no longer watched: the snipe was not "
+                                         "scheduled."));
         return;
     }
     AuctionRecord& auction = Auctions[index];
+    // Measured again with what the snipe will send: the account may have changed while
+    // the dialog was open.
+    if (AcceptBidPathLength(auction.ItemNumber, PendingSnipeKey, UserId, Password,
+                            PendingSnipeAmount, PendingSnipeQuantity) >= RequestPathSize) {
+        ShowMessage(this, BidDialogTexts::RequestTooLongText(true));
+        return;
+    }
     auction.SnipeScheduled = 1;
     CopyField(auction.SnipeMaxBid, PendingSnipeAmount);
     CopyField(auction.SnipeQuantity, PendingSnipeQuantity);

@@ -89,6 +89,11 @@ AmountCheck CheckBidAmount(std::string_view typed) {
         check.amount += '.';
         check.amount += decimals;
     }
+    if (check.amount.size() > MaxAmountChars) {
+        check.amount.clear();
+        check.form = AmountForm::TooLong;
+        return check;
+    }
     check.form = AmountForm::Ok;
     return check;
 }

@@ -1,6 +1,7 @@
 #include "BidDialogTexts.h"
 
 #include "BidReplies.h"
+#include "TGetHtml.h"
 #include "TimeFormats.h"
 
 #include <cstring>
@@ -128,6 +129,46 @@ QString AcceptOutcomeText(int outcome) {
     default:
         return QStringLiteral("Bid failed: an unknown error occured");
     }
+}
+
+QString AmountProblemText(const AmountCheck& check) {
+    switch (check.form) {
+    case AmountForm::Ok:
+        break;
+    case AmountForm::Empty:
+        return QStringLiteral("Enter your maximum bid, for example 12.50.");
+    case AmountForm::NoDigits:
+        return QStringLiteral("The amount has no digits: enter your maximum bid, for example "
+                              "12.50.");
+    case AmountForm::BadCharacter:
+        return QStringLiteral("The amount may hold only digits, thousands commas and one decimal "
+                              "point, not \"%1\".")
+            .arg(QString::fromLatin1(&check.offending, 1));
+    case AmountForm::TwoPoints:
+        return QStringLiteral("The amount has more than one decimal point.");
+    case AmountForm::PointWithoutCents:
+        return QStringLiteral("The amount ends in a decimal point: give the cents after it, or "
+                              "leave the point out.");
+    case AmountForm::TooManyDecimals:
+        return QStringLiteral("The amount has more than two decimals: bids are in whole cents.");
+    case AmountForm::MisplacedComma:
+        return QStringLiteral("A comma in the amount may only separate thousands, as in "
+                              "1,250.50.");
+    case AmountForm::TooLong:
+        return QStringLiteral("The amount is too long: at most %1 characters without commas.")
+            .arg(MaxAmountChars);
+    }
+    return QString();
+}
+
+QString RequestTooLongText(bool snipe) {
+    const QString what = snipe ? QStringLiteral("The snipe was not scheduled")
+                               : QStringLiteral("The bid was not sent");
+    return what + QStringLiteral(": its bid request would be longer than the %1 characters that "
+                                 "can be sent. Each special character of the user ID and the "
+                                 "password counts three times; a shorter user ID or password "
+                                 "would fit.")
+                      .arg(RequestPathSize - 1);
 }
 
 } // namespace BidDialogTexts

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AuctionRecord.h"
+#include "BidAmount.h"
 
 #include <QString>
 #include <ctime>
@@ -33,5 +34,10 @@ QString BidNowProblemText(int makeBidCode);
 QString SnipeProblemText(int makeBidCode);
 // AcceptBid outcomes 1 to 7.
 QString AcceptOutcomeText(int outcome);
+
+// What is wrong with the typed amount (any form but Ok).
+QString AmountProblemText(const AmountCheck& check);
+// The AcceptBid request would not fit the fetcher's request buffer.
+QString RequestTooLongText(bool snipe);
 
 } // namespace BidDialogTexts

@@ -1,5 +1,6 @@
 #include "TMakeBid.h"
 
+#include "BidAmount.h"
 #include "BidDialogTexts.h"
 #include "BidReplies.h"
 #include "CommandPost.h"
@@ -41,9 +42,9 @@ std::string Cut(std::string_view text, std::size_t chars) {
     return std::string(text.substr(0, chars));
 }
 
-// The first line of an edit box, at most FieldChars characters, as the site's 8-bit text.
-std::string FirstLine(const QLineEdit* edit) {
-    const QString line = edit->text().section(QLatin1Char('\n'), 0, 0).left(FieldChars);
+// The first line of an edit box, at most chars characters, as the site's 8-bit text.
+std::string FirstLine(const QLineEdit* edit, int chars) {
+    const QString line = edit->text().section(QLatin1Char('\n'), 0, 0).left(chars);
     return line.toLatin1().toStdString();
 }
 } // namespace
@@ -231,11 +232,36 @@ void TMakeBid::SetButtonsEnabled(bool enabled) {
 }
 
 std::string TMakeBid::ReadAmount() const {
-    return FirstLine(m_amount);
+    // Whole: the form check refuses an amount too long for its field instead of cutting it.
+    return FirstLine(m_amount, EditLimit);
 }
 
 std::string TMakeBid::ReadQuantity() const {
-    return m_quantity != nullptr ? FirstLine(m_quantity) : std::string("1");
+    return m_quantity != nullptr ? FirstLine(m_quantity, FieldChars) : std::string("1");
+}
+
+void TMakeBid::Refuse(const QString& text) {
+    const QPointer<TMakeBid> self(this);
+    ShowMessage(m_mainWindow, text, BidDialogTexts::BidErrorTitle());
+    if (self && !m_closing) {
+        SetButtonsEnabled(true);
+    }
+}
+
+std::optional<std::string> TMakeBid::CheckedAmount() {
+    const AmountCheck check = CheckBidAmount(ReadAmount());
+    if (check.form != AmountForm::Ok) {
+        Refuse(BidDialogTexts::AmountProblemText(check));
+        return std::nullopt;
+    }
+    return check.amount;
+}
+
+bool TMakeBid::AcceptBidFits(std::string_view key, const std::string& amount,
+                             const std::string& quantity) const {
+    // The fetcher cuts a longer request, which would send other values than the user's.
+    return AcceptBidPathLength(m_auction.ItemNumber, key, m_userId, m_password, amount, quantity) <
+           RequestPathSize;
 }
 
 void TMakeBid::NoteAuction() const {
@@ -316,8 +342,16 @@ void TMakeBid::BidNow() {
         return;
     }
     SetButtonsEnabled(false);
-    const std::string amount = ReadAmount();
+    const std::optional<std::string> checked = CheckedAmount();
+    if (!checked) {
+        return;
+    }
+    const std::string& amount = *checked;
     const std::string quantity = ReadQuantity();
+    if (!AcceptBidFits("", amount, quantity)) {
+        Refuse(BidDialogTexts::RequestTooLongText(false));
+        return;
+    }
     NoteAuction();
 
     char key[100] = {};
@@ -363,8 +397,17 @@ void TMakeBid::ScheduleSnipe() {
         return;
     }
     SetButtonsEnabled(false);
-    const std::string amount = ReadAmount();
+    const std::optional<std::string> checked = CheckedAmount();
+    if (!checked) {
+        return;
+    }
+    const std::string& amount = *checked;
     const std::string quantity = ReadQuantity();
+    // A key only lengthens the request: when even none fits, no key is asked for.
+    if (!AcceptBidFits("", amount, quantity)) {
+        Refuse(BidDialogTexts::RequestTooLongText(true));
+        return;
+    }
     NoteAuction();
     CopyField(PendingSnipeAmount, amount);
     CopyField(PendingSnipeQuantity, quantity);
@@ -372,6 +415,11 @@ void TMakeBid::ScheduleSnipe() {
     char key[100] = {};
     if (!RequestBidKey(amount, quantity, BidDialogTexts::GettingKeyText(), true,
                        BidDialogTexts::SnipeProblemText, key)) {
+        return;
+    }
+    // Refused now, while the user can still act, not at the auction's end.
+    if (!AcceptBidFits(key, amount, quantity)) {
+        Refuse(BidDialogTexts::RequestTooLongText(true));
         return;
     }
     // Handed over whole just before the post, so nothing in between can mix them up.

@@ -62,6 +62,15 @@ private:
 
     std::string ReadAmount() const;
     std::string ReadQuantity() const;
+    // Shows text in a bid-error box; the buttons work again if the dialog is still open.
+    void Refuse(const QString& text);
+    // The typed amount in the form the site takes, or nullopt once the user has been
+    // told what is wrong with it.
+    std::optional<std::string> CheckedAmount();
+    // Whether the AcceptBid request with these values, the dialog's user ID and
+    // password, fits the fetcher's request buffer.
+    bool AcceptBidFits(std::string_view key, const std::string& amount,
+                       const std::string& quantity) const;
     void NoteAuction() const;
     // One request to the primary server, waited for while messages are handled.
     // nullopt when the dialog was closed or deleted meanwhile: touch nothing then.

@@ -85,28 +85,106 @@ TEST_F(BidCommands, SnipeIsStoredOnTheDialogsAuctionByItemNumber) {
              window->RefreshList();
          },
          false},
+        {"the list was cleared",
+         [this] {
+             dialogs.answers = {true};
+             window->DeleteAllAuctions();
+             Watch(Compass);
+         },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        window->DeleteAllAuctions();
         dialogs.answers = {true};
+        window->DeleteAllAuctions();
+        dialogs.shown.clear();
         Watch(Box);
         ASSERT_NE(OpenOn(Box), nullptr);
         c.change();
+        dialogs.shown.clear();
         Press("snipe", "9.00");
         ASSERT_FALSE(ActiveBidDialog);
         EXPECT_EQ(Record(Compass).SnipeScheduled, 0);
         EXPECT_STREQ(Record(Compass).BidKey, "");
         if (c.boxStays) {
+            EXPECT_TRUE(dialogs.shown.isEmpty());
             EXPECT_EQ(Record(Box).SnipeScheduled, 1);
             EXPECT_STREQ(Record(Box).SnipeMaxBid, "9.00");
             EXPECT_STRNE(Record(Box).BidKey, "");
             EXPECT_TRUE(window->SnipePending);
         } else {
+            EXPECT_EQ(dialogs.shown,
+                      QStringList{QStringLiteral("lotsentry|The auction is no longer watched: the "
+                                                 "snipe was not scheduled.")});
             EXPECT_LT(window->FindAuction(Box), 0);
             EXPECT_FALSE(window->SnipePending);
         }
     }
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(MonthlyLogPath("", "snipe", true))));
+}
+
+TEST_F(BidCommands, ASnipeTooLongToSendIsNotStored) {
+    Watch(Box);
+    CopyField(BidItemNumber, Box);
+    CopyField(PendingSnipeAmount, "9.00");
+    CopyField(PendingSnipeQuantity, "1");
+    // Percent-encoding triples each of these: 297 characters of key and 87 of password,
+    // which was changed after the dialog had measured the request.
+    CopyField(PendingSnipeKey, std::string(99, '%'));
+    CopyField(window->Password, std::string(29, '&'));
+    window->DispatchCommand(901);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].startsWith(
+        QStringLiteral("lotsentry|The snipe was not scheduled: its bid request would be longer "
+                       "than the 399 characters")))
+        << dialogs.shown[0].toStdString();
+    EXPECT_EQ(Record(Box).SnipeScheduled, 0);
+    EXPECT_STREQ(Record(Box).BidKey, "");
+    EXPECT_FALSE(window->SnipePending);
+}
+
+TEST_F(BidCommands, AnAmountNotInTheSitesFormIsRefusedBeforeMakeBid) {
+    Watch(Compass);
+    const struct {
+        const char* button;
+        const char* amount;
+        const char* problem;
+    } cases[] = {
+        {"bidNow", "1,250.505", "The amount has more than two decimals: bids are in whole cents."},
+        {"snipe", "1,250.505", "The amount has more than two decimals: bids are in whole cents."},
+        {"snipe", "12,50", "A comma in the amount may only separate thousands, as in 1,250.50."},
+        {"bidNow", "12.5.0", "The amount has more than one decimal point."},
+        {"bidNow", "US$12",
+         "The amount may hold only digits, thousands commas and one decimal "
+         "point, not \"U\"."},
+        {"snipe", "", "Enter your maximum bid, for example 12.50."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + " " + c.amount);
+        ASSERT_NE(OpenOn(Compass), nullptr);
+        // Anything sent would meet this fault and say "unable to connect".
+        site->AddFault("refuse", "any");
+        dialogs.shown.clear();
+        Press(c.button, c.amount);
+        EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("lotsentry - bid error|") +
+                                             QString::fromLatin1(c.problem)});
+        ASSERT_TRUE(ActiveBidDialog) << "the user may correct the amount";
+        EXPECT_TRUE(ActiveBidDialog->findChild<QPushButton*>(QStringLiteral("snipe"))->isEnabled());
+        ActiveBidDialog->CloseDialog();
+        site->ClearFaults();
+    }
+    EXPECT_EQ(Record(Compass).SnipeScheduled, 0);
+    EXPECT_TRUE(site->Bids(Compass).empty());
+
+    // Thousands commas are only removed: the site takes the amount as typed.
+    ASSERT_NE(OpenOn(Compass), nullptr);
+    dialogs.shown.clear();
+    Press("bidNow", "1,000.00");
+    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral(
+                                 "lotsentry|Bid transaction complete: you are the high bidder!")});
+    const nlohmann::json bids = site->Bids(Compass);
+    ASSERT_EQ(bids.size(), 1u);
+    EXPECT_EQ(bids[0]["max_bid"], "1000.00");
 }
 
 TEST_F(BidCommands, BidNowReportsTheSitesAnswerAndNotesPlacedBids) {

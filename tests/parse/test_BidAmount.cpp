@@ -37,6 +37,9 @@ TEST(CheckBidAmount, TakesPlainAmountsAndRefusesEveryOtherForm) {
         {"100,", AmountForm::MisplacedComma, "", '\0'},
         {"1,,000", AmountForm::MisplacedComma, "", '\0'},
         {"1.2,5", AmountForm::MisplacedComma, "", '\0'},
+        {"1,234,567,890.12", AmountForm::Ok, "1234567890.12", '\0'},
+        {"12345678901.50", AmountForm::Ok, "12345678901.50", '\0'},
+        {"123456789012.50", AmountForm::TooLong, "", '\0'},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");

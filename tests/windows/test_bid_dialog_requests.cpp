@@ -5,6 +5,7 @@
 #include "HandOver.h"
 #include "ScriptedDialogs.h"
 #include "SiteConfig.h"
+#include "SiteRequests.h"
 #include "TGetHtml.h"
 #include "TMakeBid.h"
 
@@ -16,6 +17,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <netinet/in.h>
@@ -282,14 +284,14 @@ TEST_F(BidDialogRequests, RequestsCarryTheTypedValuesEncodedAndThePasswordOnlyIn
     site.acceptBidPage = OutcomePage("you are the current high bidder");
     UseSite(site);
     Open(MakeAuction("Dutch"), "p&ss w/rd");
-    Type("amount", "1&2 3456789012345"); // cut to its first 14 characters
-    Type("quantity", "3");
+    Type("amount", " $1,234.50 ");        // sent in the site's form
+    Type("quantity", "3&4 567890123456"); // cut to its first 14 characters
     dialog->BidNow();
 
     const std::vector<std::string> expected = {
-        "/aw-cgi/eBayISAPI.dll?MakeBid&item=123456789&maxbid=1%262%203456789012&quant=3",
+        "/aw-cgi/eBayISAPI.dll?MakeBid&item=123456789&maxbid=1234.50&quant=3%264%205678901234",
         "/aw-cgi/eBayISAPI.dll?AcceptBid&item=123456789&key=K%2B%2F%3D%267&userid=joe"
-        "&pass=p%26ss%20w%2Frd&maxbid=1%262%203456789012&quant=3",
+        "&pass=p%26ss%20w%2Frd&maxbid=1234.50&quant=3%264%205678901234",
     };
     EXPECT_EQ(site.Paths(), expected);
 }
@@ -405,18 +407,84 @@ TEST_F(BidDialogRequests, NoConnectionForAcceptBidIsAnUnknownError) {
     EXPECT_TRUE(Commands().empty());
 }
 
-TEST_F(BidDialogRequests, AcceptBidTooLongForTheFetcherIsNotSent) {
+// Percent-encoding triples every special character of the user ID, the password and
+// the key; a request longer than the fetcher sends is refused before it matters.
+TEST_F(BidDialogRequests, AnAcceptBidRequestTooLongToSendIsRefusedAtOnce) {
+    const auto refusal = [](const char* what) {
+        return std::string("lotsentry - bid error|") + what +
+               ": its bid request would be longer than the 399 characters that can be sent. Each "
+               "special character of the user ID and the password counts three times; a shorter "
+               "user ID or password would fit.";
+    };
+    // Too long whatever the key: neither button asks for one.
+    for (const char* button : {"bidNow", "snipe"}) {
+        SCOPED_TRACE(button);
+        CannedSite site;
+        site.makeBidPage = ReviewPage(GoodKey);
+        UseSite(site);
+        dialogs.shown.clear();
+        const std::string percents(75, '%');
+        dialog = TMakeBid::OpenOrRaise(&mainWindow, MakeAuction(), percents, percents, 0, 6,
+                                       WindowColors{});
+        const bool bidNow = std::strcmp(button, "bidNow") == 0;
+        bidNow ? dialog->BidNow() : dialog->ScheduleSnipe();
+        EXPECT_EQ(Shown(),
+                  refusal(bidNow ? "The bid was not sent" : "The snipe was not scheduled"));
+        EXPECT_TRUE(site.Paths().empty());
+        EXPECT_FALSE(Closed());
+        EXPECT_TRUE(ButtonsEnabled());
+        dialog->CloseDialog();
+    }
+    EXPECT_TRUE(Commands().empty());
+
+    // Only the key makes it too long: the snipe is refused when the key comes in.
     CannedSite site;
     site.makeBidPage = ReviewPage(GoodKey);
-    site.acceptBidPage = OutcomePage("you are the current high bidder");
     UseSite(site);
-    const std::string percents(75, '%'); // every byte triples when encoded
+    dialogs.shown.clear();
+    const std::string user(50, '%');
+    const std::string password(52, '&');
+    ASSERT_LT(AcceptBidPathLength("123456789", "", user, password, "13.00", "1"), RequestPathSize);
+    ASSERT_GE(AcceptBidPathLength("123456789", "K+/=&7", user, password, "13.00", "1"),
+              RequestPathSize);
     dialog =
-        TMakeBid::OpenOrRaise(&mainWindow, MakeAuction(), percents, percents, 0, 6, WindowColors{});
-    dialog->BidNow();
+        TMakeBid::OpenOrRaise(&mainWindow, MakeAuction(), user, password, 0, 6, WindowColors{});
+    dialog->ScheduleSnipe();
+    EXPECT_EQ(Shown(), refusal("The snipe was not scheduled"));
+    EXPECT_EQ(site.Paths().size(), 1u) << "MakeBid only";
+    EXPECT_FALSE(Closed());
+    EXPECT_TRUE(ButtonsEnabled());
+    EXPECT_TRUE(Commands().empty());
+    EXPECT_STREQ(PendingSnipeKey, "");
+}
 
-    EXPECT_EQ(Shown(), "lotsentry|Bid failed: an unknown error occured");
-    EXPECT_EQ(site.Paths().size(), 1u);
+TEST_F(BidDialogRequests, AnAmountInAnotherFormIsRefusedBeforeAnythingIsSent) {
+    CannedSite site;
+    site.makeBidPage = ReviewPage(GoodKey);
+    UseSite(site);
+    const struct {
+        const char* amount;
+        const char* problem;
+    } cases[] = {
+        {"1,250.505", "The amount has more than two decimals: bids are in whole cents."},
+        {"12.", "The amount ends in a decimal point: give the cents after it, or leave the point "
+                "out."},
+        {"$", "The amount has no digits: enter your maximum bid, for example 12.50."},
+        {"123456789012.50", "The amount is too long: at most 14 characters without commas."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.amount);
+        for (bool snipe : {false, true}) {
+            dialogs.shown.clear();
+            Open();
+            Type("amount", c.amount);
+            snipe ? dialog->ScheduleSnipe() : dialog->BidNow();
+            EXPECT_EQ(Shown(), std::string("lotsentry - bid error|") + c.problem);
+            EXPECT_FALSE(Closed());
+            EXPECT_TRUE(ButtonsEnabled());
+        }
+    }
+    EXPECT_TRUE(site.Paths().empty());
     EXPECT_TRUE(Commands().empty());
 }
 
