@@ -7,19 +7,16 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPoint>
-#include <cmath>
 
 namespace BitmapResources {
 
-namespace {
-int ScaleFor(qreal devicePixelRatio) {
+int ArtScale(qreal devicePixelRatio) {
     return devicePixelRatio > 1.0 ? 2 : 1;
 }
-} // namespace
 
 QImage Load(int id, qreal devicePixelRatio) {
     InitLotsentryResources();
-    const int scale = ScaleFor(devicePixelRatio);
+    const int scale = ArtScale(devicePixelRatio);
     // Decoded once; QImage shares the pixels, so handing out copies is cheap.
     static QHash<int, QImage> cache;
     const int key = id * 4 + scale;
@@ -40,13 +37,14 @@ QImage Load(int id, qreal devicePixelRatio) {
 
 QImage ComposeMasked(const QColor& background, QSize size, qreal devicePixelRatio, int imageId,
                      int maskId) {
-    const QSize pixels(static_cast<int>(std::ceil(size.width() * devicePixelRatio)),
-                       static_cast<int>(std::ceil(size.height() * devicePixelRatio)));
-    QImage canvas(pixels, QImage::Format_RGB32);
-    canvas.setDevicePixelRatio(devicePixelRatio);
+    // The raster operations work pixel for pixel, so picture and mask meet at the art's
+    // own scale; any other scale comes after, in one smooth step.
+    const int scale = ArtScale(devicePixelRatio);
+    QImage canvas(size * scale, QImage::Format_RGB32);
+    canvas.setDevicePixelRatio(scale);
     canvas.fill(background.rgb());
-    const QImage mask = Load(maskId, devicePixelRatio);
-    const QImage picture = Load(imageId, devicePixelRatio);
+    const QImage mask = Load(maskId, scale);
+    const QImage picture = Load(imageId, scale);
     QPainter painter(&canvas);
     const QRect target(QPoint(0, 0), size);
     if (!mask.isNull()) {
@@ -67,7 +65,14 @@ void DrawMasked(QPainter& painter, const QPoint& at, const QColor& background, Q
     const QPaintDevice* device =
         painter.paintEngine() != nullptr ? painter.paintEngine()->paintDevice() : painter.device();
     const qreal ratio = device != nullptr ? device->devicePixelRatioF() : 1.0;
-    painter.drawImage(QRect(at, size), ComposeMasked(background, size, ratio, imageId, maskId));
+    const QImage composed = ComposeMasked(background, size, ratio, imageId, maskId);
+    // At 1.25, 1.5 or 1.75 the art does not map pixel for pixel: scaled smoothly, thin
+    // rings stay whole instead of losing every third or fourth line.
+    const bool exact = qFuzzyCompare(ratio, static_cast<qreal>(ArtScale(ratio)));
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, !exact);
+    painter.drawImage(QRect(at, size), composed);
+    painter.restore();
 }
 
 QIcon WindowIcon() {

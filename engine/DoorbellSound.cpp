@@ -79,7 +79,7 @@ std::string FindDoorbellFile() {
         const QString exeDir = QCoreApplication::applicationDirPath();
         found = ExistingFile(exeDir);
         if (found.isEmpty()) {
-            found = ExistingFile(exeDir + QStringLiteral("/../share/lotsentry"));
+            found = ExistingFile(exeDir + QStringLiteral("/../share/sounds/lotsentry"));
         }
     }
     return found.toStdString();

@@ -2,8 +2,9 @@
 
 // The "almost over" sound: "doorbell.wav", played asynchronously through libcanberra.
 // The file is looked for in the working directory, then next to the executable, then in
-// <prefix>/share/lotsentry beside the installed bin/ folder. Without it the sound theme's
-// "bell" event plays. Where no audio device exists nothing is heard and nothing is said.
+// <prefix>/share/sounds/lotsentry beside the installed bin/ folder (never in a data folder,
+// which the user may delete). Without it the sound theme's "bell" event plays. Where no
+// audio device exists nothing is heard and nothing is said.
 
 #include <string>
 

@@ -2,12 +2,15 @@
 
 #include "AuctionStats.h"
 #include "BitmapResources.h"
+#include "SingleCopy.h"
 
 TListBoxApp::TListBoxApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("lotsentry"));
     setApplicationVersion(QStringLiteral("1.0.2"));
     setWindowIcon(BitmapResources::WindowIcon());
-    // The secondary windows are top-level windows too; the program ends with the main one.
+    // Wayland matches the windows to the menu entry (its icon, its name) by this.
+    setDesktopFileName(QStringLiteral("lotsentry"));
+    // The program ends with the main window, whatever else is open.
     setQuitOnLastWindowClosed(false);
 }
 
@@ -23,8 +26,11 @@ void TListBoxApp::InitMainWindow() {
     m_mainWindow->show();
 }
 
-int TListBoxApp::Run() {
+int TListBoxApp::Run(SingleCopy* copy) {
     InitMainWindow();
+    if (copy != nullptr) {
+        copy->Serve(m_mainWindow.get());
+    }
     const int code = exec();
     m_mainWindow.reset();
     return code;

@@ -4,6 +4,7 @@
 #include <memory>
 
 class AuctionStats;
+class SingleCopy;
 
 // The application: it creates the main window and runs the event loop until the main
 // window has closed.
@@ -13,8 +14,9 @@ public:
     TListBoxApp(int& argc, char** argv);
     ~TListBoxApp() override;
 
-    // Creates and shows the main window, then runs the loop; returns its exit code.
-    int Run();
+    // Creates and shows the main window, then runs the loop; returns its exit code. The
+    // copy, when given, answers later copies' requests to show the window.
+    int Run(SingleCopy* copy = nullptr);
     AuctionStats* MainWindow() const { return m_mainWindow.get(); }
 
 private:

@@ -1,5 +1,6 @@
 #include "SiteApp.h"
 
+#include "DbFolder.h"
 #include "SecureRandom.h"
 #include "Seed.h"
 
@@ -19,7 +20,7 @@ void LogLine(const std::string& line) {
 SiteApp::SiteApp(const SiteOptions& options)
     : m_options(options),
       m_token(options.adminToken.empty() ? SecureRandomHex(16) : options.adminToken),
-      m_store(std::make_unique<Store>(options.db)),
+      m_store(std::make_unique<Store>(WithParentFolder(options.db))),
       m_clock(std::make_unique<SiteClock>(options.clockRate)),
       m_market(std::make_unique<Market>(*m_store, *m_clock)),
       m_router(std::make_unique<Router>(*m_market, m_faults, m_token)) {

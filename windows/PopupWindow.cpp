@@ -1,27 +1,28 @@
 #include "PopupWindow.h"
 
+#include "WindowFront.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
 
+// A dialog window of the main window: transient for it, so the window system keeps it
+// above the main window and out of the task bar, and it goes when the main window goes.
 PopupWindow::PopupWindow(QWidget* mainWindow, const QSize& size, const QString& title)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_mainWindow(mainWindow) {
+    : QWidget(mainWindow, Qt::Dialog | Qt::FramelessWindowHint), m_mainWindow(mainWindow) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(title);
     setFixedSize(size);
     if (mainWindow != nullptr) {
         setWindowIcon(mainWindow->windowIcon());
+        // Where the window system lets a program place its windows (X11); Wayland's
+        // compositor places them itself.
         move(mainWindow->pos() + QPoint(50, 50));
     }
 }
 
 void PopupWindow::BringToFront() {
-    if (isMinimized()) {
-        showNormal();
-    }
-    show();
-    raise();
-    activateWindow();
+    BringWindowToFront(this);
 }
 
 void PopupWindow::mousePressEvent(QMouseEvent* event) {

@@ -5,9 +5,9 @@
 #include <QPoint>
 #include <QWidget>
 
-// Base of the secondary windows: frameless, placed 50 pixels right of and below the
-// main window, dragged by any point outside its controls. The 3-D frame is painted by
-// the subclass from its own rectangles.
+// Base of the secondary windows: frameless windows that belong to the main window,
+// placed 50 pixels right of and below it, dragged by any point outside their controls. The 3-D
+// frame is painted by the subclass from its own rectangles.
 class PopupWindow : public QWidget {
     Q_OBJECT
 public:

@@ -1,0 +1,153 @@
+#include "SingleCopy.h"
+
+#include "WindowFront.h"
+
+#include <QCryptographicHash>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+
+namespace {
+
+constexpr char LockFileName[] = "lotsentry.lock";
+constexpr char ObjectPath[] = "/MainWindow";
+constexpr char Interface[] = "org.lotsentry.MainWindow";
+constexpr char ShowMethod[] = "Show";
+// The running copy may still be starting: it takes the lock before it loads ls.cfg and
+// answers only once its window exists.
+constexpr int AskForMs = 5000;
+constexpr int AskAgainMs = 200;
+constexpr int CallTimeoutMs = 2000;
+
+// The object on the bus: one method that brings the main window forward.
+class WindowServant final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.lotsentry.MainWindow")
+public:
+    explicit WindowServant(QWidget* window) : m_window(window) {}
+
+public slots:
+    Q_SCRIPTABLE void Show(const QString& activationToken) {
+        // On Wayland the compositor lets a window take the focus only with the token of
+        // the start the user just made, which the later copy received.
+        if (!activationToken.isEmpty() &&
+            QGuiApplication::platformName().startsWith(QStringLiteral("wayland"))) {
+            qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
+        }
+        BringWindowToFront(m_window.data());
+    }
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+QString ActivationToken() {
+    const QByteArray wayland = qgetenv("XDG_ACTIVATION_TOKEN");
+    return QString::fromUtf8(wayland.isEmpty() ? qgetenv("DESKTOP_STARTUP_ID") : wayland);
+}
+
+// One attempt after another until the running copy answers or time is up.
+struct ShowRequest {
+    QString service;
+    QString token;
+    QDeadlineTimer deadline{AskForMs};
+    std::function<void(bool)> done;
+};
+
+void SendShow(std::shared_ptr<ShowRequest> request) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        request->done(false);
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        request->service, QString::fromLatin1(ObjectPath), QString::fromLatin1(Interface),
+        QString::fromLatin1(ShowMethod));
+    call << request->token;
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, CallTimeoutMs));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [request](QDBusPendingCallWatcher* finished) {
+                         finished->deleteLater();
+                         const QDBusPendingReply<> reply = *finished;
+                         if (!reply.isError()) {
+                             request->done(true);
+                         } else if (request->deadline.hasExpired()) {
+                             request->done(false);
+                         } else {
+                             QTimer::singleShot(AskAgainMs, [request] { SendShow(request); });
+                         }
+                     });
+}
+
+} // namespace
+
+QString SingleCopyServiceName(const QString& folder) {
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    const QByteArray digest =
+        QCryptographicHash::hash((canonical.isEmpty() ? folder : canonical).toUtf8(),
+                                 QCryptographicHash::Sha256)
+            .toHex()
+            .left(32);
+    // A bus name element may not start with a digit.
+    return QStringLiteral("org.lotsentry.Folder.f") + QString::fromLatin1(digest);
+}
+
+SingleCopy::SingleCopy(const QString& folder)
+    : m_folder(folder), m_lock(QDir(folder).filePath(QString::fromLatin1(LockFileName))) {
+    // Never stale by age: the lock is held as long as the program runs. A lock whose
+    // process has gone is still taken over.
+    m_lock.setStaleLockTime(0);
+}
+
+SingleCopy::~SingleCopy() {
+    if (!m_serviceName.isEmpty()) {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        bus.unregisterObject(QString::fromLatin1(ObjectPath));
+        bus.unregisterService(m_serviceName);
+    }
+    delete m_servant;
+}
+
+bool SingleCopy::TakeFolder() {
+    if (m_lock.tryLock(0)) {
+        return true;
+    }
+    return m_lock.error() != QLockFile::LockFailedError;
+}
+
+void SingleCopy::Serve(QWidget* mainWindow) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || m_servant != nullptr) {
+        return;
+    }
+    m_servant = new WindowServant(mainWindow);
+    const QString name = SingleCopyServiceName(m_folder);
+    if (!bus.registerObject(QString::fromLatin1(ObjectPath), m_servant,
+                            QDBusConnection::ExportScriptableSlots)) {
+        return;
+    }
+    if (bus.registerService(name)) {
+        m_serviceName = name;
+    } else {
+        bus.unregisterObject(QString::fromLatin1(ObjectPath));
+    }
+}
+
+void AskRunningCopyToShow(const QString& folder, std::function<void(bool)> done) {
+    auto request = std::make_shared<ShowRequest>();
+    request->service = SingleCopyServiceName(folder);
+    request->token = ActivationToken();
+    request->done = std::move(done);
+    SendShow(std::move(request));
+}
+
+#include "SingleCopy.moc"
