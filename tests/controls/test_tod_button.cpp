@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -156,6 +158,91 @@ TEST_F(TODButtonTest, SystemColourChangeTakesTheMenuColour) {
     EXPECT_EQ(button->BkgndColor(), kFace);
     QApplication::setPalette(saved);
     QCoreApplication::processEvents();
+}
+
+// The double-size art brought down to a fractional scale by area: each output pixel the
+// average of the art pixels it covers. What a crisp drawing of the art looks like.
+QImage AreaScaled(const QImage& art, qreal ratio, QSize pixels) {
+    const qreal step = art.devicePixelRatio() / ratio; // art pixels per output pixel
+    QImage out(pixels, QImage::Format_RGB32);
+    for (int y = 0; y < pixels.height(); ++y) {
+        for (int x = 0; x < pixels.width(); ++x) {
+            double sum[3] = {0, 0, 0};
+            double total = 0;
+            for (int sy = int(y * step); sy < std::ceil((y + 1) * step); ++sy) {
+                const double wy =
+                    std::min<double>(sy + 1, (y + 1) * step) - std::max<double>(sy, y * step);
+                for (int sx = int(x * step); sx < std::ceil((x + 1) * step); ++sx) {
+                    const double wx =
+                        std::min<double>(sx + 1, (x + 1) * step) - std::max<double>(sx, x * step);
+                    const QColor c = art.pixelColor(std::min(sx, art.width() - 1),
+                                                    std::min(sy, art.height() - 1));
+                    sum[0] += c.red() * wx * wy;
+                    sum[1] += c.green() * wx * wy;
+                    sum[2] += c.blue() * wx * wy;
+                    total += wx * wy;
+                }
+            }
+            out.setPixelColor(x, y,
+                              QColor(int(sum[0] / total + 0.5), int(sum[1] / total + 0.5),
+                                     int(sum[2] / total + 0.5)));
+        }
+    }
+    return out;
+}
+
+// At 1.25, 1.5 and 1.75 a button drawn on screen is its double-size art brought down
+// smoothly: no line of a ring or of the title bar's scheme face may drop out, which is
+// what squeezing the art pixel for pixel into the smaller canvas did.
+TEST(TODButtonScaling, FractionalScalesShowTheArtWhole) {
+    struct Art {
+        const char* name;
+        int image, mask;
+        QSize size;
+    };
+    const Art arts[] = {{"tool bar ring", 120, 101, {27, 20}},
+                        {"down ring", 122, 101, {27, 20}},
+                        {"scheme face", 250, 251, {8, 8}},
+                        {"roll-up arrow", 200, 201, {15, 11}}};
+    for (const qreal ratio : {1.25, 1.5, 1.75}) {
+        for (const Art& art : arts) {
+            SCOPED_TRACE(std::string(art.name) + " at " + std::to_string(ratio));
+            QWidget parent;
+            auto* button =
+                new TODButton(&parent, 1, 0, 0, art.size.width(), art.size.height(), art.image,
+                              art.mask, art.image, art.mask, art.image, art.mask);
+            button->SetBkgndColor(kFace);
+            const QSize pixels(int(std::ceil(art.size.width() * ratio)),
+                               int(std::ceil(art.size.height() * ratio)));
+            QImage shot(pixels, QImage::Format_RGB32);
+            shot.setDevicePixelRatio(ratio);
+            shot.fill(Qt::white);
+            button->render(&shot);
+            const QImage expected = AreaScaled(
+                BitmapResources::ComposeMasked(kFace, art.size, 2.0, art.image, art.mask), ratio,
+                pixels);
+            // Whole output pixels only: the last row and column are partly outside.
+            int worst = 0;
+            double total = 0;
+            const int width = int(art.size.width() * ratio);
+            const int height = int(art.size.height() * ratio);
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const QColor a = shot.pixelColor(x, y);
+                    const QColor b = expected.pixelColor(x, y);
+                    const int d =
+                        std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                  std::abs(a.blue() - b.blue())});
+                    worst = std::max(worst, d);
+                    total += d;
+                }
+            }
+            // Smooth scaling differs from the area average by a few levels at edges; a
+            // dropped art line differs by half the contrast or more.
+            EXPECT_LE(worst, 64);
+            EXPECT_LE(total / (width * height), 20.0);
+        }
+    }
 }
 
 TEST(ComposeMasked, MaskKeepsBackgroundAndRedTintedSquaresOrRed) {

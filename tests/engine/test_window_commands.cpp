@@ -5,12 +5,14 @@
 #include "TConfig.h"
 #include "TDetails.h"
 #include "TFileView.h"
+#include "TMakeBid.h"
 #include "TViewEnded.h"
 #include "test_mainwindow_fixture.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QWindow>
 #include <cstring>
 
 namespace {
@@ -27,7 +29,7 @@ protected:
     void TearDown() override {
         for (QWidget* open : std::initializer_list<QWidget*>{
                  ActiveDetailsWindow.data(), ActiveSettingsWindow.data(), ActiveSnipeViewer.data(),
-                 ActiveAuctionViewer.data()}) {
+                 ActiveAuctionViewer.data(), ActiveBidDialog.data()}) {
             if (open != nullptr) {
                 open->close();
             }
@@ -49,11 +51,13 @@ protected:
     // Another window takes the front, so that a command has something to undo.
     void ActivateMain() {
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(IsFront(window.get()));
     }
 
+    // A window of the main window counts as active with it at once; the front is the
+    // one the activation reached.
     static bool IsFront(QWidget* w) {
-        return QTest::qWaitForWindowActive(w) && QApplication::activeWindow() == w;
+        return QTest::qWaitFor([w] { return QApplication::activeWindow() == w; });
     }
 
     static QColor FrameLight(QWidget* w) { return w->grab().toImage().pixelColor(1, 1); }
@@ -199,6 +203,38 @@ TEST_F(WindowCommandsTest, RolledUpOpensNoViewer) {
     window->DispatchCommand(611);
     EXPECT_TRUE(ActiveAuctionViewer.isNull());
     EXPECT_TRUE(ActiveSnipeViewer.isNull());
+}
+
+// Every secondary window belongs to the main window: the window system keeps it above the
+// main window and out of the task bar (transient parent, dialog type), and it goes with it.
+TEST_F(WindowCommandsTest, EverySecondaryWindowIsTransientForTheMainWindow) {
+    CopyField(window->Auctions[0].EndsText, "Dec-24-26 18:00:00 PST"); // the bid dialog opens
+    window->List->SetSelectedIndex(0);
+    window->DispatchCommand(18);
+    window->DispatchCommand(608);
+    window->DispatchCommand(1100);
+    window->DispatchCommand(610);
+    window->DispatchCommand(611);
+    const std::vector<std::pair<const char*, QPointer<QWidget>>> opened = {
+        {"details", ActiveDetailsWindow.data()},
+        {"bid", ActiveBidDialog.data()},
+        {"settings", ActiveSettingsWindow.data()},
+        {"auctions", ActiveAuctionViewer.data()},
+        {"snipes", ActiveSnipeViewer.data()}};
+    for (const auto& [name, w] : opened) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(w.isNull());
+        EXPECT_TRUE(w->isWindow());
+        EXPECT_EQ(w->windowType(), Qt::Dialog);
+        EXPECT_TRUE(w->windowFlags().testFlag(Qt::FramelessWindowHint));
+        ASSERT_NE(w->windowHandle(), nullptr);
+        EXPECT_EQ(w->windowHandle()->transientParent(), window->windowHandle());
+        EXPECT_EQ(w->pos(), window->pos() + QPoint(50, 50));
+    }
+    window.reset();
+    for (const auto& [name, w] : opened) {
+        EXPECT_TRUE(w.isNull()) << name << " outlived the main window";
+    }
 }
 
 } // namespace
