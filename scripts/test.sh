@@ -16,6 +16,9 @@ cmake --build build -j "$jobs"
 echo "== tests"
 scripts/test-session.sh ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
 
+echo "== Debian package and lintian"
+scripts/check-package.sh build
+
 echo "== build (ASan + UBSan)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLOTSENTRY_SANITIZE=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
