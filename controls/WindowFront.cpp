@@ -12,7 +12,8 @@ void BringWindowToFront(QWidget* window) {
     }
     window->show();
     window->raise();
-    window->activateWindow();
+    // What activateWindow() does, asked for directly: on Wayland it also hands the
+    // compositor the start's activation token, once.
     if (QWindow* handle = window->windowHandle()) {
         handle->requestActivate();
     }
