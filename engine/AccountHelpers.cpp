@@ -133,8 +133,11 @@ void AuctionStats::OpenItemPage() {
     if (index < 0 || index >= AuctionCount) {
         return;
     }
-    const std::string url =
-        ItemPageUrl(CurrentSiteConfig().host.Text(), Auctions[index].ItemNumber);
+    OpenItemPageOf(Auctions[index].ItemNumber);
+}
+
+void AuctionStats::OpenItemPageOf(const char* itemNumber) {
+    const std::string url = ItemPageUrl(CurrentSiteConfig().host.Text(), itemNumber);
     QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
 }
 

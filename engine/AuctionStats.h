@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AuctionRecord.h"
+#include "NotificationRules.h"
 #include "ProgramSettings.h"
 #include "SchemeColors.h"
 
@@ -15,6 +16,7 @@
 #include <set>
 #include <string>
 
+class DesktopNotifier;
 class ODListBox;
 class QDBusConnection;
 class ResumeWatch;
@@ -172,6 +174,8 @@ public:
     int LookUpEmail(const char* member, char* address);
     void EmailMember();  // 801, with EmailTarget
     void OpenItemPage(); // 606
+    // The item page of an auction in the browser, for 606 and the notifications' action.
+    void OpenItemPageOf(const char* itemNumber);
     void ApplyAccount(); // 13, with EnteredUserId and EnteredPassword
     void ClearWatchList();
 
@@ -220,6 +224,33 @@ public:
     void UseSleepBus(const QDBusConnection& bus);
     SleepInhibitor* SleepGuard() const { return m_sleepGuard; }
 
+    // ---- desktop notifications (Notifications.cpp) ----
+    // The bus for the notifications (the session bus unless a test gives another) and the
+    // time a call may wait for the service; call before the first notification.
+    void UseNotificationBus(const QDBusConnection& bus, int callTimeoutMs = 25000);
+    DesktopNotifier* Notifier();
+    // A snipe's AcceptBid outcome (1 to 7), or its reply lost while the outcome is checked.
+    void NotifySnipeSent(const AuctionRecord& snipe, int outcome);
+    void NotifySnipeReplyLost(const AuctionRecord& snipe);
+    // The bid dialog's Bid Now, reported by name from the windows library.
+    Q_INVOKABLE void NotifyBidOutcome(const QString& itemNumber, const QString& title,
+                                      const QString& amount, int outcome);
+    Q_INVOKABLE void NotifyBidReplyLost(const QString& itemNumber, const QString& title,
+                                        const QString& amount);
+    // Every item page read: two failures in a row put a snipe at risk.
+    void NoteItemPageResult(const char* itemNumber, int result);
+    // A successful read written back: the first ended page of an auction the user took
+    // part in says whether it was won.
+    void NoteAuctionRead(const AuctionRecord& auction);
+    // A snipe stored now: its bid key ages from here.
+    void NoteSnipeStored(const char* itemNumber);
+    // Each clock tick: the early warnings for the scheduled snipes, once per cause.
+    void WarnOfSnipeRisks();
+    // The minute update that rings the doorbell: "Almost over", once per auction.
+    void NotifyAlmostOver();
+    // Started or woken now: a snipe whose auction ended before this was missed, not late.
+    void NoteAwake();
+
 signals:
     // The window has closed for good; the application ends its loop.
     void Closed();
@@ -238,6 +269,8 @@ protected:
 
 private:
     // ---- watch list helpers (WatchList.cpp, UpdatePasses.cpp) ----
+    // FetchAuction's reading, without the notifications' bookkeeping.
+    int ReadItemPage(AuctionRecord& record);
     // The item-page rules for UserStatus, against UserId and BidItems.
     void ApplyUserStatus(AuctionRecord& record) const;
     // Writes a successful read (taken from before) back into the watched auction with
@@ -285,6 +318,17 @@ private:
     int m_resyncsWanted = 0;
     int m_ticksToResync = 0;
     void CreateSleepGuard(const QDBusConnection& bus);
+    // Desktop notifications: the notifier, the notices given, failed reads in a row,
+    // when each stored bid key was obtained and what this run bid on or sniped.
+    void Announce(const AuctionRecord& auction, bool almostOverSlot, const std::string& summary,
+                  const std::string& body, bool urgent = false);
+    DesktopNotifier* m_notifier = nullptr;
+    NoticeLedger m_notices;
+    std::map<std::string, int> m_failedReads;
+    std::map<std::string, std::time_t> m_keyObtained;
+    std::set<std::string> m_programBids;
+    std::time_t m_startedAt = -1;
+    std::time_t m_awakeSince = -1;
     void ResyncAfterResume();
     void PumpDuringSnipe();
 };

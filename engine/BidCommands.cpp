@@ -51,6 +51,7 @@ void AuctionStats::StoreSnipe() {
     CopyField(auction.SnipeQuantity, PendingSnipeQuantity);
     CopyField(auction.BidKey, PendingSnipeKey);
     SnipePending = true;
+    NoteSnipeStored(auction.ItemNumber); // desktop notification: the key's age
     RefreshRow(index);
     GuardSleep();
 }

@@ -97,6 +97,7 @@ void AuctionStats::UpdateTimer() {
     UpdateDueAuctions();
     if (EndingSoon && Settings.NotifyAlmostOver) {
         PlayDoorbell();
+        NotifyAlmostOver(); // desktop notification
     }
     SetStatus(0, 0, false);
     Busy = false;

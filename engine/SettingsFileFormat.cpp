@@ -190,6 +190,22 @@ void ReadLegacyPassword(SettingsCursor& in, StoredSettings& s) {
     s.HasLegacyPassword = true;
 }
 
+constexpr std::string_view NotificationsLine = "notifications ";
+
+// Kind 4 holds settings that came after the kind-1 line was fixed; anything else there is
+// skipped as before.
+void ReadOptionalLine(SettingsCursor& in, StoredSettings& s) {
+    in.SkipOneBlank();
+    const std::string_view line = in.RestOfLine(RecordLineLimit);
+    if (line.substr(0, NotificationsLine.size()) != NotificationsLine) {
+        return;
+    }
+    const std::string_view value = line.substr(NotificationsLine.size());
+    if (value == "0" || value == "1") {
+        s.Settings.DesktopNotifications = value == "1";
+    }
+}
+
 bool IsWatched(const StoredSettings& s, const char* itemNumber) {
     for (int i = 0; i < s.AuctionCount; ++i) {
         if (std::strcmp(s.Auctions[i].ItemNumber, itemNumber) == 0) {
@@ -293,7 +309,7 @@ bool ReadSettingsText(std::string_view text, StoredSettings& settings) {
             ReadLegacyPassword(in, settings);
             break;
         case 4:
-            in.SkipLine();
+            ReadOptionalLine(in, settings);
             break;
         case 5:
             if (settings.AuctionCount < 0 || settings.AuctionCount >= MaxWatchedAuctions) {
@@ -322,6 +338,9 @@ std::string WriteSettingsText(const StoredSettings& s) {
         }
         AppendNumber(out, general[i]);
     }
+    out += "\r\n4 ";
+    out += NotificationsLine;
+    out += p.DesktopNotifications ? '1' : '0';
     out += "\r\n";
 
     if (strnlen(s.UserId, sizeof s.UserId) > 1) {

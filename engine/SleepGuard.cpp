@@ -38,6 +38,7 @@ void AuctionStats::GuardSleep() {
 }
 
 void AuctionStats::ResyncAfterResume() {
+    NoteAwake(); // desktop notification: snipes missed while asleep
     m_resyncsWanted = ResyncsAfterResume;
     m_ticksToResync = 0;
 }
@@ -52,6 +53,7 @@ void AuctionStats::ClockTick() {
         // Queued, so the clock tick (and a snipe due now) does not wait for the site.
         QMetaObject::invokeMethod(this, &AuctionStats::SyncClock, Qt::QueuedConnection);
     }
+    WarnOfSnipeRisks(); // desktop notification
     if (!FireDueSnipe()) {
         DrawClock();
     }

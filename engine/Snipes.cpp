@@ -86,6 +86,7 @@ void AuctionStats::ExecuteSnipe(int index) {
             RefreshRow(now);
         }
     }
+    NotifySnipeSent(snipe, outcome); // desktop notification
     AppendToLogFile(logPath, FormatSnipeEntry(snipe, outcome));
     GuardSleep();
 }

@@ -68,6 +68,17 @@ bool EndsSoon(std::time_t secondsLeft) {
     return secondsLeft > 0 && secondsLeft < kEndingSoonSeconds;
 }
 
+// Recomputed at every redraw, so that an ended auction that stays listed does not keep
+// the doorbell ringing and the tracking pass waiting for ever.
+bool AnyEndsSoon(const AuctionRecord* auctions, int count, std::time_t clockOffset) {
+    for (int i = 0; i < count; ++i) {
+        if (EndsSoon(SecondsLeft(auctions[i].EndTime, clockOffset))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // An item number: 8 or 9 characters, all decimal digits.
 bool ValidItemNumber(const std::string& number) {
     if (number.size() < 8 || number.size() > 9) {
@@ -178,6 +189,12 @@ void AuctionStats::PasteAuction() {
 }
 
 int AuctionStats::FetchAuction(AuctionRecord& record) {
+    const int result = ReadItemPage(record);
+    NoteItemPageResult(record.ItemNumber, result); // desktop notification: failed reads
+    return result;
+}
+
+int AuctionStats::ReadItemPage(AuctionRecord& record) {
     CancelRequested = false;
     auto fetch = std::make_unique<TGetHtml>(ViewItemPath(record.ItemNumber).c_str(), PrimaryServer);
     fetch->Start();
@@ -249,6 +266,7 @@ int AuctionStats::StoreFetchedRecord(const AuctionRecord& before, const AuctionR
     const std::time_t end = ParseEndTime(merged.EndsText);
     merged.EndTime = end != -1 ? end : current.EndTime;
     current = merged;
+    NoteAuctionRead(current); // desktop notification: won or lost
     return index;
 }
 
@@ -314,13 +332,7 @@ void AuctionStats::RemoveAuction(int index) {
     --AuctionCount;
     InitAuctionRecord(Auctions[AuctionCount]);
     if (EndingSoon) {
-        EndingSoon = false;
-        for (int i = 0; i < AuctionCount; ++i) {
-            if (EndsSoon(SecondsLeft(Auctions[i].EndTime, ClockOffset))) {
-                EndingSoon = true;
-                break;
-            }
-        }
+        EndingSoon = AnyEndsSoon(Auctions, AuctionCount, ClockOffset);
     }
 }
 
@@ -403,10 +415,8 @@ void AuctionStats::RefreshList() {
     SortByEndTime();
     List->setUpdatesEnabled(false);
     List->clear();
+    EndingSoon = AnyEndsSoon(Auctions, AuctionCount, ClockOffset);
     for (int i = 0; i < AuctionCount; ++i) {
-        if (EndsSoon(SecondsLeft(Auctions[i].EndTime, ClockOffset))) {
-            EndingSoon = true;
-        }
         List->InsertRow(i, BuildRowText(Auctions[i], ClockOffset).c_str());
     }
     List->SetSelectedIndex(selected);
@@ -417,9 +427,7 @@ void AuctionStats::RefreshRow(int index) {
     if (index < 0 || index >= AuctionCount) {
         return;
     }
-    if (EndsSoon(SecondsLeft(Auctions[index].EndTime, ClockOffset))) {
-        EndingSoon = true;
-    }
+    EndingSoon = AnyEndsSoon(Auctions, AuctionCount, ClockOffset);
     if (index < List->count()) {
         List->DeleteRow(index);
     }

@@ -9,4 +9,7 @@ struct ProgramSettings {
     bool DeleteWhenOver = false;   // "Delete auctions when they are over"
     bool CheckOnStartup = true;    // "Check for new auctions on startup"
     int SnipeOffset = 25;          // seconds before the end
+    // Desktop notifications of snipes, bids, outcomes and early warnings. Kept on its own
+    // ls.cfg line, which files from before it lack (then on) and older readers skip.
+    bool DesktopNotifications = true;
 };

@@ -2,6 +2,7 @@
 
 #include "BidAmount.h"
 #include "BidDialogTexts.h"
+#include "BidNotice.h"
 #include "BidReplies.h"
 #include "CommandPost.h"
 #include "Dialogs.h"
@@ -375,6 +376,7 @@ void TMakeBid::BidNow() {
         outcome = ParseAcceptBidReply(reply.c_str());
     }
     Wipe(path);
+    ReportBidOutcome(m_mainWindow, m_auction, amount, outcome); // desktop notification
 
     const QPointer<TMakeBid> self(this);
     ShowMessage(m_mainWindow, BidDialogTexts::AcceptOutcomeText(outcome));

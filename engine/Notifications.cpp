@@ -1,0 +1,161 @@
+// Desktop notifications: what the main window tells the desktop, and when. The rules are
+// in NotificationRules, the words in NotificationTexts, the D-Bus side in DesktopNotifier.
+#include "AuctionStats.h"
+#include "Clock.h"
+#include "DesktopNotifier.h"
+#include "NotificationTexts.h"
+#include "TimeFormats.h"
+
+#include <QDBusConnection>
+#include <cstring>
+
+namespace {
+
+QString Text(const std::string& text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The record of a watched auction, or a stand-in with the dialog's number and title
+// when it has left the list meanwhile.
+AuctionRecord AuctionNamed(const AuctionStats& window, const QString& itemNumber,
+                           const QString& title) {
+    const QByteArray number = itemNumber.toLatin1();
+    const int index = window.FindAuction(number.constData());
+    if (index >= 0) {
+        return window.Auctions[index];
+    }
+    AuctionRecord stand_in;
+    InitAuctionRecord(stand_in);
+    CopyField(stand_in.ItemNumber, number.constData());
+    CopyField(stand_in.Title, title.toLatin1().constData());
+    return stand_in;
+}
+
+} // namespace
+
+void AuctionStats::UseNotificationBus(const QDBusConnection& bus, int callTimeoutMs) {
+    delete m_notifier;
+    m_notifier = new DesktopNotifier(
+        bus, [this](const QString& item) { OpenItemPageOf(item.toLatin1().constData()); },
+        callTimeoutMs, this);
+}
+
+DesktopNotifier* AuctionStats::Notifier() {
+    if (m_notifier == nullptr) {
+        UseNotificationBus(QDBusConnection::sessionBus());
+    }
+    return m_notifier;
+}
+
+void AuctionStats::Announce(const AuctionRecord& auction, bool almostOverSlot,
+                            const std::string& summary, const std::string& body, bool urgent) {
+    if (!Settings.DesktopNotifications) {
+        return;
+    }
+    Notifier()->Show(QString::fromLatin1(auction.ItemNumber),
+                     almostOverSlot ? DesktopNotifier::Slot::AlmostOver
+                                    : DesktopNotifier::Slot::Auction,
+                     Text(summary), Text(body), urgent);
+}
+
+void AuctionStats::NotifySnipeSent(const AuctionRecord& snipe, int outcome) {
+    m_programBids.insert(snipe.ItemNumber);
+    Announce(snipe, false, NotificationTexts::SnipeSentSummary(snipe),
+             NotificationTexts::OutcomeBody(outcome, snipe.SnipeMaxBid));
+}
+
+void AuctionStats::NotifySnipeReplyLost(const AuctionRecord& snipe) {
+    m_programBids.insert(snipe.ItemNumber);
+    Announce(snipe, false, NotificationTexts::SnipeSentSummary(snipe),
+             NotificationTexts::ReplyLostBody(snipe.SnipeMaxBid));
+}
+
+void AuctionStats::NotifyBidOutcome(const QString& itemNumber, const QString& title,
+                                    const QString& amount, int outcome) {
+    const AuctionRecord auction = AuctionNamed(*this, itemNumber, title);
+    m_programBids.insert(auction.ItemNumber);
+    Announce(auction, false, NotificationTexts::BidPlacedSummary(auction),
+             NotificationTexts::OutcomeBody(outcome, amount.toLatin1().toStdString()));
+}
+
+void AuctionStats::NotifyBidReplyLost(const QString& itemNumber, const QString& title,
+                                      const QString& amount) {
+    const AuctionRecord auction = AuctionNamed(*this, itemNumber, title);
+    m_programBids.insert(auction.ItemNumber);
+    Announce(auction, false, NotificationTexts::BidPlacedSummary(auction),
+             NotificationTexts::ReplyLostBody(amount.toLatin1().toStdString()));
+}
+
+void AuctionStats::NoteItemPageResult(const char* itemNumber, int result) {
+    if (result == 1 || result == 3) {
+        m_failedReads.erase(itemNumber); // read, or gone from the site
+    } else if (result != 7) {            // a quit request is no failure of the page
+        ++m_failedReads[itemNumber];
+    }
+}
+
+void AuctionStats::NoteAuctionRead(const AuctionRecord& auction) {
+    const AuctionEnd end = EndOf(auction, SecondsLeft(auction.EndTime, ClockOffset), UserId);
+    if (end == AuctionEnd::Running ||
+        !TookPart(auction, m_programBids.count(auction.ItemNumber) != 0) ||
+        !m_notices.FirstTime(auction.ItemNumber, NoticeLedger::Kind::Over)) {
+        return;
+    }
+    Announce(auction, false, NotificationTexts::OverSummary(end, auction),
+             NotificationTexts::FinalPriceBody(auction.CurrentBid));
+}
+
+void AuctionStats::NoteSnipeStored(const char* itemNumber) {
+    m_keyObtained[itemNumber] = CurrentTime();
+}
+
+void AuctionStats::NoteAwake() {
+    m_awakeSince = CurrentTime();
+}
+
+void AuctionStats::WarnOfSnipeRisks() {
+    const std::time_t now = CurrentTime();
+    if (m_startedAt < 0) {
+        m_startedAt = now; // the first tick after the start
+        m_awakeSince = now;
+    }
+    for (int i = 0; i < AuctionCount && i < 100; ++i) {
+        const AuctionRecord& auction = Auctions[i];
+        if (auction.SnipeScheduled == 0 || auction.EndTime < 0) {
+            continue;
+        }
+        SnipeFacts facts;
+        facts.secondsLeft = SecondsLeft(auction.EndTime, ClockOffset);
+        facts.secondsSinceStart = now - m_startedAt;
+        facts.passwordSet = Password[0] != '\0';
+        facts.userIdSet = UserId[0] != '\0';
+        facts.clockSynced = ClockSynced;
+        const auto failed = m_failedReads.find(auction.ItemNumber);
+        facts.failedReads = failed == m_failedReads.end() ? 0 : failed->second;
+        const auto obtained = m_keyObtained.find(auction.ItemNumber);
+        facts.keyAge = obtained == m_keyObtained.end() ? -1 : now - obtained->second;
+        facts.endedBeforeAwake = auction.EndTime <= m_awakeSince + ClockOffset;
+        const std::vector<SnipeRisk> risks = SnipeRisks(facts);
+        bool fresh = false;
+        for (const SnipeRisk risk : risks) {
+            fresh = m_notices.FirstTime(auction.ItemNumber, risk) || fresh;
+        }
+        if (fresh) {
+            Announce(auction, false, NotificationTexts::AtRiskSummary(auction),
+                     NotificationTexts::RiskBody(risks), true);
+        }
+    }
+}
+
+void AuctionStats::NotifyAlmostOver() {
+    for (int i = 0; i < AuctionCount && i < 100; ++i) {
+        const AuctionRecord& auction = Auctions[i];
+        const std::time_t left = SecondsLeft(auction.EndTime, ClockOffset);
+        if (auction.EndTime < 0 || left <= 0 || left >= 1800 ||
+            !m_notices.FirstTime(auction.ItemNumber, NoticeLedger::Kind::AlmostOver)) {
+            continue;
+        }
+        Announce(auction, true, NotificationTexts::AlmostOverSummary(auction),
+                 NotificationTexts::AlmostOverBody(left));
+    }
+}
