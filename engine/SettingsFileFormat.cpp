@@ -338,10 +338,13 @@ std::string WriteSettingsText(const StoredSettings& s) {
         }
         AppendNumber(out, general[i]);
     }
-    out += "\r\n4 ";
-    out += NotificationsLine;
-    out += p.DesktopNotifications ? '1' : '0';
     out += "\r\n";
+    if (!p.DesktopNotifications) {
+        // Only when switched off, so that a file with the defaults stays as it always was.
+        out += "4 ";
+        out += NotificationsLine;
+        out += "0\r\n";
+    }
 
     if (strnlen(s.UserId, sizeof s.UserId) > 1) {
         out += "2 ";

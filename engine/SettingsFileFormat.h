@@ -7,8 +7,8 @@
 //   1  VisibleRows, the six program-wide settings, ClockSynced, ClockOffset
 //   2  the user ID (written only when longer than 1 character)
 //   3  a password with every byte shifted up by LegacyPasswordShift (read, never written)
-//   4  skipped, but for "4 notifications 0|1" (DesktopNotifications), which older readers
-//      skip and older files lack
+//   4  skipped, but for "4 notifications 0|1" (DesktopNotifications, written only when
+//      off), which older readers skip and older files lack
 //   5  ItemNumber <tab> Title
 //   6  UserStatus EndTime SnipeScheduled
 //   7  SnipeQuantity <tab> SnipeMaxBid <tab> BidKey (only after a 6 with SnipeScheduled 1)
@@ -62,7 +62,8 @@ StoredSettings MissingFileValues();
 // keeping what was read before. Returns true when the whole text was read.
 bool ReadSettingsText(std::string_view text, StoredSettings& settings);
 
-// The file text for settings: kinds 1, 4, 2, 5, 6 and 7 with CRLF line ends; never kind 3.
+// The file text for settings: kinds 1, 4 (notifications off), 2, 5, 6 and 7 with CRLF line
+// ends; never kind 3.
 // Line breaks inside a text field are written as blanks so that a line stays a line.
 std::string WriteSettingsText(const StoredSettings& settings);
 

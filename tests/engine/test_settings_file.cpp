@@ -234,6 +234,30 @@ TEST(SettingsFile, OneCharacterUserIdIsNotKept) {
     EXPECT_STREQ(Read(text).UserId, "");
 }
 
+TEST(SettingsFile, NotificationsSwitchHasALineOfItsOwnOnlyWhenOff) {
+    StoredSettings s = StartValues();
+    EXPECT_TRUE(s.Settings.DesktopNotifications);
+    s.Settings.DesktopNotifications = false;
+    CopyField(s.UserId, "someuser");
+    s.Auctions[0] = Record("123456789", "Lamp", '0', 1700000000);
+    s.AuctionCount = 1;
+    const std::string text = WriteSettingsText(s);
+    EXPECT_EQ(text, "1 0 0 1 1 0 1 25 0 0\r\n4 notifications 0\r\n2 someuser\r\n"
+                    "5 123456789\tLamp\r\n6 0 1700000000 0\r\n");
+    bool complete = false;
+    const StoredSettings back = Read(text, &complete);
+    EXPECT_TRUE(complete);
+    EXPECT_FALSE(back.Settings.DesktopNotifications);
+    EXPECT_STREQ(back.UserId, "someuser");
+    EXPECT_EQ(back.AuctionCount, 1); // the line does not end the reading
+
+    // A file from before the switch leaves it on; other kind-4 lines are skipped as ever.
+    for (const char* other : {"1 0 0 1 1 0 1 25 0 0\r\n", "1 0 0 1 1 0 1 25 0 0\r\n4 x\r\n",
+                              "1 0 0 1 1 0 1 25 0 0\r\n4 notifications maybe\r\n"}) {
+        EXPECT_TRUE(Read(other).Settings.DesktopNotifications) << other;
+    }
+}
+
 TEST(SettingsFile, WatchListSurvivesARestart) {
     StoredSettings s = StartValues();
     for (int i = 0; i < MaxWatchedAuctions; ++i) {

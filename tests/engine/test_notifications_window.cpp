@@ -1,0 +1,267 @@
+// The main window's desktop notifications against the sandbox site, told to a mock
+// notification service on a private session bus.
+#include "DesktopNotifier.h"
+#include "UrlRecorder.h"
+#include "test_mock_notifications.h"
+#include "test_snipe_fixture.h"
+
+namespace {
+
+class WindowNotifications : public SnipeSiteTest {
+protected:
+    void SetUp() override {
+        if (!DbusmockInstalled()) {
+            GTEST_SKIP() << "python3-dbusmock is not installed";
+        }
+        SnipeSiteTest::SetUp();
+    }
+
+    // A fresh service of this kind, and the window told to use it.
+    void Listen(MockNotifications::Kind kind = MockNotifications::Kind::Daemon,
+                int timeoutMs = 25000) {
+        mock = std::make_unique<MockNotifications>();
+        ASSERT_TRUE(mock->Start(kind));
+        window->UseNotificationBus(mock->Bus(), timeoutMs);
+    }
+
+    // Everything told so far, once the notifier has its answers.
+    std::vector<NotifyCall> Told() {
+        EXPECT_TRUE(WaitUntil([this] { return window->Notifier()->Idle(); }));
+        return mock->Calls();
+    }
+
+    static QString Summary(const char* text) { return QString::fromLatin1(text); }
+
+    // Our clock moved on by this many seconds.
+    void Later(std::time_t seconds) { SetFakeTime(CurrentTime() + seconds); }
+
+    void ReadAll() {
+        window->Busy = true;
+        window->UpdateAllAuctions(false);
+        window->Busy = false;
+    }
+
+    std::unique_ptr<MockNotifications> mock;
+};
+
+} // namespace
+
+TEST_F(WindowNotifications, WarningThenSnipeThenWonShareOneNotification) {
+    Listen();
+    Watch(Compass);
+    Sync();
+    PrepareSnipe(Compass, "20.00");
+    CopyField(window->Password, "");
+
+    SetSecondsLeft(Compass, 1700);
+    window->TimerTick(5); // the first tick after the start: the keyring may still answer
+    EXPECT_TRUE(Told().empty());
+    Later(30);
+    window->TimerTick(5);
+    Later(1);
+    window->TimerTick(5);
+    std::vector<NotifyCall> told = Told();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].summary, Summary("Snipe at risk: Brass compass (100000001)"));
+    EXPECT_EQ(told[0].body, Summary("No password is set."));
+    EXPECT_EQ(told[0].hints.value(QStringLiteral("urgency")).toUInt(), 2u);
+    const uint id =
+        *window->Notifier()->IdOf(QString::fromLatin1(Compass), DesktopNotifier::Slot::Auction);
+
+    CopyField(window->Password, UserPassword);
+    SetSecondsLeft(Compass, 24);
+    window->TimerTick(5);
+    told = Told();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1].summary, Summary("Snipe sent: Brass compass (100000001)"));
+    EXPECT_EQ(told[1].body, Summary("You are the high bidder at $20.00."));
+    EXPECT_EQ(told[1].replacesId, id);
+
+    site->MoveClock(1800);
+    SetSecondsLeft(Compass, -60);
+    ReadAll();
+    ReadAll(); // an ended auction that stays listed is read again: no second "Won"
+    told = Told();
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_EQ(told[2].summary, Summary("Won: Brass compass (100000001)"));
+    EXPECT_EQ(told[2].body, QStringLiteral("Final price %1.").arg(Record(Compass).CurrentBid));
+    EXPECT_EQ(told[2].replacesId, id);
+    for (const NotifyCall& call : told) {
+        EXPECT_EQ(call.appName, QStringLiteral("lotsentry"));
+    }
+
+    // Its default action opens the item page as the list's command does.
+    UrlRecorder browser;
+    mock->InvokeAction(id, QStringLiteral("default"));
+    ASSERT_TRUE(WaitUntil([&] { return !browser.opened.isEmpty(); }));
+    EXPECT_TRUE(browser.opened[0].toString().endsWith(QString::fromLatin1(Compass)))
+        << browser.opened[0].toString().toStdString();
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QStringLiteral("\n")).toStdString();
+}
+
+TEST_F(WindowNotifications, EachRiskOncePerCauseAndAMissedMomentAfterARestart) {
+    Listen();
+    Watch(Compass);
+    Sync();
+    PrepareSnipe(Compass, "20.00");
+    SetSecondsLeft(Compass, 3000);
+    window->TimerTick(5);
+    Later(30);
+    window->TimerTick(5);
+    EXPECT_TRUE(Told().empty()); // all in order
+
+    site->AddFault("refuse", "ViewItem", 2);
+    for (int read = 0; read < 2; ++read) {
+        window->Busy = true;
+        window->UpdateDueAuctions();
+        window->Busy = false;
+        window->TimerTick(5);
+    }
+    ASSERT_EQ(Told().size(), 1u);
+    CopyField(window->UserId, "");
+    for (int tick = 0; tick < 3; ++tick) {
+        Later(1);
+        window->TimerTick(5);
+    }
+    std::vector<NotifyCall> told = Told();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0].body, Summary("The item page could not be read twice in a row."));
+    // The newer warning replaces the older one and names every cause that holds.
+    EXPECT_EQ(told[1].body,
+              Summary("No user ID is set. The item page could not be read twice in a row."));
+    EXPECT_EQ(told[1].replacesId, *window->Notifier()->IdOf(QString::fromLatin1(Compass),
+                                                            DesktopNotifier::Slot::Auction));
+    CopyField(window->UserId, User);
+
+    // The program is closed over the snipe's moment.
+    SetSecondsLeft(Compass, 600);
+    Restart();
+    Listen();
+    SetSecondsLeft(Compass, -300);
+    for (int tick = 0; tick < 3; ++tick) {
+        window->TimerTick(5);
+    }
+    told = Told();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].summary, Summary("Snipe at risk: Brass compass (100000001)"));
+    EXPECT_EQ(
+        told[0].body,
+        Summary("Its moment passed while the program was not running or the computer slept."));
+}
+
+TEST_F(WindowNotifications, BidNowTellsItsOutcome) {
+    Listen();
+    Watch(Robot);
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+        const char* amount;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"high bidder", [] {}, "12.00", "You are the high bidder at $12.00."},
+        {"outbid", [this] { site->PlaceBid("bob", Robot, "40.00"); }, "20.00", "Outbid at $20.00."},
+        {"bad password", [this] { CopyField(window->Password, "wrong"); }, "45.00",
+         "Refused at $45.00: invalid password or username."},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        cases[i].before();
+        window->List->SetSelectedIndex(window->FindAuction(Robot));
+        window->DispatchCommand(608);
+        ASSERT_TRUE(ActiveBidDialog);
+        ActiveBidDialog->findChild<QLineEdit*>(QStringLiteral("amount"))
+            ->setText(QString::fromLatin1(cases[i].amount));
+        QTest::mouseClick(ActiveBidDialog->findChild<QPushButton*>(QStringLiteral("bidNow")),
+                          Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(window.get());
+        const std::vector<NotifyCall> told = Told();
+        ASSERT_EQ(told.size(), i + 1);
+        EXPECT_EQ(told[i].summary, Summary("Bid placed: Tin robot (100000002)"));
+        EXPECT_EQ(told[i].body, Summary(cases[i].body));
+        if (i > 0) {
+            EXPECT_EQ(told[i].replacesId,
+                      *window->Notifier()->IdOf(QString::fromLatin1(Robot),
+                                                DesktopNotifier::Slot::Auction));
+        }
+    }
+}
+
+TEST_F(WindowNotifications, AlmostOverOnceWithItsOwnIdAndTheEndingSoonFlagClears) {
+    Listen();
+    window->Settings.NotifyAlmostOver = true;
+    Watch(Compass);
+    Watch(Box);
+    Sync();
+    AuctionRecord snipe = Record(Compass);
+    CopyField(snipe.SnipeMaxBid, "9.00");
+    window->NotifySnipeReplyLost(snipe); // as the outcome check would
+    SetSecondsLeft(Compass, 1500);
+    window->RefreshList();
+    EXPECT_TRUE(window->EndingSoon);
+
+    window->TimerTick(1);
+    window->TimerTick(1);
+    std::vector<NotifyCall> told = Told();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0].body, Summary("Sent at $9.00; the reply was lost, checking the item page."));
+    EXPECT_EQ(told[1].summary, Summary("Almost over: Brass compass (100000001)"));
+    EXPECT_EQ(told[1].body, Summary("Ends in 25 minutes."));
+    EXPECT_EQ(told[1].replacesId, 0u); // its own, not the snipe's
+    const auto snipeId =
+        window->Notifier()->IdOf(QString::fromLatin1(Compass), DesktopNotifier::Slot::Auction);
+    const auto almostId =
+        window->Notifier()->IdOf(QString::fromLatin1(Compass), DesktopNotifier::Slot::AlmostOver);
+    ASSERT_TRUE(snipeId && almostId);
+    EXPECT_NE(*snipeId, *almostId);
+
+    // Both auctions end and stay listed: the flag clears at the next redraw, so the
+    // doorbell stops and the tracking pass runs again.
+    site->MoveClock(2500);
+    SetSecondsLeft(Box, -60);
+    window->TimerTick(1);
+    EXPECT_FALSE(window->EndingSoon);
+    EXPECT_EQ(window->AuctionCount, 2);
+    window->TimerTick(2);
+    EXPECT_EQ(window->TimerInterval(2), 2700000);
+    // The first read of its ended page: the snipe's auction was lost; nothing for Box,
+    // where the user did not bid, and no "Almost over" for an ended auction.
+    told = Told();
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_EQ(told[2].summary, Summary("Lost: Brass compass (100000001)"));
+    EXPECT_EQ(told[2].body, QStringLiteral("Final price %1.").arg(Record(Compass).CurrentBid));
+    EXPECT_EQ(told[2].replacesId, *snipeId);
+}
+
+TEST_F(WindowNotifications, SwitchedOffOrWithoutAServiceTheSnipeStillGoesOut) {
+    struct Case {
+        const char* name;
+        MockNotifications::Kind kind;
+        bool switchedOn;
+    };
+    const Case cases[] = {{"switched off", MockNotifications::Kind::Daemon, false},
+                          {"no service", MockNotifications::Kind::None, true},
+                          {"never answers", MockNotifications::Kind::Silent, true}};
+    const char* items[] = {Compass, Robot, Box};
+    Watch(Compass);
+    Watch(Robot);
+    Watch(Box);
+    Sync();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        Listen(cases[i].kind, 300);
+        window->Settings.DesktopNotifications = cases[i].switchedOn;
+        PrepareSnipe(items[i], "9.00");
+        SetSecondsLeft(items[i], 20);
+        window->TimerTick(5);
+        EXPECT_EQ(BiddersOf(items[i]), std::vector<std::string>{User});
+        EXPECT_EQ(LogLines().size(), 4 * (i + 1));
+        window->TimerTick(5); // the clock goes on
+        EXPECT_FALSE(window->ClockText().isEmpty());
+        EXPECT_TRUE(WaitUntil([this] { return window->Notifier()->Idle(); }));
+        EXPECT_TRUE(dialogs.shown.isEmpty());
+        if (cases[i].kind == MockNotifications::Kind::Daemon) {
+            EXPECT_TRUE(mock->Calls().empty());
+        }
+    }
+}
