@@ -47,6 +47,9 @@ TConfig::TConfig(QWidget* mainWindow, const WindowColors& colors, ProgramSetting
     m_passwordEdit->setEchoMode(QLineEdit::Password);
     m_offsetEdit = MakeEdit(10, 92, 40, QByteArray::number(settings.SnipeOffset).constData());
     MakeLabel(59, 95, 80, QStringLiteral("Snipe Offset"), true);
+    // In the free room right of the offset, so that nothing else moves.
+    m_desktopBox = MakeBox(150, 95, settings.DesktopNotifications);
+    MakeLabel(170, 95, 145, QStringLiteral("Desktop notifications"), true);
 
     m_notifyBox = MakeBox(122, settings.NotifyAlmostOver);
     MakeLabel(30, 122, 200, QStringLiteral("Notify me when an auction is almost over"), true);
@@ -72,8 +75,8 @@ TConfig::TConfig(QWidget* mainWindow, const WindowColors& colors, ProgramSetting
     connect(m_scrap, &QPushButton::clicked, this, &TConfig::Scrap);
 
     QWidget* order[] = {
-        m_userIdEdit,   m_passwordEdit, m_offsetEdit, m_notifyBox, m_trackListingsBox,
-        m_trackBidsBox, m_startupBox,   m_deleteBox,  m_keep,      m_scrap};
+        m_userIdEdit,   m_passwordEdit, m_offsetEdit, m_desktopBox, m_notifyBox, m_trackListingsBox,
+        m_trackBidsBox, m_startupBox,   m_deleteBox,  m_keep,       m_scrap};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         setTabOrder(order[i], order[i + 1]);
     }
@@ -123,8 +126,12 @@ QLineEdit* TConfig::MakeEdit(int x, int y, int width, const char* text) {
 }
 
 QCheckBox* TConfig::MakeBox(int y, bool ticked) {
+    return MakeBox(10, y, ticked);
+}
+
+QCheckBox* TConfig::MakeBox(int x, int y, bool ticked) {
     auto* box = new FramedCheckBox(this);
-    box->setGeometry(10, y, 12, 12);
+    box->setGeometry(x, y, 12, 12);
     box->setChecked(ticked);
     return box;
 }
@@ -158,6 +165,7 @@ void TConfig::Keep() {
     m_settings.TrackBidItems = m_trackBidsBox->isChecked();
     m_settings.CheckOnStartup = m_startupBox->isChecked();
     m_settings.DeleteWhenOver = m_deleteBox->isChecked();
+    m_settings.DesktopNotifications = m_desktopBox->isChecked();
     PostCommand(MainWindow(), ApplyAccountCommand);
     close();
 }

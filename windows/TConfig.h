@@ -46,6 +46,7 @@ private:
     QLabel* MakeLabel(int x, int y, int width, const QString& text, bool optionFont);
     QLineEdit* MakeEdit(int x, int y, int width, const char* text);
     QCheckBox* MakeBox(int y, bool ticked);
+    QCheckBox* MakeBox(int x, int y, bool ticked);
 
     QColor FaceColor;
     QColor LightColor;
@@ -61,6 +62,7 @@ private:
     QCheckBox* m_trackBidsBox = nullptr;
     QCheckBox* m_startupBox = nullptr;
     QCheckBox* m_deleteBox = nullptr;
+    QCheckBox* m_desktopBox = nullptr;
     QLineEdit* m_passwordEdit = nullptr;
     QLineEdit* m_userIdEdit = nullptr;
     QLineEdit* m_offsetEdit = nullptr;

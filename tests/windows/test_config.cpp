@@ -68,11 +68,15 @@ TEST_F(ConfigTest, OpensWithTheAccountAndTheSettings) {
     EXPECT_TRUE(Box(w, 176)->isChecked()) << "startup check";
     EXPECT_TRUE(Box(w, 194)->isChecked()) << "delete when over";
     EXPECT_EQ(Box(w, 122)->text(), "");
+    auto* desktop = At<QCheckBox>(w, 155, 100);
+    ASSERT_NE(desktop, nullptr);
+    EXPECT_TRUE(desktop->isChecked()) << "desktop notifications";
 
     const std::pair<QPoint, const char*> labels[] = {
         {{15, 10}, "User ID:"},
         {{15, 50}, "Password:"},
         {{70, 98}, "Snipe Offset"},
+        {{175, 98}, "Desktop notifications"},
         {{40, 125}, "Notify me when an auction is almost over"},
         {{40, 143}, "Track my auction listings"},
         {{40, 161}, "Track items that I have bid on"},
@@ -130,6 +134,7 @@ TEST_F(ConfigTest, KeepAppliesEverythingAtOnceAndHandsTheAccountOver) {
     for (int y : {122, 140, 158, 176, 194}) {
         Box(w, y)->click();
     }
+    At<QCheckBox>(w, 155, 100)->click();
     QTest::mouseClick(Button(w, 158), Qt::LeftButton);
     // The settings change before the main window sees the command.
     EXPECT_TRUE(settings.NotifyAlmostOver);
@@ -137,6 +142,7 @@ TEST_F(ConfigTest, KeepAppliesEverythingAtOnceAndHandsTheAccountOver) {
     EXPECT_FALSE(settings.TrackBidItems);
     EXPECT_FALSE(settings.CheckOnStartup);
     EXPECT_FALSE(settings.DeleteWhenOver);
+    EXPECT_FALSE(settings.DesktopNotifications);
     EXPECT_STREQ(EnteredUserId, "newbuyer");
     EXPECT_STREQ(EnteredPassword, "hunter22");
     EXPECT_EQ(main.Ids(), std::vector<int>{13});
@@ -152,6 +158,7 @@ TEST_F(ConfigTest, ScrapChangesNothing) {
     for (int y : {122, 140, 158, 176, 194}) {
         Box(w, y)->click();
     }
+    At<QCheckBox>(w, 155, 100)->click();
     Button(w, 185)->click();
     EXPECT_EQ(ActiveSettingsWindow, nullptr);
     DrainEvents();
@@ -162,6 +169,7 @@ TEST_F(ConfigTest, ScrapChangesNothing) {
     EXPECT_EQ(settings.TrackBidItems, before.TrackBidItems);
     EXPECT_EQ(settings.CheckOnStartup, before.CheckOnStartup);
     EXPECT_EQ(settings.DeleteWhenOver, before.DeleteWhenOver);
+    EXPECT_EQ(settings.DesktopNotifications, before.DesktopNotifications);
     EXPECT_STREQ(EnteredUserId, "buyer1");
     EXPECT_STREQ(EnteredPassword, "s3cret pw");
 }
@@ -197,9 +205,10 @@ TEST_F(ConfigTest, TabGoesThroughTheEditsBoxesAndButtons) {
     TConfig* w = Open();
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-    QWidget* expected[] = {UserIdEdit(w),  PasswordEdit(w), OffsetEdit(w), Box(w, 122),
-                           Box(w, 140),    Box(w, 158),     Box(w, 176),   Box(w, 194),
-                           Button(w, 158), Button(w, 185),  UserIdEdit(w)};
+    QWidget* expected[] = {
+        UserIdEdit(w), PasswordEdit(w), OffsetEdit(w),  At<QCheckBox>(w, 155, 100),
+        Box(w, 122),   Box(w, 140),     Box(w, 158),    Box(w, 176),
+        Box(w, 194),   Button(w, 158),  Button(w, 185), UserIdEdit(w)};
     EXPECT_EQ(QApplication::focusWidget(), expected[0]) << "starts in the user ID";
     for (std::size_t i = 1; i < std::size(expected); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -308,16 +317,18 @@ TEST_F(ConfigKeyboardTest, ReturnAfterTypingTheAccountKeepsIt) {
 }
 
 TEST_F(ConfigKeyboardTest, ReturnOrEnterActsOnWhatHasTheFocus) {
-    // Tabs from the user ID edit: 1 password, 2 offset, 3 first box, 8 keep, 9 scrap.
+    // Tabs from the user ID edit: 1 password, 2 offset, 3 and 4 the first boxes, 9 keep,
+    // 10 scrap.
     struct Case {
         int tabs;
         Qt::Key key;
         bool keeps;
     };
     const Case cases[] = {
-        {0, Qt::Key_Return, true}, {0, Qt::Key_Enter, true},   {1, Qt::Key_Enter, true},
-        {2, Qt::Key_Return, true}, {3, Qt::Key_Return, true},  {8, Qt::Key_Return, true},
-        {8, Qt::Key_Enter, true},  {9, Qt::Key_Return, false}, {9, Qt::Key_Enter, false},
+        {0, Qt::Key_Return, true},  {0, Qt::Key_Enter, true},  {1, Qt::Key_Enter, true},
+        {2, Qt::Key_Return, true},  {3, Qt::Key_Return, true}, {4, Qt::Key_Return, true},
+        {9, Qt::Key_Return, true},  {9, Qt::Key_Enter, true},  {10, Qt::Key_Return, false},
+        {10, Qt::Key_Enter, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
