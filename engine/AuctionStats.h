@@ -244,6 +244,9 @@ public:
     void NoteAuctionRead(const AuctionRecord& auction);
     // A snipe stored now: its bid key ages from here.
     void NoteSnipeStored(const char* itemNumber);
+    // When a scheduled snipe's key was obtained, kept in ls.cfg; 0 when unknown.
+    void NoteKeyObtained(const char* itemNumber, std::time_t obtained);
+    std::time_t KeyObtained(const AuctionRecord& auction) const;
     // Each clock tick: the early warnings for the scheduled snipes, once per cause.
     void WarnOfSnipeRisks();
     // The minute update that rings the doorbell: "Almost over", once per auction.

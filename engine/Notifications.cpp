@@ -109,6 +109,20 @@ void AuctionStats::NoteSnipeStored(const char* itemNumber) {
     m_keyObtained[itemNumber] = CurrentTime();
 }
 
+void AuctionStats::NoteKeyObtained(const char* itemNumber, std::time_t obtained) {
+    if (obtained > 0) {
+        m_keyObtained[itemNumber] = obtained;
+    }
+}
+
+std::time_t AuctionStats::KeyObtained(const AuctionRecord& auction) const {
+    if (auction.SnipeScheduled != 1) {
+        return 0;
+    }
+    const auto found = m_keyObtained.find(auction.ItemNumber);
+    return found == m_keyObtained.end() ? 0 : found->second;
+}
+
 void AuctionStats::NoteAwake() {
     m_awakeSince = CurrentTime();
 }

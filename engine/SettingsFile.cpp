@@ -40,6 +40,7 @@ void AuctionStats::LoadSettings() {
     AuctionCount = 0;
     for (int i = 0; i < stored->AuctionCount && i < MaxWatchedAuctions; ++i) {
         Auctions[AuctionCount++] = stored->Auctions[i];
+        NoteKeyObtained(stored->Auctions[i].ItemNumber, stored->KeyObtained[i]); // notifications
     }
     SnipePending = stored->SnipePending;
 }
@@ -55,6 +56,7 @@ void AuctionStats::SaveSettings() {
     }
     stored->AuctionCount = 0;
     for (int i = 0; i < AuctionCount && i < MaxWatchedAuctions; ++i) {
+        stored->KeyObtained[stored->AuctionCount] = KeyObtained(Auctions[i]); // notifications
         stored->Auctions[stored->AuctionCount++] = Auctions[i];
     }
     // Written beside ls.cfg and renamed over it: a crash mid-write keeps the old file.

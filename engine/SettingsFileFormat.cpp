@@ -191,18 +191,43 @@ void ReadLegacyPassword(SettingsCursor& in, StoredSettings& s) {
 }
 
 constexpr std::string_view NotificationsLine = "notifications ";
+constexpr std::string_view KeyTimeLine = "keytime ";
+
+// A whole decimal number, or nothing.
+bool ParseWholeNumber(std::string_view text, std::time_t& value) {
+    if (text.empty() || text.size() > 18) {
+        return false;
+    }
+    std::time_t result = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        result = result * 10 + (c - '0');
+    }
+    value = result;
+    return true;
+}
 
 // Kind 4 holds settings that came after the kind-1 line was fixed; anything else there is
 // skipped as before.
 void ReadOptionalLine(SettingsCursor& in, StoredSettings& s) {
     in.SkipOneBlank();
     const std::string_view line = in.RestOfLine(RecordLineLimit);
-    if (line.substr(0, NotificationsLine.size()) != NotificationsLine) {
+    if (line.substr(0, NotificationsLine.size()) == NotificationsLine) {
+        const std::string_view value = line.substr(NotificationsLine.size());
+        if (value == "0" || value == "1") {
+            s.Settings.DesktopNotifications = value == "1";
+        }
         return;
     }
-    const std::string_view value = line.substr(NotificationsLine.size());
-    if (value == "0" || value == "1") {
-        s.Settings.DesktopNotifications = value == "1";
+    // Belongs to the snipe just read.
+    const int last = s.AuctionCount - 1;
+    std::time_t obtained = 0;
+    if (line.substr(0, KeyTimeLine.size()) == KeyTimeLine && last >= 0 &&
+        last < MaxWatchedAuctions && s.Auctions[last].SnipeScheduled == 1 &&
+        ParseWholeNumber(line.substr(KeyTimeLine.size()), obtained)) {
+        s.KeyObtained[last] = obtained;
     }
 }
 
@@ -374,6 +399,12 @@ std::string WriteSettingsText(const StoredSettings& s) {
             out += '\t';
             AppendText(out, r.BidKey);
             out += "\r\n";
+            if (s.KeyObtained[i] > 0) {
+                out += "4 ";
+                out += KeyTimeLine;
+                AppendNumber(out, s.KeyObtained[i]);
+                out += "\r\n";
+            }
         }
     }
     return out;

@@ -149,6 +149,20 @@ TEST_F(WindowNotifications, EachRiskOncePerCauseAndAMissedMomentAfterARestart) {
         Summary("Its moment passed while the program was not running or the computer slept."));
 }
 
+TEST_F(WindowNotifications, AKeyMoreThanADayOldIsNamedAfterARestartToo) {
+    Watch(Compass);
+    Sync();
+    PrepareSnipe(Compass, "20.00");
+    window->NoteKeyObtained(Compass, CurrentTime() - 24 * 3600 - 60);
+    Restart();
+    Listen();
+    SetSecondsLeft(Compass, 1700);
+    window->TimerTick(5);
+    const std::vector<NotifyCall> told = Told();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].body, Summary("The bid key is more than a day old."));
+}
+
 TEST_F(WindowNotifications, BidNowTellsItsOutcome) {
     Listen();
     Watch(Robot);

@@ -258,6 +258,39 @@ TEST(SettingsFile, NotificationsSwitchHasALineOfItsOwnOnlyWhenOff) {
     }
 }
 
+TEST(SettingsFile, BidKeyTimeFollowsItsSnipe) {
+    StoredSettings s = StartValues();
+    s.Auctions[0] = Record("123456789", "Lamp", '0', 1700000000);
+    s.Auctions[0].SnipeScheduled = 1;
+    CopyField(s.Auctions[0].SnipeQuantity, "1");
+    CopyField(s.Auctions[0].SnipeMaxBid, "$5.00");
+    CopyField(s.Auctions[0].BidKey, "KEY");
+    s.KeyObtained[0] = 1699990000;
+    s.Auctions[1] = Record("987654321", "Clock", '0', 1700000000);
+    s.KeyObtained[1] = 1699990000; // no snipe: nothing to date
+    s.AuctionCount = 2;
+    const std::string text = WriteSettingsText(s);
+    EXPECT_EQ(text, "1 0 0 1 1 0 1 25 0 0\r\n5 123456789\tLamp\r\n6 0 1700000000 1\r\n"
+                    "7 1\t$5.00\tKEY\r\n4 keytime 1699990000\r\n5 987654321\tClock\r\n"
+                    "6 0 1700000000 0\r\n");
+    bool complete = false;
+    const StoredSettings back = Read(text, &complete);
+    EXPECT_TRUE(complete);
+    ASSERT_EQ(back.AuctionCount, 2);
+    EXPECT_EQ(back.KeyObtained[0], 1699990000);
+    EXPECT_EQ(back.KeyObtained[1], 0);
+
+    // Only right after a snipe, and only a plain number.
+    for (const char* stray :
+         {"1 0 0 1 1 0 1 25 0 0\n4 keytime 5\n5 1\tA\n6 0 1 0\n4 keytime 5\n",
+          "1 0 0 1 1 0 1 25 0 0\n5 1\tA\n6 0 1 1\n7 1\t$1\tK\n4 keytime -5\n",
+          "1 0 0 1 1 0 1 25 0 0\n5 1\tA\n6 0 1 1\n7 1\t$1\tK\n4 keytime 5x\n"}) {
+        const StoredSettings read = Read(stray);
+        ASSERT_EQ(read.AuctionCount, 1) << stray;
+        EXPECT_EQ(read.KeyObtained[0], 0) << stray;
+    }
+}
+
 TEST(SettingsFile, WatchListSurvivesARestart) {
     StoredSettings s = StartValues();
     for (int i = 0; i < MaxWatchedAuctions; ++i) {
