@@ -247,6 +247,9 @@ public:
     // When a scheduled snipe's key was obtained, kept in ls.cfg; 0 when unknown.
     void NoteKeyObtained(const char* itemNumber, std::time_t obtained);
     std::time_t KeyObtained(const AuctionRecord& auction) const;
+    // Whether the desktop has been told how the auction ended, kept in ls.cfg.
+    void NoteEndTold(const char* itemNumber, bool told);
+    bool EndTold(const AuctionRecord& auction) const;
     // Each clock tick: the early warnings for the scheduled snipes, once per cause.
     void WarnOfSnipeRisks();
     // The minute update that rings the doorbell: "Almost over", once per auction.

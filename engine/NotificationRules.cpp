@@ -62,6 +62,10 @@ bool NoticeLedger::FirstTime(std::string_view itemNumber, SnipeRisk risk) {
     return First(itemNumber, static_cast<int>(risk));
 }
 
+bool NoticeLedger::Given(std::string_view itemNumber, Kind kind) const {
+    return m_given.count({std::string(itemNumber), static_cast<int>(kind)}) != 0;
+}
+
 bool NoticeLedger::First(std::string_view itemNumber, int kind) {
     return m_given.emplace(std::string(itemNumber), kind).second;
 }

@@ -69,6 +69,7 @@ public:
     // True the first time for this auction and kind (a risk counts as a kind of its own).
     bool FirstTime(std::string_view itemNumber, Kind kind);
     bool FirstTime(std::string_view itemNumber, SnipeRisk risk);
+    bool Given(std::string_view itemNumber, Kind kind) const;
 
 private:
     bool First(std::string_view itemNumber, int kind);

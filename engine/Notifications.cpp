@@ -123,6 +123,16 @@ std::time_t AuctionStats::KeyObtained(const AuctionRecord& auction) const {
     return found == m_keyObtained.end() ? 0 : found->second;
 }
 
+void AuctionStats::NoteEndTold(const char* itemNumber, bool told) {
+    if (told) {
+        m_notices.FirstTime(itemNumber, NoticeLedger::Kind::Over);
+    }
+}
+
+bool AuctionStats::EndTold(const AuctionRecord& auction) const {
+    return m_notices.Given(auction.ItemNumber, NoticeLedger::Kind::Over);
+}
+
 void AuctionStats::NoteAwake() {
     m_awakeSince = CurrentTime();
 }

@@ -41,6 +41,7 @@ void AuctionStats::LoadSettings() {
     for (int i = 0; i < stored->AuctionCount && i < MaxWatchedAuctions; ++i) {
         Auctions[AuctionCount++] = stored->Auctions[i];
         NoteKeyObtained(stored->Auctions[i].ItemNumber, stored->KeyObtained[i]); // notifications
+        NoteEndTold(stored->Auctions[i].ItemNumber, stored->EndTold[i]);
     }
     SnipePending = stored->SnipePending;
 }
@@ -57,6 +58,7 @@ void AuctionStats::SaveSettings() {
     stored->AuctionCount = 0;
     for (int i = 0; i < AuctionCount && i < MaxWatchedAuctions; ++i) {
         stored->KeyObtained[stored->AuctionCount] = KeyObtained(Auctions[i]); // notifications
+        stored->EndTold[stored->AuctionCount] = EndTold(Auctions[i]);
         stored->Auctions[stored->AuctionCount++] = Auctions[i];
     }
     // Written beside ls.cfg and renamed over it: a crash mid-write keeps the old file.

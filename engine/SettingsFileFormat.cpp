@@ -192,6 +192,7 @@ void ReadLegacyPassword(SettingsCursor& in, StoredSettings& s) {
 
 constexpr std::string_view NotificationsLine = "notifications ";
 constexpr std::string_view KeyTimeLine = "keytime ";
+constexpr std::string_view EndToldLine = "endtold";
 
 // A whole decimal number, or nothing.
 bool ParseWholeNumber(std::string_view text, std::time_t& value) {
@@ -221,8 +222,12 @@ void ReadOptionalLine(SettingsCursor& in, StoredSettings& s) {
         }
         return;
     }
-    // Belongs to the snipe just read.
+    // Belongs to the auction just read.
     const int last = s.AuctionCount - 1;
+    if (line == EndToldLine && last >= 0 && last < MaxWatchedAuctions) {
+        s.EndTold[last] = true;
+        return;
+    }
     std::time_t obtained = 0;
     if (line.substr(0, KeyTimeLine.size()) == KeyTimeLine && last >= 0 &&
         last < MaxWatchedAuctions && s.Auctions[last].SnipeScheduled == 1 &&
@@ -405,6 +410,11 @@ std::string WriteSettingsText(const StoredSettings& s) {
                 AppendNumber(out, s.KeyObtained[i]);
                 out += "\r\n";
             }
+        }
+        if (s.EndTold[i]) {
+            out += "4 ";
+            out += EndToldLine;
+            out += "\r\n";
         }
     }
     return out;

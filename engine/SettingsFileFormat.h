@@ -8,8 +8,9 @@
 //   2  the user ID (written only when longer than 1 character)
 //   3  a password with every byte shifted up by LegacyPasswordShift (read, never written)
 //   4  skipped, but for "4 notifications 0|1" (DesktopNotifications, written only when
-//      off) and "4 keytime SECONDS" (after a 7: when that snipe's key was obtained), which
-//      older readers skip and older files lack
+//      off), "4 keytime SECONDS" (after a 7: when that snipe's key was obtained) and
+//      "4 endtold" (after an auction's lines: its end has been notified), which older
+//      readers skip and older files lack
 //   5  ItemNumber <tab> Title
 //   6  UserStatus EndTime SnipeScheduled
 //   7  SnipeQuantity <tab> SnipeMaxBid <tab> BidKey (only after a 6 with SnipeScheduled 1)
@@ -49,6 +50,8 @@ struct StoredSettings {
     AuctionRecord Auctions[MaxWatchedAuctions] = {};
     // When each scheduled snipe's bid key was obtained (this computer's clock); 0 unknown.
     std::time_t KeyObtained[MaxWatchedAuctions] = {};
+    // The desktop has been told how the auction ended.
+    bool EndTold[MaxWatchedAuctions] = {};
     int AuctionCount = 0;
     bool SnipePending = false; // some record read has SnipeScheduled set
 };

@@ -1,5 +1,6 @@
 // The main window's desktop notifications against the sandbox site, told to a mock
 // notification service on a private session bus.
+#include "BidNotice.h"
 #include "DesktopNotifier.h"
 #include "UrlRecorder.h"
 #include "test_mock_notifications.h"
@@ -97,6 +98,12 @@ TEST_F(WindowNotifications, WarningThenSnipeThenWonShareOneNotification) {
     EXPECT_TRUE(browser.opened[0].toString().endsWith(QString::fromLatin1(Compass)))
         << browser.opened[0].toString().toStdString();
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QStringLiteral("\n")).toStdString();
+
+    // Nor after a restart: ls.cfg remembers that the end was told.
+    Restart();
+    Listen();
+    ReadAll();
+    EXPECT_TRUE(Told().empty());
 }
 
 TEST_F(WindowNotifications, EachRiskOncePerCauseAndAMissedMomentAfterARestart) {
@@ -199,6 +206,14 @@ TEST_F(WindowNotifications, BidNowTellsItsOutcome) {
                                                 DesktopNotifier::Slot::Auction));
         }
     }
+    // The dialog's entry for a reply that never came.
+    ReportBidReplyLost(window.get(), Record(Robot), "50.00");
+    QCoreApplication::sendPostedEvents(window.get());
+    const std::vector<NotifyCall> told = Told();
+    ASSERT_EQ(told.size(), std::size(cases) + 1);
+    EXPECT_EQ(told.back().summary, Summary("Bid placed: Tin robot (100000002)"));
+    EXPECT_EQ(told.back().body,
+              Summary("Sent at $50.00; the reply was lost, checking the item page."));
 }
 
 TEST_F(WindowNotifications, AlmostOverOnceWithItsOwnIdAndTheEndingSoonFlagClears) {

@@ -258,7 +258,7 @@ TEST(SettingsFile, NotificationsSwitchHasALineOfItsOwnOnlyWhenOff) {
     }
 }
 
-TEST(SettingsFile, BidKeyTimeFollowsItsSnipe) {
+TEST(SettingsFile, NotificationMarksFollowTheirAuction) {
     StoredSettings s = StartValues();
     s.Auctions[0] = Record("123456789", "Lamp", '0', 1700000000);
     s.Auctions[0].SnipeScheduled = 1;
@@ -268,17 +268,20 @@ TEST(SettingsFile, BidKeyTimeFollowsItsSnipe) {
     s.KeyObtained[0] = 1699990000;
     s.Auctions[1] = Record("987654321", "Clock", '0', 1700000000);
     s.KeyObtained[1] = 1699990000; // no snipe: nothing to date
+    s.EndTold[1] = true;
     s.AuctionCount = 2;
     const std::string text = WriteSettingsText(s);
     EXPECT_EQ(text, "1 0 0 1 1 0 1 25 0 0\r\n5 123456789\tLamp\r\n6 0 1700000000 1\r\n"
                     "7 1\t$5.00\tKEY\r\n4 keytime 1699990000\r\n5 987654321\tClock\r\n"
-                    "6 0 1700000000 0\r\n");
+                    "6 0 1700000000 0\r\n4 endtold\r\n");
     bool complete = false;
     const StoredSettings back = Read(text, &complete);
     EXPECT_TRUE(complete);
     ASSERT_EQ(back.AuctionCount, 2);
     EXPECT_EQ(back.KeyObtained[0], 1699990000);
     EXPECT_EQ(back.KeyObtained[1], 0);
+    EXPECT_FALSE(back.EndTold[0]);
+    EXPECT_TRUE(back.EndTold[1]);
 
     // Only right after a snipe, and only a plain number.
     for (const char* stray :
