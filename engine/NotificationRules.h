@@ -2,7 +2,6 @@
 
 #include "AuctionRecord.h"
 
-#include <cstdint>
 #include <ctime>
 #include <set>
 #include <string>

@@ -24,11 +24,11 @@ AuctionRecord AuctionNamed(const AuctionStats& window, const QString& itemNumber
     if (index >= 0) {
         return window.Auctions[index];
     }
-    AuctionRecord stand_in;
-    InitAuctionRecord(stand_in);
-    CopyField(stand_in.ItemNumber, number.constData());
-    CopyField(stand_in.Title, title.toLatin1().constData());
-    return stand_in;
+    AuctionRecord standIn;
+    InitAuctionRecord(standIn);
+    CopyField(standIn.ItemNumber, number.constData());
+    CopyField(standIn.Title, title.toLatin1().constData());
+    return standIn;
 }
 
 } // namespace
