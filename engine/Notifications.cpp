@@ -7,7 +7,6 @@
 #include "TimeFormats.h"
 
 #include <QDBusConnection>
-#include <cstring>
 
 namespace {
 
