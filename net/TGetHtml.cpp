@@ -20,6 +20,7 @@ constexpr int ReceiveLimit = 50000;
 constexpr int ConnectSliceMs = 100;
 
 std::atomic<int> receiveTimeoutMs{30000};
+std::atomic<int> overallLimitMs{TGetHtml::DefaultOverallLimitMs};
 
 void SendAll(int fd, const char* data, std::size_t size) {
     // The results are not examined: a failed send shows up on the first receive.
@@ -51,6 +52,28 @@ void TGetHtml::SetReceiveTimeoutMs(int ms) {
 
 int TGetHtml::ReceiveTimeoutMs() {
     return receiveTimeoutMs.load();
+}
+
+void TGetHtml::SetOverallLimitMs(int ms) {
+    overallLimitMs.store(std::max(ms, 1));
+}
+
+int TGetHtml::OverallLimitMs() {
+    return overallLimitMs.load();
+}
+
+int TGetHtml::MsLeft() const {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline_ - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<long long>(left.count(), 0));
+}
+
+void TGetHtml::TerminateRequest() {
+    terminate_.store(true);
+    std::lock_guard lock(socketMutex_);
+    if (socket_ >= 0) {
+        ::shutdown(socket_, SHUT_RDWR);
+    }
 }
 
 TGetHtml::TGetHtml(const char* path, int serverChoice) : ServerChoice(serverChoice) {
@@ -87,12 +110,13 @@ void TGetHtml::Start() {
     const SiteConfig& config = CurrentSiteConfig();
     server_ = ServerChoice == SecondaryServer ? config.secondary : config.primary;
     finished_.store(false);
+    deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(OverallLimitMs());
     worker_ = std::thread([this] { Run(); });
 }
 
 void TGetHtml::Run() {
     Reply[0] = '\0';
-    int fd = Connect(ReceiveTimeoutMs());
+    int fd = Connect(std::min(ReceiveTimeoutMs(), MsLeft()));
     if (fd >= 0) {
         Receive(fd);
     }
@@ -113,8 +137,11 @@ int TGetHtml::Connect(int timeoutMs) {
     }
     {
         std::lock_guard lock(socketMutex_);
-        if (closing_.load()) {
+        if (closing_.load() || terminate_.load()) {
             ::close(fd);
+            if (terminate_.load()) {
+                FetchStatus = FetchAborted;
+            }
             return -1;
         }
         socket_ = fd;
@@ -125,7 +152,7 @@ int TGetHtml::Connect(int timeoutMs) {
         using Clock = std::chrono::steady_clock;
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
         result = -1;
-        while (!closing_.load()) {
+        while (!closing_.load() && !terminate_.load()) {
             auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0) {
@@ -148,6 +175,9 @@ int TGetHtml::Connect(int timeoutMs) {
     }
     if (result != 0) {
         ReleaseSocket(fd);
+        if (terminate_.load()) {
+            FetchStatus = FetchAborted;
+        }
         return -1;
     }
     int flags = ::fcntl(fd, F_GETFL);
@@ -168,6 +198,13 @@ void TGetHtml::Receive(int fd) {
     int status = FetchFailed;
     char chunk[ChunkSize];
     for (;;) {
+        // Each wait is the idle limit, cut to what is left of the overall limit.
+        const int left = MsLeft();
+        if (left <= 0) {
+            status = FetchTimedOut;
+            break;
+        }
+        SetTimeout(fd, SO_RCVTIMEO, std::min(ReceiveTimeoutMs(), left));
         ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
         if (n > 0) {
             // Text only: a NUL ends what this chunk adds.
@@ -188,6 +225,12 @@ void TGetHtml::Receive(int fd) {
                 break;
             }
             continue;
+        }
+        if (terminate_.load()) {
+            // Woken by TerminateRequest: the socket was shut down under the receive.
+            ReleaseSocket(fd);
+            FetchStatus = FetchAborted;
+            return;
         }
         if (n == 0) {
             status = FetchDone;

@@ -3,6 +3,7 @@
 #include "SiteConfig.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <mutex>
 #include <thread>
@@ -31,13 +32,20 @@ public:
     // Takes the server address from CurrentSiteConfig() and starts the worker; call it
     // once, on the thread that owns the object.
     void Start();
-    void TerminateRequest() { terminate_.store(true); }
+    // Safe from any thread: a worker blocked in connect or receive wakes at once and the
+    // fetch ends with FetchAborted.
+    void TerminateRequest();
     bool TerminationRequested() const { return terminate_.load(); }
     bool IsRunning() const { return !finished_.load(); }
 
     // Receive and connect time-out of every fetch; tests shorten it.
     static void SetReceiveTimeoutMs(int ms);
     static int ReceiveTimeoutMs();
+    // The limit for a whole fetch, connect to last byte, however steadily the bytes
+    // trickle in (FetchTimedOut when it passes); tests shorten it.
+    static constexpr int DefaultOverallLimitMs = 60000;
+    static void SetOverallLimitMs(int ms);
+    static int OverallLimitMs();
 
     char Reply[ReplySize];
     int BytesReceived = 0;
@@ -49,9 +57,12 @@ private:
     void Run();
     int Connect(int timeoutMs);
     void Receive(int fd);
+    // Milliseconds left before the overall limit; at least 0.
+    int MsLeft() const;
     void ReleaseSocket(int fd);
 
     SiteAddress server_;
+    std::chrono::steady_clock::time_point deadline_;
     std::atomic<bool> terminate_{false};
     std::atomic<bool> finished_{true};
     // Set by the destructor only, to cut short a fetch nobody will read any more.

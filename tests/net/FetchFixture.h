@@ -16,6 +16,7 @@ protected:
     void TearDown() override {
         SetSiteConfig(saved_);
         TGetHtml::SetReceiveTimeoutMs(savedTimeout_);
+        TGetHtml::SetOverallLimitMs(TGetHtml::DefaultOverallLimitMs);
     }
 
     static void PointAt(std::uint16_t primary, std::uint16_t secondary = 1) {

@@ -121,14 +121,15 @@ void LoopbackServer::Serve(const Script& script) {
     ::close(fd);
 }
 
-void LoopbackServer::Connection::Send(std::string_view bytes) {
+bool LoopbackServer::Connection::Send(std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (sent <= 0) {
-            return;
+            return false;
         }
         bytes.remove_prefix(static_cast<std::size_t>(sent));
     }
+    return true;
 }
 
 void LoopbackServer::Connection::FinishAndDrain() {

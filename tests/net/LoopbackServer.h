@@ -31,7 +31,8 @@ public:
 
     class Connection {
     public:
-        void Send(std::string_view bytes);
+        // False once the client has gone.
+        bool Send(std::string_view bytes);
         // Shuts the sending side, then reads until the client closes.
         void FinishAndDrain();
         // Waits for the client to close, reading and keeping what it sends.

@@ -97,6 +97,41 @@ TEST_F(FetchTest, TerminationDuringReplyAborts) {
     EXPECT_EQ(fetch.BytesReceived, 0);
 }
 
+TEST_F(FetchTest, TerminationWakesAReceiveThatWaitsForData) {
+    // With a ten-minute idle limit only the wake-up ends this fetch in time.
+    TGetHtml::SetReceiveTimeoutMs(600000);
+    LoopbackServer server([](Connection& c) {
+        c.Send("HTTP/1.0 200 OK\n\n");
+        c.Reached();
+        c.DrainUntilClosed();
+    });
+    PointAt(server.Port());
+    TGetHtml fetch("/", PrimaryServer);
+    fetch.Start();
+    ASSERT_TRUE(server.WaitReached());
+    fetch.TerminateRequest();
+    Finish(fetch);
+    EXPECT_EQ(fetch.FetchStatus, FetchAborted);
+    EXPECT_EQ(fetch.BytesReceived, 0);
+}
+
+TEST_F(FetchTest, AReplyThatTricklesInStopsAtTheOverallLimit) {
+    // Every byte comes well within the idle limit; only the overall limit ends it.
+    TGetHtml::SetReceiveTimeoutMs(600000);
+    TGetHtml::SetOverallLimitMs(300);
+    LoopbackServer server([](Connection& c) {
+        while (c.Send("x")) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    PointAt(server.Port());
+    TGetHtml fetch("/", PrimaryServer);
+    fetch.Start();
+    Finish(fetch);
+    EXPECT_EQ(fetch.FetchStatus, FetchTimedOut);
+    EXPECT_GT(std::strlen(fetch.Reply), 0U);
+}
+
 TEST_F(FetchTest, SilentServerTimesOut) {
     TGetHtml::SetReceiveTimeoutMs(200);
     LoopbackServer server([](Connection& c) { c.Wait(); });
