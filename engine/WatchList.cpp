@@ -64,6 +64,26 @@ bool CutShort(const char* reply, int bytesReceived) {
     return false;
 }
 
+// The status code of the reply's status line ("HTTP/1.0 200 OK"), or 0 without one.
+int ReplyStatus(const char* reply) {
+    if (std::strncmp(reply, "HTTP/", 5) != 0) {
+        return 0;
+    }
+    const char* space = std::strchr(reply, ' ');
+    const char* lineEnd = std::strchr(reply, '\n');
+    if (space == nullptr || (lineEnd != nullptr && space > lineEnd)) {
+        return 0;
+    }
+    int code = 0;
+    for (const char* c = space + 1; c < space + 4; ++c) {
+        if (*c < '0' || *c > '9') {
+            return 0;
+        }
+        code = code * 10 + (*c - '0');
+    }
+    return code;
+}
+
 bool EndsSoon(std::time_t secondsLeft) {
     return secondsLeft > 0 && secondsLeft < kEndingSoonSeconds;
 }
@@ -216,7 +236,10 @@ int AuctionStats::ReadItemPage(AuctionRecord& record) {
         return 2;
     }
     if (bytes < 5000) {
-        return CutShort(fetch->Reply, bytes) ? 2 : 3;
+        // Only the site's own short page says "no such item"; a 503 or any other
+        // status is a failed read that keeps the auction and its snipe.
+        const bool noSuchItem = ReplyStatus(fetch->Reply) == 200 && !CutShort(fetch->Reply, bytes);
+        return noSuchItem ? 3 : 2;
     }
     std::vector<char> text(ReplySize);
     StripTags(fetch->Reply, text.data(), text.size());
@@ -433,6 +456,9 @@ void AuctionStats::RefreshRow(int index) {
     }
     List->InsertRow(std::min(index, List->count()),
                     BuildRowText(Auctions[index], ClockOffset).c_str());
+    // Taking the row out moves the selection to its neighbour; a later menu command
+    // must not hit that other auction.
+    List->SetSelectedIndex(-1);
 }
 
 int AuctionStats::FindAuction(const char* itemNumber) const {

@@ -10,10 +10,11 @@ struct ModeName {
 };
 
 constexpr ModeName ModeNames[] = {
-    {FaultMode::Refuse, "refuse"},     {FaultMode::Silent, "silent"},
-    {FaultMode::Close, "close"},       {FaultMode::MidReply, "midreply"},
-    {FaultMode::Truncate, "truncate"}, {FaultMode::Flood, "flood"},
-    {FaultMode::Garble, "garble"},     {FaultMode::Trickle, "trickle"},
+    {FaultMode::Refuse, "refuse"},         {FaultMode::Silent, "silent"},
+    {FaultMode::Close, "close"},           {FaultMode::MidReply, "midreply"},
+    {FaultMode::Truncate, "truncate"},     {FaultMode::Flood, "flood"},
+    {FaultMode::Garble, "garble"},         {FaultMode::Trickle, "trickle"},
+    {FaultMode::Overloaded, "overloaded"},
 };
 
 constexpr const char* Kinds[] = {"ViewItem",        "MakeBid",      "AcceptBid",       "TimeShow",
@@ -57,6 +58,8 @@ bool FaultModes::Add(Fault fault, std::string& error) {
         fault.bytes = std::max<std::int64_t>(fault.bytes, 60000);
     if (fault.mode == FaultMode::Garble && fault.bytes == 0)
         fault.bytes = 6000;
+    if (fault.mode == FaultMode::Overloaded && fault.bytes == 0)
+        fault.bytes = 2000;
     if (fault.mode == FaultMode::Truncate && fault.bytes == 0)
         fault.bytes = 100;
     std::lock_guard lock(m_mutex);

@@ -10,14 +10,15 @@
 // Misbehaviour on purpose, for the next N requests of a kind, so that the program's
 // handling of a broken site can be tested.
 enum class FaultMode {
-    Refuse,   // reset the connection (RST) without a reply
-    Silent,   // accept, read, answer nothing; hold until the client leaves or hold_ms
-    Close,    // close without sending anything
-    MidReply, // send half the reply, then reset the connection
-    Truncate, // send the first `bytes` bytes of the reply, then close normally
-    Flood,    // send the reply padded to `bytes` (60,000 or more) and hold the connection
-    Garble,   // send `bytes` random bytes, NUL and 8-bit bytes among them, then close
-    Trickle,  // send the reply one byte at a time, `delay_ms` apart
+    Refuse,     // reset the connection (RST) without a reply
+    Silent,     // accept, read, answer nothing; hold until the client leaves or hold_ms
+    Close,      // close without sending anything
+    MidReply,   // send half the reply, then reset the connection
+    Truncate,   // send the first `bytes` bytes of the reply, then close normally
+    Flood,      // send the reply padded to `bytes` (60,000 or more) and hold the connection
+    Garble,     // send `bytes` random bytes, NUL and 8-bit bytes among them, then close
+    Trickle,    // send the reply one byte at a time, `delay_ms` apart
+    Overloaded, // a short "503 Service Unavailable" page (`bytes` long, default 2,000)
 };
 
 struct Fault {

@@ -1,5 +1,6 @@
 #include "FaultPlayer.h"
 
+#include "ReplyBuilder.h"
 #include "SecureRandom.h"
 #include "SocketIo.h"
 
@@ -37,6 +38,21 @@ std::string Padded(const std::string& reply, std::size_t size) {
     return out;
 }
 
+// What an overloaded front end answers in place of the page: the size of the site's own
+// short error page, so that only the status tells the two apart.
+std::string OverloadedReply(std::size_t size) {
+    std::string body =
+        "<html><head><title>503 Service Unavailable</title></head><body>\n"
+        "<h2>Service Unavailable</h2><p>The server is busy. Please try again later.</p>\n";
+    const std::string end = "</body></html>\n";
+    std::string reply = BuildReply(503, "text/html", body + end, false);
+    while (reply.size() < size) {
+        body += "<!-- busy -->\n";
+        reply = BuildReply(503, "text/html", body + end, false);
+    }
+    return reply;
+}
+
 } // namespace
 
 void PlayFault(int fd, const Fault& fault, const std::string& reply,
@@ -68,6 +84,10 @@ void PlayFault(int fd, const Fault& fault, const std::string& reply,
         return;
     case FaultMode::Garble:
         SocketIo::SendAll(fd, Garbage(static_cast<std::size_t>(fault.bytes)));
+        SocketIo::FinishGracefully(fd);
+        return;
+    case FaultMode::Overloaded:
+        SocketIo::SendAll(fd, OverloadedReply(static_cast<std::size_t>(fault.bytes)));
         SocketIo::FinishGracefully(fd);
         return;
     case FaultMode::Trickle: {

@@ -79,6 +79,8 @@ TEST_F(WatchListUpdateTest, AFailedUpdateChangesNoRecordAndSaysWhy) {
         {"silent", {{"hold_ms", 3000}}, "Request Timeout"},
         {"truncate", {{"bytes", 100}}, "Can't connect to server"},
         {"garble", {{"bytes", 6000}}, "Can't connect to server"},
+        // A short 503 page is the size of the site's "no such item" page.
+        {"overloaded", nlohmann::json::object(), "Can't connect to server"},
     };
     site->PlaceBid("bob", number, "15.00"); // what a successful read would bring in
     for (const auto& c : cases) {
@@ -99,6 +101,44 @@ TEST_F(WatchListUpdateTest, AnItemGoneFromTheSiteIsRemovedOnUpdate) {
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Invalid Auction Number")});
     EXPECT_EQ(window->AuctionCount, 0);
     EXPECT_EQ(window->List->count(), 0);
+}
+
+TEST_F(WatchListUpdateTest, AnOverloadedSiteRemovesNoAuctionInEitherPass) {
+    const std::string number = AddRead(3000);
+    AuctionRecord& r = window->Auctions[Index(number)];
+    r.SnipeScheduled = 1;
+    CopyField(r.SnipeMaxBid, "$30.00");
+    CopyField(r.BidKey, "key-1");
+    for (const bool full : {true, false}) {
+        site->AddFault("overloaded", "ViewItem", 1, {{"bytes", 1500}});
+        window->Busy = true;
+        if (full) {
+            window->UpdateAllAuctions(false);
+        } else {
+            window->UpdateDueAuctions();
+        }
+        window->Busy = false;
+        ASSERT_EQ(Index(number), 0) << full;
+        EXPECT_EQ(Record(number).SnipeScheduled, 1) << full;
+        EXPECT_STREQ(Record(number).BidKey, "key-1") << full;
+    }
+}
+
+TEST_F(WatchListUpdateTest, AnUpdatedRowLeavesNothingSelected) {
+    // The row below must not inherit the selection: the next menu command would hit it.
+    const std::string first = AddRead(3000);
+    const std::string second = AddRead(7200);
+    auto& later = window->Auctions[Index(second)];
+    later.SnipeScheduled = 1;
+    CopyField(later.BidKey, "key-2");
+    window->List->SetSelectedIndex(Index(first));
+    window->DispatchCommand(200, 2); // update the selected auction
+    EXPECT_EQ(window->List->SelectedIndex(), -1);
+    window->DispatchCommand(609); // cancel the selected snipe: there is none selected
+    EXPECT_EQ(Record(second).SnipeScheduled, 1);
+    window->List->SetSelectedIndex(Index(second));
+    window->RefreshRow(Index(second));
+    EXPECT_EQ(window->List->SelectedIndex(), -1);
 }
 
 TEST_F(WatchListUpdateTest, BothPassesReadEveryAuctionAndDropUnknownOnes) {
