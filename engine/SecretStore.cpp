@@ -1,6 +1,9 @@
 #include "SecretStore.h"
 
+#include "PasswordText.h"
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <qt6keychain/keychain.h>
@@ -8,99 +11,118 @@
 
 namespace {
 
-struct JobResult {
-    bool finished = false;
-    QKeychain::Error error = QKeychain::OtherError;
-    QString text;
-};
-
-// Runs a configured job until it finishes or the time-out passes. A job that outlives
-// the time-out deletes itself when it ends; its late result goes nowhere.
-JobResult RunJob(QKeychain::Job* job, int timeoutMs) {
-    JobResult result;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job* done) {
-        result.finished = true;
-        result.error = done->error();
-        if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(done)) {
-            result.text = read->textData();
-        }
-        loop.quit();
-    });
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false); // never a clear-text copy
-    timer.start(timeoutMs);
-    job->start();
-    if (!result.finished) {
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    return result;
-}
-
 bool HaveEventLoop() {
     return QCoreApplication::instance() != nullptr;
 }
 
+// Starts a configured job; done runs from the event loop when it finishes. The job
+// deletes itself afterwards.
+void RunJob(QKeychain::Job* job, std::function<void(QKeychain::Job*)> done) {
+    QObject::connect(job, &QKeychain::Job::finished, job,
+                     [done = std::move(done)](QKeychain::Job* finished) { done(finished); });
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false); // never a clear-text copy
+    job->start();
+}
+
 SecretBackend* g_backend = nullptr;
+int g_pendingWrites = 0;
 
 SecretBackend& Backend() {
     static KeychainSecretBackend keychain;
     return g_backend != nullptr ? *g_backend : keychain;
 }
 
+SecretBackend::Done CountedWrite(SecretBackend::Done done) {
+    ++g_pendingWrites;
+    return [done = std::move(done)](bool ok) {
+        --g_pendingWrites;
+        if (done) {
+            done(ok);
+        }
+    };
+}
+
 } // namespace
 
-KeychainSecretBackend::KeychainSecretBackend(QString service, QString key, int timeoutMs)
-    : m_service(std::move(service)), m_key(std::move(key)), m_timeoutMs(timeoutMs) {}
+KeychainSecretBackend::KeychainSecretBackend(QString service, QString key)
+    : m_service(std::move(service)), m_key(std::move(key)) {}
 
-std::optional<std::string> KeychainSecretBackend::Load() {
+void KeychainSecretBackend::Load(LoadDone done) {
     if (!HaveEventLoop()) {
-        return std::nullopt;
+        done(std::nullopt);
+        return;
     }
     auto* job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(m_key);
-    const JobResult result = RunJob(job, m_timeoutMs);
-    if (!result.finished || result.error != QKeychain::NoError) {
-        return std::nullopt;
-    }
-    return result.text.toStdString();
+    RunJob(job, [done = std::move(done)](QKeychain::Job* finished) {
+        auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(finished);
+        if (read == nullptr || finished->error() != QKeychain::NoError) {
+            done(std::nullopt);
+            return;
+        }
+        done(PasswordBytesFor(read->textData(), std::string::npos));
+    });
 }
 
-bool KeychainSecretBackend::Save(std::string_view password) {
+void KeychainSecretBackend::Save(std::string_view password, Done done) {
     if (!HaveEventLoop()) {
-        return false;
+        done(false);
+        return;
     }
     auto* job = new QKeychain::WritePasswordJob(m_service);
     job->setKey(m_key);
-    job->setTextData(QString::fromUtf8(password.data(), static_cast<qsizetype>(password.size())));
-    const JobResult result = RunJob(job, m_timeoutMs);
-    return result.finished && result.error == QKeychain::NoError;
+    job->setTextData(PasswordTextFor(password));
+    RunJob(job, [done = std::move(done)](QKeychain::Job* finished) {
+        done(finished->error() == QKeychain::NoError);
+    });
 }
 
-bool KeychainSecretBackend::Erase() {
+void KeychainSecretBackend::Erase(Done done) {
     if (!HaveEventLoop()) {
-        return false;
+        done(false);
+        return;
     }
     auto* job = new QKeychain::DeletePasswordJob(m_service);
     job->setKey(m_key);
-    const JobResult result = RunJob(job, m_timeoutMs);
-    return result.finished &&
-           (result.error == QKeychain::NoError || result.error == QKeychain::EntryNotFound);
+    RunJob(job, [done = std::move(done)](QKeychain::Job* finished) {
+        done(finished->error() == QKeychain::NoError ||
+             finished->error() == QKeychain::EntryNotFound);
+    });
 }
 
-std::string LoadStoredPassword() {
-    return Backend().Load().value_or(std::string());
+void LoadStoredPassword(SecretBackend::LoadDone done) {
+    Backend().Load(std::move(done));
 }
 
-bool StorePassword(std::string_view password) {
-    return Backend().Save(password);
+void StorePassword(std::string_view password, SecretBackend::Done done) {
+    Backend().Save(password, CountedWrite(std::move(done)));
 }
 
-bool EraseStoredPassword() {
-    return Backend().Erase();
+void EraseStoredPassword(SecretBackend::Done done) {
+    Backend().Erase(CountedWrite(std::move(done)));
+}
+
+int PendingSecretWrites() {
+    return g_pendingWrites;
+}
+
+void FinishSecretWrites(int timeoutMs) {
+    if (g_pendingWrites == 0 || !HaveEventLoop()) {
+        return;
+    }
+    // Only after the main window has gone: no clock, snipe or command waits behind this.
+    QEventLoop loop;
+    QTimer poll;
+    QElapsedTimer since;
+    since.start();
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (g_pendingWrites == 0 || since.elapsed() >= timeoutMs) {
+            loop.quit();
+        }
+    });
+    poll.start(10);
+    loop.exec();
 }
 
 void SetSecretBackend(SecretBackend* backend) {

@@ -5,49 +5,58 @@
 // before ls.cfg names the user ID). It is never written anywhere else: when no keyring
 // can be reached, saving fails and the password stays in the main window's memory for
 // this session only.
+//
+// Every call is asynchronous: it returns at once and reports through its callback from
+// the event loop, however long the keyring takes (an unlock prompt may wait for the user
+// without limit) or never, when it never answers. Nothing waits for it.
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
-// Where passwords are kept; tests put a fake in place with SetSecretBackend.
+// Where passwords are kept; tests put a fake in place with SetSecretBackend. Passwords
+// are the bytes the program sends to the site (PasswordText.h).
 class SecretBackend {
 public:
+    using LoadDone = std::function<void(std::optional<std::string>)>;
+    using Done = std::function<void(bool)>;
     virtual ~SecretBackend() = default;
     // The stored password; nullopt when none is stored or the keyring cannot be reached.
-    virtual std::optional<std::string> Load() = 0;
-    virtual bool Save(std::string_view password) = 0;
+    virtual void Load(LoadDone done) = 0;
+    virtual void Save(std::string_view password, Done done) = 0;
     // True when no password is stored afterwards.
-    virtual bool Erase() = 0;
+    virtual void Erase(Done done) = 0;
 };
 
-// The Secret Service through QtKeychain. Each call runs its job to the end in a local
-// event loop, at most timeoutMs, and needs a QCoreApplication; without one it fails.
+// The Secret Service through QtKeychain; needs a QCoreApplication, without one every
+// call fails at once.
 class KeychainSecretBackend final : public SecretBackend {
 public:
-    static constexpr int DefaultTimeoutMs = 10000;
-
     explicit KeychainSecretBackend(QString service = QStringLiteral("lotsentry"),
-                                   QString key = QStringLiteral("password"),
-                                   int timeoutMs = DefaultTimeoutMs);
+                                   QString key = QStringLiteral("password"));
 
-    std::optional<std::string> Load() override;
-    bool Save(std::string_view password) override;
-    bool Erase() override;
+    void Load(LoadDone done) override;
+    void Save(std::string_view password, Done done) override;
+    void Erase(Done done) override;
 
 private:
     QString m_service;
     QString m_key;
-    int m_timeoutMs;
 };
 
-// What the main window uses: LoadSettings takes the password with LoadStoredPassword
-// (empty when none), SaveSettings hands it to StorePassword when it is longer than one
-// character. A false result needs no message: the password is simply not kept.
-std::string LoadStoredPassword();
-bool StorePassword(std::string_view password);
-bool EraseStoredPassword();
+// What the main window uses. LoadSettings reads the password with LoadStoredPassword;
+// the settings window's "keep" stores or erases it. A false result needs no message:
+// the password is simply not kept.
+void LoadStoredPassword(SecretBackend::LoadDone done);
+void StorePassword(std::string_view password, SecretBackend::Done done = {});
+void EraseStoredPassword(SecretBackend::Done done = {});
+// Stores and erases not answered yet.
+int PendingSecretWrites();
+// At exit: lets the event loop run until the writes have been answered, at most
+// timeoutMs, so that a password kept just before quitting is not lost.
+void FinishSecretWrites(int timeoutMs);
 
 // Tests: replaces the Secret Service (not owned); nullptr restores it.
 void SetSecretBackend(SecretBackend* backend);

@@ -2,7 +2,13 @@
 
 #include "AuctionStats.h"
 #include "BitmapResources.h"
+#include "SecretStore.h"
 #include "SingleCopy.h"
+
+namespace {
+// Within the two seconds a quit may take.
+constexpr int kSecretWriteGraceMs = 1000;
+} // namespace
 
 TListBoxApp::TListBoxApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("lotsentry"));
@@ -33,5 +39,7 @@ int TListBoxApp::Run(SingleCopy* copy) {
     }
     const int code = exec();
     m_mainWindow.reset();
+    // A password kept just before the quit still reaches the keyring.
+    FinishSecretWrites(kSecretWriteGraceMs);
     return code;
 }

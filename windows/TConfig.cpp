@@ -5,6 +5,7 @@
 #include "CommandPost.h"
 #include "FramedCheckBox.h"
 #include "HandOver.h"
+#include "PasswordText.h"
 #include "SharedFonts.h"
 
 #include <QCheckBox>
@@ -41,7 +42,8 @@ TConfig::TConfig(QWidget* mainWindow, const WindowColors& colors, ProgramSetting
     m_userIdEdit = MakeEdit(10, 23, 300, EnteredUserId);
     m_userIdEdit->setMaxLength(UserIdLimit);
     MakeLabel(10, 46, 200, QStringLiteral("Password:"), false);
-    m_passwordEdit = MakeEdit(10, 62, 300, EnteredPassword);
+    m_passwordEdit = MakeEdit(10, 62, 300, "");
+    m_passwordEdit->setText(PasswordTextFor(EnteredPassword));
     m_passwordEdit->setMaxLength(PasswordLimit);
     // Masked, and Qt refuses to copy or drag a masked text out of the box.
     m_passwordEdit->setEchoMode(QLineEdit::Password);
@@ -157,7 +159,7 @@ int TConfig::ReadSnipeOffset(const QString& text) {
 }
 
 void TConfig::Keep() {
-    CopyField(EnteredPassword, m_passwordEdit->text().left(PasswordLimit).toLatin1().constData());
+    CopyField(EnteredPassword, PasswordBytesFor(m_passwordEdit->text(), PasswordLimit));
     CopyField(EnteredUserId, m_userIdEdit->text().left(UserIdLimit).toLatin1().constData());
     m_settings.SnipeOffset = ReadSnipeOffset(m_offsetEdit->text());
     m_settings.NotifyAlmostOver = m_notifyBox->isChecked();
