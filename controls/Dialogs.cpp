@@ -1,36 +1,79 @@
 #include "Dialogs.h"
 
+#include "Termination.h"
+
+#include <QApplication>
+#include <QDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QList>
 #include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
 
 namespace {
+
 DialogHandler* g_handler = nullptr;
+QList<QPointer<QDialog>> g_open;
+
+// Runs a box as a counted nested wait that CancelOpenDialogs can end; a box is never
+// opened once the program is terminating. -1 when it was not shown or was cancelled.
+int RunDialog(QDialog& dialog) {
+    if (ProgramTerminationRequested()) {
+        return -1;
+    }
+    const ScopedNestedWait nested;
+    g_open.append(QPointer<QDialog>(&dialog));
+    const int result = dialog.exec();
+    g_open.removeAll(QPointer<QDialog>(&dialog));
+    g_open.removeAll(QPointer<QDialog>());
+    return result;
 }
 
-void SetDialogHandler(DialogHandler* handler) { g_handler = handler; }
+} // namespace
+
+void SetDialogHandler(DialogHandler* handler) {
+    g_handler = handler;
+}
+
+void CancelOpenDialogs() {
+    // Newest first: an inner box's loop must end before the one it sits in.
+    for (qsizetype i = g_open.size() - 1; i >= 0; --i) {
+        if (QDialog* dialog = g_open.at(i).data()) {
+            dialog->done(-1);
+        }
+    }
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+    }
+}
 
 void ShowMessage(QWidget* owner, const QString& text, const QString& title, bool information) {
     if (g_handler != nullptr) {
-        g_handler->Message(owner, title, text, information);
+        if (!ProgramTerminationRequested()) {
+            g_handler->Message(owner, title, text, information);
+        }
         return;
     }
     QMessageBox box(information ? QMessageBox::Information : QMessageBox::NoIcon, title, text,
                     QMessageBox::Ok, owner);
-    box.exec();
+    RunDialog(box);
 }
 
 bool AskYesNo(QWidget* owner, const QString& text, const QString& title) {
     if (g_handler != nullptr) {
-        return g_handler->Ask(owner, title, text);
+        return !ProgramTerminationRequested() && g_handler->Ask(owner, title, text);
     }
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, owner);
-    return box.exec() == QMessageBox::Yes;
+    return RunDialog(box) == QMessageBox::Yes;
 }
 
 std::optional<QString> AskText(QWidget* owner, const QString& caption, const QString& prompt,
                                int maxLength) {
     if (g_handler != nullptr) {
+        if (ProgramTerminationRequested()) {
+            return std::nullopt;
+        }
         return g_handler->Input(owner, caption, prompt, maxLength);
     }
     QInputDialog dialog(owner);
@@ -40,7 +83,7 @@ std::optional<QString> AskText(QWidget* owner, const QString& caption, const QSt
     if (auto* edit = dialog.findChild<QLineEdit*>()) {
         edit->setMaxLength(maxLength);
     }
-    if (dialog.exec() != QDialog::Accepted) {
+    if (RunDialog(dialog) != QDialog::Accepted) {
         return std::nullopt;
     }
     return dialog.textValue();

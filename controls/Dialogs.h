@@ -5,7 +5,9 @@
 
 class QWidget;
 
-// Every message box and input dialog goes through here, so tests can answer them.
+// Every message box and input dialog goes through here, so tests can answer them and a
+// termination request can cancel them. Once the program is terminating none is shown: a
+// message is dropped, a question is answered No, an input is cancelled.
 class DialogHandler {
 public:
     virtual ~DialogHandler() = default;
@@ -19,11 +21,16 @@ public:
 // Replaces the real dialogs (nullptr restores them). The handler is not owned.
 void SetDialogHandler(DialogHandler* handler);
 
+// Ends every box and input dialog that is up (a question gets No, an input is
+// cancelled) and closes any open popup menu; for the termination request.
+void CancelOpenDialogs();
+
 // An OK box; title "lotsentry" unless given.
-void ShowMessage(QWidget* owner, const QString& text, const QString& title = QStringLiteral("lotsentry"),
-                 bool information = false);
+void ShowMessage(QWidget* owner, const QString& text,
+                 const QString& title = QStringLiteral("lotsentry"), bool information = false);
 // A Yes/No question; true for Yes.
-bool AskYesNo(QWidget* owner, const QString& text, const QString& title = QStringLiteral("lotsentry"));
+bool AskYesNo(QWidget* owner, const QString& text,
+              const QString& title = QStringLiteral("lotsentry"));
 // The input dialog; nullopt when cancelled.
 std::optional<QString> AskText(QWidget* owner, const QString& caption, const QString& prompt,
                                int maxLength);

@@ -4,6 +4,7 @@
 #include "CommandPost.h"
 #include "RowDelegate.h"
 #include "RowText.h"
+#include "Termination.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -189,7 +190,11 @@ void ODListBox::ForwardPopupCommand(int popupId) {
 }
 
 void ODListBox::ShowPopup(const QPoint& globalPosition) {
+    if (ProgramTerminationRequested()) {
+        return;
+    }
     std::unique_ptr<QMenu> menu(CreatePopupMenu());
+    const ScopedNestedWait nested; // a termination request closes it
     menu->exec(globalPosition);
 }
 

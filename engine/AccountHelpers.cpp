@@ -46,6 +46,7 @@ void AuctionStats::ConfirmQuit() {
         return;
     }
     m_quitConfirmed = true;
+    hide(); // at once, whatever the clean-up takes
     // Inside the window system's close request the accepted event closes the window.
     if (!m_inCloseEvent) {
         close();
@@ -146,6 +147,12 @@ void AuctionStats::ApplyAccount() {
         return;
     }
     Busy = true;
+    // The settings window opened before the keyring answered showed no password; left
+    // as shown, it must not replace (or erase) the one that has arrived since.
+    if (m_passwordOffered && std::strcmp(EnteredPassword, m_passwordOffered->c_str()) == 0) {
+        CopyField(EnteredPassword, Password);
+    }
+    m_passwordOffered.reset();
     if (EnteredUserId[0] == '\0') {
         setWindowTitle(QStringLiteral("lotsentry"));
     } else if (IsUnusableAccountText(EnteredUserId)) {
@@ -156,16 +163,36 @@ void AuctionStats::ApplyAccount() {
         ShowMessage(this, QStringLiteral("Invalid password"));
         CopyField(EnteredPassword, Password);
     }
+    const bool userChanges = std::strcmp(EnteredUserId, UserId) != 0;
+    // Another account's auctions are not carried over: the list is emptied, and prepared
+    // snipes are not dropped without asking.
+    if (userChanges && std::strlen(EnteredUserId) >= 2 && HasPreparedSnipes() &&
+        !AskYesNo(this, QStringLiteral("Changing the user ID empties the watch list and "
+                                       "cancels its prepared snipes.\nChange the user ID?"))) {
+        Busy = false;
+        return;
+    }
+    char previous[sizeof Password] = {};
+    CopyField(previous, Password);
     CopyField(Password, EnteredPassword);
-    if (std::strcmp(EnteredUserId, UserId) != 0) {
+    KeepPassword(previous);
+    if (userChanges) {
         CopyField(UserId, EnteredUserId);
-        // Another account's auctions are not carried over.
         if (std::strlen(UserId) >= 2) {
             ClearWatchList();
             setWindowTitle(CaptionFor(UserId));
         }
     }
     Busy = false;
+}
+
+bool AuctionStats::HasPreparedSnipes() const {
+    for (int i = 0; i < AuctionCount && i < 100; ++i) {
+        if (Auctions[i].SnipeScheduled != 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void AuctionStats::ClearWatchList() {

@@ -113,6 +113,8 @@ QString AuctionStats::CaptionFor(const char* userId) {
 }
 
 void AuctionStats::PostCloseMessage() {
+    // Gone from the screen at once; the close itself waits for the event loop.
+    hide();
     QMetaObject::invokeMethod(
         this,
         [this] {

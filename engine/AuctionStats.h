@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -151,6 +152,13 @@ public:
     // A password came from the store or an old file at load: clearing it must also
     // clear the stored copy, or it would come back at the next start.
     bool PasswordWasStored = false;
+    // After Password has changed from previous: stores it in the keyring (or erases the
+    // stored one when it was cleared), without waiting for the answer.
+    void KeepPassword(const char* previous);
+    // LoadSettings has run (SaveSettings writes nothing before).
+    bool SettingsLoaded() const { return m_settingsLoaded; }
+    // The keyring has not answered the read at start yet.
+    bool PasswordReadPending() const { return m_passwordReadPending; }
 
     // ---- completed-auction log (EndedLog.cpp) ----
     // Appends the entry of a removed, ended auction to this month's log at once, after
@@ -176,7 +184,11 @@ public:
     void OpenItemPage(); // 606
     // The item page of an auction in the browser, for 606 and the notifications' action.
     void OpenItemPageOf(const char* itemNumber);
-    void ApplyAccount(); // 13, with EnteredUserId and EnteredPassword
+    // 13, with EnteredUserId and EnteredPassword; asks first when another user ID would
+    // drop prepared snipes (No keeps account and list), and keeps a changed password in
+    // the keyring.
+    void ApplyAccount();
+    bool HasPreparedSnipes() const;
     void ClearWatchList();
 
     // ---- tracking the user's own account (Tracking.cpp) ----
@@ -310,6 +322,12 @@ private:
     bool m_quitConfirmed = false;
     bool m_inCloseEvent = false;
     bool m_cleanedUp = false;
+    bool m_settingsLoaded = false;
+    // False when ls.cfg exists but is no regular file or cannot be read: left alone.
+    bool m_settingsFileUsable = true;
+    bool m_passwordReadPending = false;
+    // What the settings window was opened with, while the keyring read was pending.
+    std::optional<std::string> m_passwordOffered;
     // Manual move and resize where the window system does not do them.
     enum class Drag { None, Move, Resize };
     Drag m_drag = Drag::None;

@@ -1,6 +1,7 @@
 // The one timer handler: what runs when.
 #include "AuctionStats.h"
 #include "DoorbellSound.h"
+#include "Termination.h"
 #include "TimeFormats.h"
 
 #include <QRect>
@@ -44,7 +45,7 @@ void AuctionStats::StartupCheck() {
     KillTimer(4);
     SyncClock();
     Busy = true;
-    if (Settings.CheckOnStartup) {
+    if (Settings.CheckOnStartup && !ProgramTerminationRequested()) {
         if (TrackBids() > 0) {
             TrackListings();
             RefreshList();
@@ -53,8 +54,8 @@ void AuctionStats::StartupCheck() {
         SetStatus(0, 0, false);
     }
     Busy = false;
-    if (m_cleanedUp) {
-        return; // closed during the check
+    if (m_cleanedUp || ProgramTerminationRequested()) {
+        return; // closed, or closing, during the check
     }
     StartTimer(1, kUpdatePeriodMs);
     StartTimer(2, kTrackingPeriodMs);

@@ -2,9 +2,11 @@
 // once at clean-up. The password lives in the Secret Service, never in the file; a
 // kind-3 line from an old file is still read, and never written again.
 #include "AuctionStats.h"
+#include "Dialogs.h"
 #include "SecretStore.h"
 #include "SettingsFileFormat.h"
 
+#include <QPointer>
 #include <cstring>
 #include <memory>
 
@@ -15,25 +17,29 @@ const char* const kSettingsFile = "ls.cfg";
 constexpr int kFixedHeight = 56;
 constexpr int kRowHeight = 13;
 
+QString UnusableFileText(SettingsFileState state) {
+    return state == SettingsFileState::NotAFile
+               ? QStringLiteral("ls.cfg is not a regular file, so it was not read.\n"
+                                "lotsentry starts with its default settings and will "
+                                "not write ls.cfg.")
+               : QStringLiteral("ls.cfg cannot be read.\nlotsentry starts with its default "
+                                "settings and will not write ls.cfg.");
+}
+
 } // namespace
 
 void AuctionStats::LoadSettings() {
     auto stored = std::make_unique<StoredSettings>();
-    const bool opened = LoadSettingsFile(kSettingsFile, *stored);
-    std::string password;
-    if (opened) {
-        password = LoadStoredPassword();
-        if (stored->HasLegacyPassword) {
-            password = stored->LegacyPassword;
-        }
-    }
+    const SettingsFileState state = LoadSettingsFile(kSettingsFile, *stored);
+    m_settingsFileUsable = state == SettingsFileState::Read || state == SettingsFileState::Missing;
     VisibleRows = stored->VisibleRows;
     Settings = stored->Settings;
     ClockSynced = stored->ClockSynced;
     ClockOffset = stored->ClockOffset;
     CopyField(UserId, stored->UserId);
-    CopyField(Password, password);
-    PasswordWasStored = !password.empty();
+    CopyField(Password, "");
+    PasswordWasStored = false;
+    m_passwordReadPending = false;
     for (int i = 0; i < AuctionCount; ++i) {
         InitAuctionRecord(Auctions[i]);
     }
@@ -44,9 +50,49 @@ void AuctionStats::LoadSettings() {
         NoteEndTold(stored->Auctions[i].ItemNumber, stored->EndTold[i]);
     }
     SnipePending = stored->SnipePending;
+    m_settingsLoaded = true;
+
+    if (!m_settingsFileUsable) {
+        // From the event loop: set-up does not wait for the user.
+        const QString text = UnusableFileText(state);
+        QMetaObject::invokeMethod(
+            this, [this, text] { ShowMessage(this, text); }, Qt::QueuedConnection);
+        return;
+    }
+    if (state != SettingsFileState::Read) {
+        return;
+    }
+    if (stored->HasLegacyPassword) {
+        // The next save drops the kind-3 line: the keyring keeps the password from now on.
+        CopyField(Password, stored->LegacyPassword);
+        PasswordWasStored = Password[0] != '\0';
+        if (std::strlen(Password) > 1) {
+            StorePassword(Password);
+        }
+        return;
+    }
+    // The keyring may take its time (an unlock prompt waits for the user): the window
+    // runs meanwhile, and a password the user enters first wins.
+    m_passwordReadPending = true;
+    const QPointer<AuctionStats> self(this);
+    LoadStoredPassword([self](std::optional<std::string> password) {
+        if (self.isNull() || !self->m_passwordReadPending) {
+            return;
+        }
+        self->m_passwordReadPending = false;
+        if (password && !password->empty()) {
+            CopyField(self->Password, *password);
+            self->PasswordWasStored = true;
+        }
+    });
 }
 
 void AuctionStats::SaveSettings() {
+    // Never over a file that could not be read, nor before it was read: that would
+    // replace the user's list with the defaults.
+    if (!m_settingsLoaded || !m_settingsFileUsable) {
+        return;
+    }
     auto stored = std::make_unique<StoredSettings>();
     stored->VisibleRows = CurrentVisibleRows();
     stored->Settings = Settings;
@@ -63,10 +109,20 @@ void AuctionStats::SaveSettings() {
     }
     // Written beside ls.cfg and renamed over it: a crash mid-write keeps the old file.
     WriteFileAtomically(kSettingsFile, WriteSettingsText(*stored));
+}
+
+void AuctionStats::KeepPassword(const char* previous) {
+    if (std::strcmp(previous, Password) == 0) {
+        return;
+    }
+    // A password the user has set must not be overwritten by a late keyring answer.
+    m_passwordReadPending = false;
     if (std::strlen(Password) > 1) {
         StorePassword(Password);
+        PasswordWasStored = true;
     } else if (Password[0] == '\0' && PasswordWasStored) {
         EraseStoredPassword();
+        PasswordWasStored = false;
     }
 }
 

@@ -420,11 +420,27 @@ std::string WriteSettingsText(const StoredSettings& s) {
     return out;
 }
 
-bool LoadSettingsFile(const std::string& path, StoredSettings& settings) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+SettingsFileState LoadSettingsFile(const std::string& path, StoredSettings& settings) {
+    // Non-blocking, so that a FIFO in its place cannot hold the start-up; anything but a
+    // regular file is not read at all.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd >= 0) {
+        struct stat info = {};
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(fd);
+            settings = MissingFileValues();
+            return SettingsFileState::NotAFile;
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
+    if (fd < 0) {
+        settings = MissingFileValues();
+        return errno == ENOENT || errno == ENOTDIR ? SettingsFileState::Missing
+                                                   : SettingsFileState::Unreadable;
+    }
     std::string text;
-    bool readable = fd >= 0;
-    if (readable) {
+    bool readable = true;
+    {
         char buffer[16384];
         while (text.size() < MaxSettingsFileBytes) {
             const ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -432,7 +448,7 @@ bool LoadSettingsFile(const std::string& path, StoredSettings& settings) {
                 continue;
             }
             if (got < 0) {
-                readable = false; // a directory, or an I/O error
+                readable = false; // an I/O error
                 break;
             }
             if (got == 0) {
@@ -444,14 +460,14 @@ bool LoadSettingsFile(const std::string& path, StoredSettings& settings) {
     }
     if (!readable) {
         settings = MissingFileValues();
-        return false;
+        return SettingsFileState::Unreadable;
     }
     if (text.size() > MaxSettingsFileBytes) {
         text.resize(MaxSettingsFileBytes);
     }
     settings = StartValues();
     ReadSettingsText(text, settings);
-    return true;
+    return SettingsFileState::Read;
 }
 
 namespace {

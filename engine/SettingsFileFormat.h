@@ -16,11 +16,10 @@
 //   7  SnipeQuantity <tab> SnipeMaxBid <tab> BidKey (only after a 6 with SnipeScheduled 1)
 // Any other kind ends the reading; what was read before it stays.
 //
-// LoadSettings: LoadSettingsFile("ls.cfg", s); when it returned true the password is
-// LoadStoredPassword() (SecretStore.h), replaced by s.LegacyPassword when
-// s.HasLegacyPassword; when false there is no password. SaveSettings: fill a
-// StoredSettings, WriteFileAtomically("ls.cfg", WriteSettingsText(s)), and
-// StorePassword(Password) when it is longer than one character.
+// LoadSettings: LoadSettingsFile("ls.cfg", s); when the file was read the password comes
+// from the keyring (SecretStore.h), replaced by s.LegacyPassword when s.HasLegacyPassword.
+// SaveSettings: fill a StoredSettings and WriteFileAtomically("ls.cfg",
+// WriteSettingsText(s)); never over a file that LoadSettings could not use.
 
 #include "AuctionRecord.h"
 #include "ProgramSettings.h"
@@ -74,9 +73,13 @@ bool ReadSettingsText(std::string_view text, StoredSettings& settings);
 std::string WriteSettingsText(const StoredSettings& settings);
 
 // Reads the file at path (at most MaxSettingsFileBytes of it) on top of StartValues().
-// Returns false, with settings set to MissingFileValues(), when it cannot be opened.
+// Anything but Read leaves settings at MissingFileValues(). Only a regular file is read:
+// a FIFO, a device or a directory in its place is NotAFile, and is never opened in a
+// way that could block; a file that exists but cannot be read is Unreadable. Neither
+// of those two may be replaced, or the user's file would be lost.
+enum class SettingsFileState { Read, Missing, NotAFile, Unreadable };
 constexpr std::size_t MaxSettingsFileBytes = 4 * 1024 * 1024;
-bool LoadSettingsFile(const std::string& path, StoredSettings& settings);
+SettingsFileState LoadSettingsFile(const std::string& path, StoredSettings& settings);
 
 // Replaces the file at path with text: writes path + ".tmp" in the same directory,
 // flushes it to disk and renames it over path. On any failure the old file stays as it

@@ -7,6 +7,7 @@
 #include "ResumeWatch.h"
 #include "SiteRequests.h"
 #include "TGetHtml.h"
+#include "Termination.h"
 #include "TimeFormats.h"
 #include "WaitForFetch.h"
 
@@ -33,7 +34,8 @@ QString FiringReason(const char* itemNumber) {
 bool AuctionStats::FireDueSnipe() {
     // Every tick looks, whether or not a list redraw has noticed the auction's last half
     // hour: a snipe must not depend on when the list was last drawn.
-    if (!ClockSynced || AuctionCount <= 0) {
+    // No new bid leaves while the program is ending: the snipe stays in ls.cfg.
+    if (!ClockSynced || AuctionCount <= 0 || ProgramTerminationRequested()) {
         return false;
     }
     for (int i = 0; i < AuctionCount && i < 100; ++i) {

@@ -1,26 +1,50 @@
 #include "TerminationSignals.h"
 
 #include "AuctionStats.h"
+#include "Dialogs.h"
+#include "Termination.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
-constexpr int kBusyRetryMs = 100;
+constexpr int kUnwindPollMs = 20;
+// Waits stop within a tick of the request; this is for one that does not.
+constexpr int kForceCloseMs = 2500;
 int g_pipe[2] = {-1, -1};
 
 void OnSignal(int) {
     const int saved = errno;
+    RequestProgramTermination();
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &byte, 1);
     errno = saved;
+}
+
+void CloseOnceUnwound(const QPointer<AuctionStats>& window, const QElapsedTimer& since) {
+    if (window.isNull()) {
+        return;
+    }
+    CancelOpenDialogs();
+    const bool unwound = ActiveNestedWaits() == 0 && !window->Busy;
+    if (unwound || since.elapsed() >= kForceCloseMs) {
+        window->PostCloseMessage();
+        return;
+    }
+    QTimer::singleShot(kUnwindPollMs, window, [window, since] { CloseOnceUnwound(window, since); });
 }
 
 } // namespace
@@ -66,14 +90,27 @@ void TerminationSignals::Drain() {
     }
 }
 
-void CloseWhenIdle(AuctionStats* window) {
+void EndForTermination(AuctionStats* window) {
+    RequestProgramTermination();
     if (window == nullptr) {
+        QCoreApplication::quit();
         return;
     }
-    if (window->Busy) {
-        QPointer<AuctionStats> guarded(window);
-        QTimer::singleShot(kBusyRetryMs, window, [guarded] { CloseWhenIdle(guarded.data()); });
+    window->hide();
+    QElapsedTimer since;
+    since.start();
+    // Queued: this may run deep inside a wait, which must first see the request.
+    const QPointer<AuctionStats> guarded(window);
+    QTimer::singleShot(0, window, [guarded, since] { CloseOnceUnwound(guarded, since); });
+}
+
+void ArmExitDeadline(int ms) {
+    static std::atomic<bool> armed{false};
+    if (armed.exchange(true)) {
         return;
     }
-    window->PostCloseMessage();
+    std::thread([ms] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        ::_exit(EXIT_FAILURE);
+    }).detach();
 }

@@ -8,8 +8,10 @@ class QSocketNotifier;
 
 // SIGTERM, SIGINT and SIGHUP (a logout, a shutdown, kill) end the program the way a
 // confirmed quit does, so that the snipes and auctions added since the start are written
-// to ls.cfg. The signal handler only writes a byte to a pipe; onSignal runs in the event
-// loop. One instance at a time; the destructor restores the default actions.
+// to ls.cfg. The handler sets the program's termination request, which every wait
+// honours at once, and writes a byte to a pipe; onSignal then runs in the event loop,
+// wherever it is nested. One instance at a time; the destructor restores the default
+// actions.
 class TerminationSignals final : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +27,12 @@ private:
     QSocketNotifier* m_notifier = nullptr;
 };
 
-// Closes the main window without asking once no operation is talking to the site (an
-// update pass or a bid in progress finishes first).
-void CloseWhenIdle(AuctionStats* window);
+// Ends the program for a termination request: the boxes, dialogs and menus that are up
+// are cancelled and the window is hidden at once; once the nested waits have unwound
+// (at most a couple of seconds) the window closes without asking, which writes ls.cfg
+// and the completed-auction log.
+void EndForTermination(AuctionStats* window);
+
+// The last resort of the real program: ends the process after ms milliseconds should
+// anything still hold it. Armed once; later calls do nothing.
+void ArmExitDeadline(int ms);

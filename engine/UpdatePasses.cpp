@@ -7,6 +7,7 @@
 #include "Dialogs.h"
 #include "ODListBox.h"
 #include "TODButton.h"
+#include "Termination.h"
 #include "TimeFormats.h"
 
 #include <set>
@@ -72,6 +73,10 @@ void AuctionStats::UpdateAllAuctions(bool report) {
         AuctionRecord copy = before;
         const int result = FetchAuction(copy);
         if (result == 7) {
+            if (ProgramTerminationRequested()) {
+                ShowStopButton(false);
+                return; // the program is ending: no question, no further reads
+            }
             if (AskYesNo(this, QStringLiteral("Quit lotsentry?"))) {
                 PostCloseMessage();
                 return;

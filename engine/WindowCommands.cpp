@@ -35,6 +35,9 @@ void AuctionStats::ShowDetails() {
 
 void AuctionStats::OpenSettings() {
     FocusAboutButton(*this);
+    if (m_passwordReadPending) {
+        m_passwordOffered = std::string(Password);
+    }
     // A new window takes the keyboard too, so the user can type at once.
     TConfig::OpenOrRaise(this, CopyWindowColors(Colors), Settings, UserId, Password)
         ->BringToFront();

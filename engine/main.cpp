@@ -8,6 +8,10 @@
 #include <QDir>
 #include <csignal>
 
+namespace {
+constexpr int kTerminationDeadlineMs = 4500;
+}
+
 int main(int argc, char** argv) {
     // A peer that closes its socket must not end the program.
     std::signal(SIGPIPE, SIG_IGN);
@@ -18,7 +22,11 @@ int main(int argc, char** argv) {
         return RunAsLaterCopy(app, copy.Folder());
     }
     SetSiteConfig(LoadSiteConfig("site.cfg"));
-    // A logout or shutdown closes the window as a confirmed quit does: ls.cfg is written.
-    const TerminationSignals terminationSignals([&app] { CloseWhenIdle(app.MainWindow()); });
+    // A logout or shutdown closes the window as a confirmed quit does: ls.cfg is written,
+    // and the program is gone within five seconds whatever it was waiting for.
+    const TerminationSignals terminationSignals([&app] {
+        ArmExitDeadline(kTerminationDeadlineMs);
+        EndForTermination(app.MainWindow());
+    });
     return app.Run(&copy);
 }

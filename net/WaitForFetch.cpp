@@ -1,5 +1,7 @@
 #include "WaitForFetch.h"
 
+#include "Termination.h"
+
 #include <chrono>
 
 namespace {
@@ -16,7 +18,11 @@ bool WaitForFetch(TGetHtml& fetch, const WaitOptions& options, const std::functi
     int cycles = 0;
     bool abandoned = false;
     bool lightOn = false;
+    const ScopedNestedWait nested;
     while (fetch.IsRunning()) {
+        if (ProgramTerminationRequested()) {
+            fetch.TerminateRequest(); // wakes a receive that waits for data
+        }
         if (options.activity && (tick == 0 || tick == LightOffTick)) {
             lightOn = tick == 0;
             options.activity(lightOn);

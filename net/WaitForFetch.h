@@ -11,6 +11,7 @@ struct WaitOptions {
     const bool* abortFlag = nullptr;    // item refresh: CancelRequested
 };
 
-// Waits for fetch, pumping the caller's messages between ticks. Returns false when the
+// Waits for fetch, pumping the caller's messages between ticks; a program termination
+// request stops the fetch (FetchAborted). Returns false when the
 // caller time-out abandoned the fetch (its reply is then to be ignored).
 bool WaitForFetch(TGetHtml& fetch, const WaitOptions& options, const std::function<void()>& pump);

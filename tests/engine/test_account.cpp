@@ -251,7 +251,7 @@ TEST_F(QuitDuringRefreshTest, YesClosesTheWindowAndSavesTheSettings) {
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(QFile::exists(workDir.filePath("ls.cfg")));
-    EXPECT_EQ(secrets.stored, std::optional<std::string>("pw"));
+    EXPECT_EQ(secrets.saves, 0) << "the keyring is not touched at quit";
 }
 
 } // namespace

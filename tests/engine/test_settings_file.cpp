@@ -324,7 +324,7 @@ TEST(SettingsFile, StartAndMissingFileValues) {
     EXPECT_EQ(start.AuctionCount, 0);
 
     StoredSettings loaded = start;
-    EXPECT_FALSE(LoadSettingsFile("/nonexistent-dir/ls.cfg", loaded));
+    EXPECT_EQ(LoadSettingsFile("/nonexistent-dir/ls.cfg", loaded), SettingsFileState::Missing);
     EXPECT_EQ(loaded.VisibleRows, 4);
     EXPECT_TRUE(loaded.Settings.NotifyAlmostOver);
     EXPECT_TRUE(loaded.Settings.TrackOwnListings);
@@ -367,7 +367,7 @@ TEST_F(SettingsFileOnDisk, ReplacesTheFileAndReadsItBack) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
     StoredSettings s;
-    EXPECT_TRUE(LoadSettingsFile(m_path, s));
+    EXPECT_EQ(LoadSettingsFile(m_path, s), SettingsFileState::Read);
     EXPECT_EQ(s.ClockOffset, -120);
     EXPECT_EQ(s.AuctionCount, 1);
 }

@@ -1,11 +1,17 @@
 // LoadSettings and SaveSettings of the main window: ls.cfg in the working directory,
 // the password in the secret store.
+#include "HandOver.h"
 #include "SettingsFileFormat.h"
 #include "test_watchlist_fixture.h"
 
+#include <QCoreApplication>
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <cerrno>
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -62,8 +68,9 @@ TEST_F(SettingsLoadSaveTest, AFileOverridesTheStartValues) {
 }
 
 TEST_F(SettingsLoadSaveTest, AFullListWithSnipesSurvivesARestart) {
-    CopyField(window->UserId, "sniper");
-    CopyField(window->Password, "secret-pw");
+    CopyField(EnteredUserId, "sniper");
+    CopyField(EnteredPassword, "secret-pw"); // kept in the settings window
+    window->DispatchCommand(13);
     window->ClockSynced = true;
     window->ClockOffset = -120;
     window->Settings.DeleteWhenOver = true;
@@ -109,19 +116,113 @@ TEST_F(SettingsLoadSaveTest, AFullListWithSnipesSurvivesARestart) {
     EXPECT_FALSE(ReadFile(QStringLiteral("ls.cfg")).contains("secret-pw"));
 }
 
-TEST_F(SettingsLoadSaveTest, AClearedPasswordDoesNotComeBack) {
+TEST_F(SettingsLoadSaveTest, TheKeyringChangesWhenTheSettingsAreKeptAndNeverAtQuit) {
     secrets.stored = "old-secret";
     WriteFile(QStringLiteral("ls.cfg"), "1 12 0 1 1 0 1 25 0 0\r\n2 bob\r\n");
     MakeWindow();
     ASSERT_STREQ(window->Password, "old-secret");
-    window->Password[0] = '\0'; // the user cleared it in the settings window
+    const struct {
+        const char* entered;
+        std::optional<std::string> stored;
+        int saves, erases;
+    } cases[] = {
+        {"new-secret", "new-secret", 1, 0},
+        {"new-secret", "new-secret", 1, 0}, // unchanged: the keyring is left alone
+        {"", std::nullopt, 1, 1},           // cleared: it must not come back at the next start
+        {"", std::nullopt, 1, 1},           // nothing stored any more: nothing to erase
+    };
+    for (const auto& c : cases) {
+        CopyField(EnteredUserId, window->UserId);
+        CopyField(EnteredPassword, c.entered);
+        window->DispatchCommand(13);
+        EXPECT_EQ(secrets.stored, c.stored) << c.entered;
+        EXPECT_EQ(secrets.saves, c.saves) << c.entered;
+        EXPECT_EQ(secrets.erases, c.erases) << c.entered;
+    }
+    CopyField(window->Password, "typed-but-not-kept");
     Restart();
-    EXPECT_FALSE(secrets.stored.has_value());
+    EXPECT_EQ(secrets.saves, 1) << "the quit stores nothing";
     EXPECT_STREQ(window->Password, "");
-    // Without a stored password to begin with, an empty one erases nothing.
-    const int erases = secrets.erases;
-    Restart();
-    EXPECT_EQ(secrets.erases, erases);
+}
+
+TEST_F(SettingsLoadSaveTest, AKeyringThatDoesNotAnswerHoldsNothingUp) {
+    secrets.stored = "from-keyring";
+    secrets.silent = true;
+    WriteFile(QStringLiteral("ls.cfg"), "1 12 0 1 1 0 1 25 0 0\r\n2 bob\r\n");
+    MakeWindow();
+    // Set-up has finished without the password; the answer fills it in when it comes.
+    EXPECT_TRUE(window->SettingsLoaded());
+    EXPECT_TRUE(window->PasswordReadPending());
+    EXPECT_STREQ(window->Password, "");
+    secrets.AnswerLoads();
+    EXPECT_STREQ(window->Password, "from-keyring");
+
+    // A password the user keeps first wins over a late answer.
+    MakeWindow();
+    CopyField(EnteredUserId, "bob");
+    CopyField(EnteredPassword, "typed-first");
+    window->DispatchCommand(13);
+    secrets.AnswerLoads();
+    EXPECT_STREQ(window->Password, "typed-first");
+
+    // The settings window opened before the answer showed no password: kept as shown,
+    // it neither erases nor replaces the one that has arrived since.
+    secrets.stored = "from-keyring";
+    MakeWindow();
+    window->DispatchCommand(1100);
+    secrets.AnswerLoads();
+    CopyField(EnteredUserId, "bob");
+    CopyField(EnteredPassword, "");
+    window->DispatchCommand(13);
+    EXPECT_STREQ(window->Password, "from-keyring");
+    EXPECT_EQ(secrets.stored, "from-keyring");
+}
+
+TEST_F(SettingsLoadSaveTest, AnLsCfgThatIsNoRegularFileIsLeftAlone) {
+    // A FIFO would block an ordinary open until a writer came; a directory cannot be read.
+    const struct {
+        const char* kind;
+        std::function<bool()> make;
+        bool fifo;
+    } cases[] = {
+        {"fifo", [] { return ::mkfifo("ls.cfg", 0600) == 0; }, true},
+        {"directory", [] { return QDir().mkdir(QStringLiteral("ls.cfg")); }, false},
+    };
+    for (const auto& c : cases) {
+        window.reset();
+        QFile::remove(QStringLiteral("ls.cfg"));
+        QDir().rmdir(QStringLiteral("ls.cfg"));
+        ASSERT_TRUE(c.make()) << c.kind;
+        dialogs.shown.clear();
+        MakeWindow();
+        EXPECT_EQ(window->VisibleRows, 4) << c.kind;
+        EXPECT_TRUE(window->Settings.NotifyAlmostOver) << c.kind;
+        QCoreApplication::sendPostedEvents();
+        ASSERT_EQ(dialogs.texts().size(), 1) << c.kind;
+        EXPECT_TRUE(
+            dialogs.texts().first().startsWith(QStringLiteral("ls.cfg is not a regular file")))
+            << c.kind;
+        CopyField(window->UserId, "bob");
+        window->CleanupWindow();
+        struct stat info = {};
+        ASSERT_EQ(::lstat("ls.cfg", &info), 0) << c.kind;
+        EXPECT_EQ(S_ISFIFO(info.st_mode), c.fifo) << c.kind;
+        EXPECT_EQ(S_ISDIR(info.st_mode), !c.fifo) << c.kind;
+        EXPECT_FALSE(QFile::exists(QStringLiteral("ls.cfg.tmp"))) << c.kind;
+    }
+    window.reset();
+    QFile::remove(QStringLiteral("ls.cfg"));
+    QDir().rmdir(QStringLiteral("ls.cfg"));
+    MakeWindow();
+}
+
+TEST_F(SettingsLoadSaveTest, NothingIsWrittenBeforeTheSettingsAreLoaded) {
+    const QByteArray old =
+        "1 12 0 1 1 0 1 25 0 0\r\n2 bob\r\n5 123456789\tclock\r\n6 0 1750000000 0\r\n";
+    WriteFile(QStringLiteral("ls.cfg"), old);
+    AuctionStats early; // closed before its set-up ran
+    early.CleanupWindow();
+    EXPECT_EQ(ReadFile(QStringLiteral("ls.cfg")), old);
 }
 
 TEST_F(SettingsLoadSaveTest, WhatIsWrittenAndWhatIsNot) {
@@ -184,12 +285,22 @@ TEST_F(SettingsLoadSaveTest, ThePasswordReachesTheSecretServiceAndNoFile) {
         GTEST_SKIP() << "needs the keyring of scripts/test-session.sh";
     }
     SetSecretBackend(nullptr);
-    const std::string password = "pw-" + std::to_string(::getpid()) + "-unique";
-    CopyField(window->UserId, "sniper");
-    CopyField(window->Password, password);
+    WriteFile(QStringLiteral("ls.cfg"), "1 12 0 1 1 0 1 25 0 0\r\n");
+    MakeWindow();
+    // Latin-1 text, as the settings window hands it over: the site's single-byte form.
+    const std::string password = "p\xe4&1-" + std::to_string(::getpid());
+    CopyField(EnteredUserId, "sniper");
+    CopyField(EnteredPassword, password);
+    window->DispatchCommand(13);
+    FinishSecretWrites(30000);
+    ASSERT_EQ(PendingSecretWrites(), 0);
     Restart();
-    EXPECT_STREQ(window->Password, password.c_str());
-    EXPECT_EQ(LoadStoredPassword(), password);
+    QElapsedTimer since;
+    since.start();
+    while (window->PasswordReadPending() && since.elapsed() < 30000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    EXPECT_EQ(std::string(window->Password), password) << "the same bytes after a restart";
     for (const QString& root : {dir.path(), QDir::homePath()}) {
         QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -198,7 +309,9 @@ TEST_F(SettingsLoadSaveTest, ThePasswordReachesTheSecretServiceAndNoFile) {
                 << path.toStdString();
         }
     }
-    EraseStoredPassword();
+    CopyField(EnteredPassword, "");
+    window->DispatchCommand(13);
+    FinishSecretWrites(30000);
 }
 
 } // namespace

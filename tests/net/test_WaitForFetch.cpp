@@ -1,4 +1,5 @@
 #include "FetchFixture.h"
+#include "Termination.h"
 
 #include <utility>
 #include <vector>
@@ -59,15 +60,14 @@ TEST_F(FetchTest, CallerTimeoutAbandonsFromTheFortiethTick) {
     options.callerTimeout = true;
     bool kept = WaitForFetch(fetch, options, [&] {
         requested.push_back(fetch.TerminationRequested());
-        if (requested.size() == 45) {
-            held.server.Signal();
-            ASSERT_TRUE(WaitUntilFinished(fetch));
+        if (fetch.TerminationRequested()) {
+            ASSERT_TRUE(WaitUntilFinished(fetch)); // woken, though the server still holds it
         }
     });
 
     EXPECT_FALSE(kept);
     EXPECT_EQ(fetch.FetchStatus, FetchAborted);
-    ASSERT_EQ(requested.size(), 45u);
+    ASSERT_EQ(requested.size(), 40u);
     EXPECT_FALSE(requested[38]); // pump after the 39th tick
     EXPECT_TRUE(requested[39]);  // pump after the 40th tick
 }
@@ -87,15 +87,32 @@ TEST_F(FetchTest, AbortFlagRequestsTerminationOnTheNextTick) {
         if (requested.size() == 3) {
             cancel = true;
         }
-        if (requested.size() == 5) {
-            held.server.Signal();
+        if (fetch.TerminationRequested()) {
             ASSERT_TRUE(WaitUntilFinished(fetch));
         }
     });
 
     EXPECT_TRUE(kept); // the abort shows in the status, not as an abandoned wait
     EXPECT_EQ(fetch.FetchStatus, FetchAborted);
-    EXPECT_EQ(requested, (std::vector<bool>{false, false, false, true, true}));
+    EXPECT_EQ(requested, (std::vector<bool>{false, false, false, true}));
+}
+
+TEST_F(FetchTest, AProgramTerminationRequestStopsEveryWait) {
+    HeldFetch held;
+    PointAt(held.server.Port(), held.server.Port());
+    TGetHtml fetch("/", PrimaryServer);
+    fetch.Start();
+    int pumps = 0;
+    WaitForFetch(fetch, FastTicks(), [&] {
+        EXPECT_EQ(ActiveNestedWaits(), 1);
+        if (++pumps == 3) {
+            RequestProgramTermination();
+        }
+    });
+    ResetProgramTermination();
+    EXPECT_EQ(fetch.FetchStatus, FetchAborted);
+    EXPECT_LE(pumps, 4 + 1); // the next tick, give or take the worker's wake-up
+    EXPECT_EQ(ActiveNestedWaits(), 0);
 }
 
 } // namespace
