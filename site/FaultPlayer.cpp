@@ -4,6 +4,7 @@
 #include "SecureRandom.h"
 #include "SocketIo.h"
 
+#include <algorithm>
 #include <chrono>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -96,8 +97,10 @@ void PlayFault(int fd, const Fault& fault, const std::string& reply,
         for (char c : reply) {
             if (stop.load() || !SocketIo::SendAll(fd, std::string_view(&c, 1)))
                 break;
-            if (fault.delayMs > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(fault.delayMs));
+            // In slices, so that a stopping site does not wait out a long delay.
+            for (std::int64_t left = fault.delayMs; left > 0 && !stop.load(); left -= 50)
+                std::this_thread::sleep_for(
+                    std::chrono::milliseconds(std::min<std::int64_t>(left, 50)));
         }
         SocketIo::FinishGracefully(fd);
         return;

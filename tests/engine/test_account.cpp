@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTimer>
 #include <cstring>
+#include <deque>
 #include <string>
 
 namespace {
@@ -202,6 +203,46 @@ TEST_F(AccountTest, ApplyAccount) {
     window->DispatchCommand(13);
     EXPECT_STREQ(window->UserId, "sniper") << "ignored while busy";
     EXPECT_STREQ(EnteredUserId, "bob");
+}
+
+TEST_F(AccountTest, AnotherUserIdAsksBeforeDroppingPreparedSnipes) {
+    const QString question = QStringLiteral(
+        "lotsentry|Changing the user ID empties the watch list and cancels its prepared "
+        "snipes.\nChange the user ID?");
+    const struct {
+        const char* name;
+        bool snipe;
+        std::deque<bool> answers;
+        QStringList asked;
+        const char* user;     // afterwards
+        const char* password; // afterwards
+        int auctions;         // afterwards
+    } cases[] = {
+        {"no: account and list stay", true, {false}, {question}, "sniper", "pw", 2},
+        {"yes: the new account", true, {true}, {question}, "alice", "pa", 0},
+        {"no snipe: nothing to ask", false, {}, {}, "alice", "pa", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CopyField(window->UserId, "sniper");
+        CopyField(window->Password, "pw");
+        window->AuctionCount = 0;
+        Watch("100000001", "running", 1000);
+        Watch("100000002", "with snipe", 2000);
+        window->Auctions[1].SnipeScheduled = c.snipe ? 1 : 0;
+        CopyField(window->Auctions[1].BidKey, c.snipe ? "key" : "");
+        window->RefreshList();
+        std::strcpy(EnteredUserId, "alice");
+        std::strcpy(EnteredPassword, "pa");
+        dialogs.shown.clear();
+        dialogs.answers = c.answers;
+        window->DispatchCommand(13);
+        EXPECT_EQ(dialogs.shown, c.asked);
+        EXPECT_STREQ(window->UserId, c.user);
+        EXPECT_STREQ(window->Password, c.password);
+        EXPECT_EQ(window->AuctionCount, c.auctions);
+        EXPECT_FALSE(window->Busy);
+    }
 }
 
 // A quit request while an item refresh waits for its page: the refresh stops its fetch
