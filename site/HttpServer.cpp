@@ -1,21 +1,30 @@
 #include "HttpServer.h"
 
 #include "FaultPlayer.h"
-#include "RequestReader.h"
 #include "SocketIo.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace {
+
+// Descriptors kept free for the database, the log and the workers' own needs.
+constexpr long kSpareDescriptors = 64;
+constexpr long kWantedDescriptors = 65536;
+// A full server looks at the listening socket again after this long.
+constexpr int kFullRetryMs = 50;
 
 std::string PeerText(const sockaddr_in& address) {
     char ip[INET_ADDRSTRLEN] = "?";
@@ -23,39 +32,21 @@ std::string PeerText(const sockaddr_in& address) {
     return std::string(ip) + ":" + std::to_string(ntohs(address.sin_port));
 }
 
-// Reads one request within the time limit; status 0 when it is complete, otherwise
-// the status to answer with (408 for the time-out), or -1 when the peer went away.
-int ReadRequest(int fd, RequestReader& reader, int timeoutMs, const std::atomic<bool>& stop) {
-    const std::int64_t deadline = SocketIo::MonotonicMs() + timeoutMs;
-    char buffer[4096];
-    while (!stop.load()) {
-        const std::int64_t left = deadline - SocketIo::MonotonicMs();
-        if (left <= 0)
-            return 408;
-        pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(left < 250 ? left : 250));
-        if (ready < 0 && errno != EINTR)
-            return -1;
-        if (ready <= 0)
-            continue;
-        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return -1;
-        switch (reader.Feed(buffer, static_cast<std::size_t>(got))) {
-        case RequestReader::State::Done:
-            return 0;
-        case RequestReader::State::Error:
-            return reader.ErrorStatus();
-        case RequestReader::State::NeedMore:
-            break;
-        }
-    }
-    return -1;
-}
-
 } // namespace
+
+long RaiseDescriptorLimit(long wanted) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 1024;
+    const rlim_t target = std::min<rlim_t>(limit.rlim_max, static_cast<rlim_t>(wanted));
+    if (limit.rlim_cur < target) {
+        rlimit raised = limit;
+        raised.rlim_cur = target;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    return limit.rlim_cur == RLIM_INFINITY ? wanted : static_cast<long>(limit.rlim_cur);
+}
 
 HttpServer::HttpServer(ServerOptions options, RequestHandler& handler)
     : m_options(std::move(options)), m_handler(handler) {}
@@ -64,19 +55,25 @@ HttpServer::~HttpServer() {
     Stop();
 }
 
+int HttpServer::Capacity() const {
+    const long byDescriptors = std::max<long>(m_descriptorLimit - kSpareDescriptors, 16);
+    return static_cast<int>(std::min<long>(m_options.maxConnections, byDescriptors));
+}
+
 void HttpServer::Start() {
+    m_descriptorLimit = RaiseDescriptorLimit(kWantedDescriptors);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(m_options.port);
     if (::inet_pton(AF_INET, m_options.ip.c_str(), &address.sin_addr) != 1)
         throw std::runtime_error("not a numeric IPv4 address: " + m_options.ip);
-    m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (m_listenFd < 0)
         throw std::runtime_error("cannot create a socket");
     int on = 1;
     ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(m_listenFd, 512) != 0) {
+        ::listen(m_listenFd, 4096) != 0) {
         const std::string reason = std::strerror(errno);
         ::close(m_listenFd);
         m_listenFd = -1;
@@ -86,24 +83,153 @@ void HttpServer::Start() {
     socklen_t length = sizeof address;
     ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length);
     m_port = ntohs(address.sin_port);
-    m_acceptThread = std::thread([this] { AcceptLoop(); });
+    m_pollThread = std::thread([this] { PollLoop(); });
 }
 
 void HttpServer::Stop() {
     if (m_listenFd < 0)
         return;
     m_stopping = true;
+    // Wakes the poller, which closes the connections still being read.
     ::shutdown(m_listenFd, SHUT_RDWR);
-    m_changed.notify_all();
-    if (m_acceptThread.joinable())
-        m_acceptThread.join();
+    if (m_pollThread.joinable())
+        m_pollThread.join();
     ::close(m_listenFd);
     m_listenFd = -1;
     std::unique_lock lock(m_mutex);
-    for (const auto& [id, fd] : m_active)
+    for (const auto& [id, fd] : m_serving)
         ::shutdown(fd, SHUT_RDWR);
     m_work.notify_all();
-    m_changed.wait(lock, [this] { return m_active.empty() && m_workers == 0; });
+    m_changed.wait(lock, [this] { return m_serving.empty() && m_workers == 0; });
+}
+
+bool HttpServer::DropOldestIdle(std::map<std::uint64_t, Reading>& reading) {
+    // Numbers grow with time: the first is the one that has waited longest.
+    if (reading.empty())
+        return false;
+    auto oldest = reading.begin();
+    ::close(oldest->second.fd);
+    reading.erase(oldest);
+    --m_open;
+    ++m_idleDropped;
+    return true;
+}
+
+// Accepts one waiting connection; false when there is none (or no room for it now).
+bool HttpServer::AcceptOne(std::map<std::uint64_t, Reading>& reading) {
+    if (m_open.load() >= Capacity() && !DropOldestIdle(reading))
+        return false; // every connection is being served: wait for one to finish
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    int fd = ::accept4(m_listenFd, reinterpret_cast<sockaddr*>(&peer), &length,
+                       SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE) && DropOldestIdle(reading)) {
+        length = sizeof peer;
+        fd = ::accept4(m_listenFd, reinterpret_cast<sockaddr*>(&peer), &length,
+                       SOCK_CLOEXEC | SOCK_NONBLOCK);
+    }
+    if (fd < 0)
+        return errno == EINTR || errno == ECONNABORTED;
+    const std::uint64_t id = ++m_nextId;
+    ++m_open;
+    reading.emplace(id, Reading{id, fd, PeerText(peer),
+                                SocketIo::MonotonicMs() + m_options.requestTimeoutMs,
+                                std::make_unique<RequestReader>()});
+    return true;
+}
+
+void HttpServer::PollLoop() {
+    std::map<std::uint64_t, Reading> reading;
+    std::vector<pollfd> waits;
+    std::vector<std::uint64_t> ids;
+    std::int64_t listenPausedUntil = 0;
+    char buffer[4096];
+    while (!m_stopping.load()) {
+        const std::int64_t now = SocketIo::MonotonicMs();
+        waits.clear();
+        ids.clear();
+        const bool listening = now >= listenPausedUntil;
+        waits.push_back({m_listenFd, static_cast<short>(listening ? POLLIN : 0), 0});
+        std::int64_t nextDeadline = now + 1000;
+        for (const auto& [id, connection] : reading) {
+            waits.push_back({connection.fd, POLLIN, 0});
+            ids.push_back(id);
+            nextDeadline = std::min(nextDeadline, connection.deadlineMs);
+        }
+        if (!listening)
+            nextDeadline = std::min(nextDeadline, listenPausedUntil);
+        const int timeout = static_cast<int>(std::max<std::int64_t>(nextDeadline - now, 0));
+        const int ready = ::poll(waits.data(), waits.size(), timeout);
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (m_stopping.load())
+            break;
+        for (std::size_t i = 1; i < waits.size(); ++i) {
+            if (waits[i].revents == 0)
+                continue;
+            auto found = reading.find(ids[i - 1]);
+            if (found == reading.end())
+                continue; // dropped to make room in this round
+            Reading& connection = found->second;
+            const ssize_t got = ::recv(connection.fd, buffer, sizeof buffer, 0);
+            if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+                continue;
+            if (got <= 0) {
+                ::close(connection.fd); // the peer went away without a request
+                reading.erase(found);
+                --m_open;
+                continue;
+            }
+            const auto state = connection.reader->Feed(buffer, static_cast<std::size_t>(got));
+            if (state == RequestReader::State::NeedMore)
+                continue;
+            const int status =
+                state == RequestReader::State::Done ? 0 : connection.reader->ErrorStatus();
+            Reading done = std::move(connection);
+            reading.erase(found);
+            Hand(std::move(done), status);
+        }
+        const std::int64_t after = SocketIo::MonotonicMs();
+        for (auto it = reading.begin(); it != reading.end();) {
+            if (after >= it->second.deadlineMs) {
+                Reading late = std::move(it->second);
+                it = reading.erase(it);
+                Hand(std::move(late), 408);
+            } else {
+                ++it;
+            }
+        }
+        if (listening && (waits[0].revents & POLLIN) != 0) {
+            while (!m_stopping.load() && AcceptOne(reading)) {
+            }
+            if (m_open.load() >= Capacity() && reading.empty())
+                listenPausedUntil = SocketIo::MonotonicMs() + kFullRetryMs;
+        }
+        if ((waits[0].revents & (POLLERR | POLLHUP)) != 0)
+            break; // the listening socket was shut down
+    }
+    for (auto& [id, connection] : reading) {
+        ::close(connection.fd);
+        --m_open;
+    }
+}
+
+void HttpServer::Hand(Reading&& connection, int status) {
+    // The workers use blocking sockets with the fault modes' own timing.
+    ::fcntl(connection.fd, F_SETFL, ::fcntl(connection.fd, F_GETFL) & ~O_NONBLOCK);
+    std::lock_guard lock(m_mutex);
+    m_serving.emplace(connection.id, connection.fd);
+    m_queue.push_back({connection.id, connection.fd, std::move(connection.peer), status,
+                       std::move(connection.reader)});
+    if (static_cast<int>(m_queue.size()) > m_idle) {
+        try {
+            std::thread([this] { Worker(); }).detach();
+            ++m_workers;
+        } catch (const std::system_error&) {
+            // No new thread now: a running worker takes it when it is free.
+        }
+    }
+    m_work.notify_one();
 }
 
 void HttpServer::Worker() {
@@ -118,60 +244,12 @@ void HttpServer::Worker() {
         Pending next = std::move(m_queue.front());
         m_queue.pop_front();
         lock.unlock();
-        Serve(next.id, next.fd, std::move(next.peer));
+        Serve(std::move(next));
         lock.lock();
     }
     // Nothing of this object is touched after the unlock that ends this scope.
     --m_workers;
     m_changed.notify_all();
-}
-
-void HttpServer::AcceptLoop() {
-    while (!m_stopping.load()) {
-        {
-            std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [this] {
-                return m_stopping.load() ||
-                       static_cast<int>(m_active.size()) < m_options.maxConnections;
-            });
-        }
-        if (m_stopping.load())
-            return;
-        sockaddr_in peer{};
-        socklen_t length = sizeof peer;
-        const int fd =
-            ::accept4(m_listenFd, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
-        if (fd < 0) {
-            if (errno == EINTR || errno == ECONNABORTED || errno == EMFILE || errno == ENFILE ||
-                errno == ENOBUFS || errno == ENOMEM) {
-                if (errno != EINTR && errno != ECONNABORTED)
-                    ::poll(nullptr, 0, 50); // out of descriptors: let connections finish
-                continue;
-            }
-            return; // the listening socket was shut down
-        }
-        std::lock_guard lock(m_mutex);
-        if (m_stopping.load()) {
-            ::close(fd);
-            return;
-        }
-        const std::uint64_t id = ++m_nextId;
-        m_active.emplace(id, fd);
-        m_queue.push_back({id, fd, PeerText(peer)});
-        if (static_cast<int>(m_queue.size()) > m_idle) {
-            try {
-                std::thread([this] { Worker(); }).detach();
-                ++m_workers;
-            } catch (const std::system_error&) {
-                if (m_workers == 0) {
-                    m_queue.pop_back();
-                    m_active.erase(id);
-                    ::close(fd);
-                }
-            }
-        }
-        m_work.notify_one();
-    }
 }
 
 void HttpServer::Deliver(int fd, const HttpReply& reply) {
@@ -183,26 +261,23 @@ void HttpServer::Deliver(int fd, const HttpReply& reply) {
     SocketIo::FinishGracefully(fd);
 }
 
-void HttpServer::Serve(std::uint64_t id, int fd, std::string peer) {
-    RequestReader reader;
-    const int status = ReadRequest(fd, reader, m_options.requestTimeoutMs, m_stopping);
+void HttpServer::Serve(Pending pending) {
     HttpReply reply;
     std::string requestText;
-    if (status == 0) {
-        reply = m_handler.Handle(reader.Request());
-        const HttpRequest& request = reader.Request();
+    if (pending.status == 0) {
+        const HttpRequest& request = pending.reader->Request();
+        reply = m_handler.Handle(request);
         requestText = request.method + " " + reply.logTarget +
                       (request.version.empty() ? "" : " " + request.version);
-    } else if (status > 0) {
-        reply = m_handler.Unreadable(status);
+    } else {
+        reply = m_handler.Unreadable(pending.status);
         requestText = "(unreadable request)";
     }
-    const bool answered = status >= 0;
-    if (answered)
-        Deliver(fd, reply);
-    if (answered && m_options.log) {
-        std::string line = peer + " \"" + requestText + "\" " + std::to_string(reply.status) + " " +
-                           std::to_string(reply.bytes.size());
+    if (!m_stopping.load())
+        Deliver(pending.fd, reply);
+    if (m_options.log) {
+        std::string line = pending.peer + " \"" + requestText + "\" " +
+                           std::to_string(reply.status) + " " + std::to_string(reply.bytes.size());
         if (reply.fault)
             line += std::string(" fault=") + FaultModeName(reply.fault->mode);
         m_options.log(line);
@@ -210,7 +285,8 @@ void HttpServer::Serve(std::uint64_t id, int fd, std::string peer) {
     // Closed under the lock, so that Stop never shuts down a number that a new
     // connection has reused.
     std::lock_guard lock(m_mutex);
-    m_active.erase(id);
-    ::close(fd);
+    m_serving.erase(pending.id);
+    ::close(pending.fd);
+    --m_open;
     m_changed.notify_all();
 }

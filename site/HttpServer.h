@@ -2,6 +2,7 @@
 
 #include "FaultModes.h"
 #include "HttpRequest.h"
+#include "RequestReader.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -9,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -34,15 +36,22 @@ struct ServerOptions {
     std::string ip = "127.0.0.1";
     std::uint16_t port = 0; // 0 picks a free port
     int requestTimeoutMs = 10000;
-    int maxConnections = 512;
+    // Open connections, idle ones included; also kept below the descriptor limit.
+    int maxConnections = 8192;
     std::function<void(const std::string&)> log; // one line per request; none when empty
 };
 
+// Raises this process's soft limit of open descriptors to its hard limit (at most
+// wanted); returns the soft limit in force afterwards.
+long RaiseDescriptorLimit(long wanted);
+
 // The site's own HTTP server on POSIX sockets: one request per connection, closed after
-// the reply, each connection served by a thread of its own; finished threads wait a while
-// for the next connection instead of ending, so that a busy site does not pay for a
-// new thread per request, while held connections (fault modes) never starve the others. Slow and
-// hostile clients meet a head size limit and a time limit for the whole request.
+// the reply. One poller thread accepts and reads every request, so an idle connection
+// costs a descriptor and no thread; a complete request goes to a worker thread, and
+// finished workers wait a while for the next one instead of ending, while held
+// connections (fault modes) never starve the others. Slow and hostile clients meet a
+// head size limit and a time limit for the whole request; when the connections run out,
+// the one that has waited longest without a complete request is dropped first.
 class HttpServer final {
 public:
     HttpServer(ServerOptions options, RequestHandler& handler);
@@ -55,27 +64,47 @@ public:
     // Stops accepting, wakes every connection that is held and waits for all of them.
     void Stop();
     std::uint16_t Port() const { return m_port; }
+    // Connections dropped unread to make room; for tests and the log.
+    std::uint64_t IdleDropped() const { return m_idleDropped.load(); }
 
 private:
+    // A connection whose request is still arriving: owned by the poller.
+    struct Reading {
+        std::uint64_t id;
+        int fd;
+        std::string peer;
+        std::int64_t deadlineMs;
+        std::unique_ptr<RequestReader> reader;
+    };
+    // A connection ready for a worker: the request read, or the status to answer with.
     struct Pending {
         std::uint64_t id;
         int fd;
         std::string peer;
+        int status; // 0: reader holds a complete request
+        std::unique_ptr<RequestReader> reader;
     };
-    void AcceptLoop();
+    void PollLoop();
+    bool AcceptOne(std::map<std::uint64_t, Reading>& reading);
+    bool DropOldestIdle(std::map<std::uint64_t, Reading>& reading);
+    void Hand(Reading&& connection, int status);
     void Worker();
-    void Serve(std::uint64_t id, int fd, std::string peer);
+    void Serve(Pending pending);
     void Deliver(int fd, const HttpReply& reply);
+    int Capacity() const;
 
     ServerOptions m_options;
     RequestHandler& m_handler;
     int m_listenFd = -1;
     std::uint16_t m_port = 0;
-    std::thread m_acceptThread;
+    long m_descriptorLimit = 1024;
+    std::thread m_pollThread;
     std::atomic<bool> m_stopping{false};
+    std::atomic<std::uint64_t> m_idleDropped{0};
+    std::atomic<int> m_open{0}; // reading and serving connections
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::map<std::uint64_t, int> m_active; // connection number -> descriptor
+    std::map<std::uint64_t, int> m_serving; // connection number -> descriptor
     std::uint64_t m_nextId = 0;
     std::deque<Pending> m_queue;
     std::condition_variable m_work;

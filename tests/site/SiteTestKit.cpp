@@ -78,7 +78,7 @@ std::string BodyOf(const std::string& reply) {
     return end == std::string::npos ? "" : reply.substr(end + 4);
 }
 
-SiteFixture::SiteFixture() {
+SiteFixture::SiteFixture(int maxConnections, int requestTimeoutMs) {
     if (const char* tz = std::getenv("TZ")) {
         m_hadTz = true;
         m_oldTz = tz;
@@ -90,7 +90,8 @@ SiteFixture::SiteFixture() {
     m_market = std::make_unique<Market>(*m_store, *m_clock);
     m_router = std::make_unique<Router>(*m_market, m_faults, Token);
     ServerOptions options;
-    options.requestTimeoutMs = 2000;
+    options.requestTimeoutMs = requestTimeoutMs;
+    options.maxConnections = maxConnections;
     m_server = std::make_unique<HttpServer>(options, *m_router);
     m_server->Start();
 }

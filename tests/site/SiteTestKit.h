@@ -37,10 +37,12 @@ public:
     static constexpr std::int64_t StartWallMs = 1'750'000'000'000; // June 2025, PDT
     static constexpr const char* Token = "test-admin-token";
 
-    SiteFixture();
+    explicit SiteFixture(int maxConnections = ServerOptions{}.maxConnections,
+                         int requestTimeoutMs = 2000);
     ~SiteFixture();
 
     std::uint16_t Port() const { return m_server->Port(); }
+    const HttpServer& Server() const { return *m_server; }
     Market& GetMarket() { return *m_market; }
     FaultModes& Faults() { return m_faults; }
     void AdvanceWall(std::int64_t ms) { m_wallMs += ms; }

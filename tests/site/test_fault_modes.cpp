@@ -59,6 +59,15 @@ TEST_F(FaultFixture, BrokenDeliveries) {
     EXPECT_NE(r.data.find('\0'), std::string::npos);
     EXPECT_NE(r.data.find_first_of(std::string("\x80\x81\x90\xa0\xc0\xff", 6)), std::string::npos);
     EXPECT_NE(r.data.substr(0, 100), page.substr(0, 100));
+
+    // The size of the site's own short error page, told apart only by its status.
+    for (const int bytes : {0, 1200, 4900}) {
+        Add("kind=ViewItem&mode=overloaded" + (bytes > 0 ? "&bytes=" + std::to_string(bytes) : ""));
+        r = RawGet(site.Port(), ViewItem);
+        EXPECT_EQ(r.data.rfind("HTTP/1.0 503 ", 0), 0u) << bytes;
+        EXPECT_GE(r.data.size(), bytes > 0 ? std::size_t(bytes) : 1000u) << bytes;
+        EXPECT_LT(r.data.size(), 5000u) << bytes;
+    }
 }
 
 TEST_F(FaultFixture, HeldConnections) {
