@@ -5,6 +5,7 @@
 #include "ODListBox.h"
 #include "SharedFonts.h"
 #include "TODButton.h"
+#include "Termination.h"
 
 #include <QCloseEvent>
 #include <QTimer>
@@ -146,6 +147,9 @@ void AuctionStats::closeEvent(QCloseEvent* event) {
             return;
         }
     }
+    // The program ends with this window: a wait still running (an e-mail look-up, the
+    // bid dialog's) stops now instead of holding the exit up.
+    RequestProgramTermination();
     CleanupWindow();
     event->accept();
     emit Closed();

@@ -11,7 +11,7 @@ jobs=$(nproc)
 fuzz_seconds=${LOTSENTRY_FUZZ_SECONDS:-20}
 
 echo "== build (release with tests)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOTSENTRY_WERROR=ON
 cmake --build build -j "$jobs"
 echo "== tests"
 scripts/test-session.sh ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
@@ -21,7 +21,7 @@ scripts/check-package.sh build
 
 echo "== build (ASan + UBSan)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLOTSENTRY_SANITIZE=ON \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  -DLOTSENTRY_WERROR=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 cmake --build build-asan -j "$jobs"
 echo "== tests under ASan + UBSan"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -30,9 +30,18 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 echo "== fuzz targets (${fuzz_seconds}s each)"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOTSENTRY_FUZZ=ON \
-  -DLOTSENTRY_GUI=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  -DLOTSENTRY_WERROR=ON -DLOTSENTRY_GUI=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 cmake --build build-fuzz -j "$jobs"
 scripts/run-fuzzers.sh build-fuzz "$fuzz_seconds"
+
+echo "== build (the README's install commands, Release, warnings as errors)"
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DLOTSENTRY_TESTS=OFF \
+  -DLOTSENTRY_BENCH=OFF -DLOTSENTRY_WERROR=ON
+cmake --build build-release -j "$jobs"
+staging=$(mktemp -d)
+cmake --install build-release --prefix "$staging" >/dev/null
+test -x "$staging/bin/lotsentry" && test -x "$staging/bin/lotsentry-site"
+rm -rf "$staging"
 
 echo "== benchmarks (one quick run)"
 scripts/test-session.sh scripts/run-benchmarks-quick.sh build

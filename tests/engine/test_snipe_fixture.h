@@ -63,6 +63,7 @@ protected:
         ASSERT_TRUE(site->Started());
         site->UseAsSite();
         SetSecretBackend(&secrets);
+        secrets.stored = UserPassword; // as kept in the settings window once
         OpenWindow();
     }
 

@@ -177,7 +177,7 @@ TEST_F(TerminationTest, QuitYesHidesTheWindowAtOnce) {
     window->DispatchCommand(1170);
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(closed);
-    EXPECT_FALSE(ProgramTerminationRequested());
+    EXPECT_TRUE(ProgramTerminationRequested()) << "so that no wait holds the exit up";
 }
 
 } // namespace

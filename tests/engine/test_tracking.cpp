@@ -100,7 +100,10 @@ TEST_F(TrackingTest, AWatchedItemOnlyTakesThePriceFromTheList) {
     CopyField(watched.TimeLeftText, "1 hour, 30 mins");
     watched.UserStatus = '2';
     AuctionRecord expected = watched;
-    CopyField(expected.CurrentBid, "$" + site->Item("200000011")["price"].get<std::string>());
+    // Appended, not "$" + text: GCC 12 reports a false -Wrestrict for that form (PR 105329).
+    std::string price = "$";
+    price += site->Item("200000011")["price"].get<std::string>();
+    CopyField(expected.CurrentBid, price);
 
     ASSERT_EQ(window->TrackBids(), 1);
     EXPECT_EQ(window->AuctionCount, 2);

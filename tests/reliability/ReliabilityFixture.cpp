@@ -34,6 +34,7 @@ void SiteWindowTest::SetUp() {
     ASSERT_TRUE(site->Started());
     site->UseAsSite();
     SetSecretBackend(&secrets);
+    secrets.stored = UserPassword; // as kept in the settings window once
     OpenWindow();
 }
 
