@@ -100,7 +100,59 @@ MakeBidResult Market::MakeBid(const std::string& item, const std::string& amount
     return result;
 }
 
+namespace {
+
+bool ValidUtf8(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t length = c < 0x80           ? 1
+                                   : (c >> 5) == 0x6  ? 2
+                                   : (c >> 4) == 0xe  ? 3
+                                   : (c >> 3) == 0x1e ? 4
+                                                      : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xc0) != 0x80)
+                return false;
+        i += length;
+    }
+    return true;
+}
+
+std::string Latin1ToUtf8(const std::string& bytes) {
+    std::string out;
+    for (const char b : bytes) {
+        const auto c = static_cast<unsigned char>(b);
+        if (c < 0x80) {
+            out += b;
+        } else {
+            out += static_cast<char>(0xc0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3f));
+        }
+    }
+    return out;
+}
+
+bool HasEightBit(const std::string& bytes) {
+    return std::any_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+} // namespace
+
+// Passwords are kept as text (UTF-8). The program sends a password in the single-byte
+// Latin-1 form where the text fits it, and as UTF-8 otherwise: both forms log in.
 bool Market::CheckLogin(const std::string& user, const std::string& password) {
+    if (HasEightBit(password)) {
+        if (ValidUtf8(password) && CheckLoginText(user, password))
+            return true;
+        return CheckLoginText(user, Latin1ToUtf8(password));
+    }
+    return CheckLoginText(user, password);
+}
+
+bool Market::CheckLoginText(const std::string& user, const std::string& password) {
     std::optional<UserRecord> record;
     {
         std::lock_guard lock(m_mutex);

@@ -85,6 +85,7 @@ private:
     ItemView MakeView(const ItemFacts& facts, const std::vector<BidRecord>& bids);
     std::optional<ItemView> ViewLocked(const std::string& item);
     bool CheckLogin(const std::string& user, const std::string& password);
+    bool CheckLoginText(const std::string& user, const std::string& password);
     BidResult PlaceLocked(const std::string& bidder, const ItemFacts& item, Cents amount,
                           int quantity);
     std::optional<std::vector<ItemView>> Running(const std::string& user, bool listed);

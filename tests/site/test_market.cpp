@@ -15,7 +15,8 @@ constexpr std::int64_t Start = 1'750'000'000;
 const char* Catalogue = R"({
   "users": [{"id": "seller", "password": "sell-pw", "rating": 10},
             {"id": "alice", "password": "alice-pw", "email": "alice@example.com", "rating": 3},
-            {"id": "bob", "password": "bob-pw"}],
+            {"id": "bob", "password": "bob-pw"},
+            {"id": "latin", "password": "p\u00e4&1"}, {"id": "cyrillic", "password": "\u043f\u20ac"}],
   "items": [{"item": "100000001", "title": "Clock", "seller": "seller", "first_bid": "10.00",
              "ends_in": 600},
             {"item": "100000002", "title": "Lamp", "seller": "seller", "first_bid": "5.00",
@@ -90,6 +91,26 @@ TEST_F(MarketFixture, LoginSellerEndAndPriceChecksAtAcceptBid) {
         market.AcceptBid("100000002", Key("100000002", "5.50"), "alice", "alice-pw", "5.50", "1");
     EXPECT_EQ(outbid.outcome, BidOutcome::Outbid);
     EXPECT_EQ(outbid.view->state.price, 600);
+
+    // The program's forms of a non-ASCII password: Latin-1 where the text fits, else UTF-8.
+    const struct {
+        const char* user;
+        const char* password;
+        bool loggedIn;
+    } logins[] = {
+        {"latin", "p\xe4&1", true},     // Latin-1
+        {"latin", "p\xc3\xa4&1", true}, // the same text in UTF-8
+        {"latin", "p\xe5&1", false},     {"cyrillic", "\xd0\xbf\xe2\x82\xac", true},
+        {"cyrillic", "\xbf\xac", false},
+    };
+    int dollars = 100;
+    for (const auto& l : logins) {
+        const std::string amount = std::to_string(dollars += 100) + ".00"; // always enough
+        const BidOutcome outcome =
+            market.AcceptBid("100000002", Key("100000002", amount), l.user, l.password, amount, "1")
+                .outcome;
+        EXPECT_EQ(outcome != BidOutcome::BadLogin, l.loggedIn) << l.user << " " << l.password;
+    }
 
     const std::string afterEnd = Key("100000001", "40.00");
     wall += 600'000;

@@ -149,6 +149,28 @@ TEST_F(ConfigTest, KeepAppliesEverythingAtOnceAndHandsTheAccountOver) {
     EXPECT_EQ(ActiveSettingsWindow, nullptr);
 }
 
+TEST_F(ConfigTest, APasswordReachesTheMainWindowInTheBytesTheSiteSees) {
+    const struct {
+        QString typed;
+        std::string bytes;
+    } cases[] = {
+        {QStringLiteral("p\u00e4&1"), "p\xe4&1"},                 // fits Latin-1: one byte each
+        {QStringLiteral("\u043f\u20ac"), "\xd0\xbf\xe2\x82\xac"}, // does not: UTF-8
+    };
+    for (const auto& c : cases) {
+        TConfig* w = Open("buyer1", "");
+        PasswordEdit(w)->setText(c.typed);
+        QTest::mouseClick(Button(w, 158), Qt::LeftButton);
+        EXPECT_EQ(std::string(EnteredPassword), c.bytes);
+        DrainEvents();
+        // Opened again on those bytes, the box shows the same text.
+        w = Open("buyer1", std::string(EnteredPassword).c_str());
+        EXPECT_EQ(PasswordEdit(w)->text(), c.typed);
+        w->close();
+        DrainEvents();
+    }
+}
+
 TEST_F(ConfigTest, ScrapChangesNothing) {
     const ProgramSettings before = settings;
     TConfig* w = Open();
