@@ -1,5 +1,6 @@
 // Item-page requests per second over loopback: 16 clients at once, each sending the
-// program's exact bytes on a fresh connection and reading until the site closes.
+// program's exact bytes on a fresh connection and reading until the site closes. Then
+// the answer time of one client while 2,000 idle connections are open.
 // Prints its figures (no Google Benchmark: the measure is whole-server throughput).
 #include "FaultModes.h"
 #include "HttpServer.h"
@@ -10,6 +11,7 @@
 #include "SiteClock.h"
 #include "Store.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -81,10 +83,36 @@ int main(int argc, char** argv) {
         t.join();
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    server.Stop();
     std::printf("item pages: %ld in %.2f s with %d clients = %.0f requests/s (%.0f bytes each), "
                 "%ld failed\n",
                 done.load(), elapsed, clients, done.load() / elapsed,
                 done.load() ? static_cast<double>(bytes.load()) / done.load() : 0.0, failed.load());
-    return failed.load() == 0 ? 0 : 1;
+
+    // Connections that open and say nothing must not keep anyone else waiting.
+    constexpr int idleCount = 2000;
+    std::vector<int> idle;
+    for (int i = 0; i < idleCount; ++i) {
+        const int fd = LoopbackConnect(server.Port());
+        if (fd < 0)
+            break;
+        idle.push_back(fd);
+    }
+    std::vector<double> answerMs;
+    long idleFailed = 0;
+    for (int i = 0; i < 50; ++i) {
+        const auto begin = std::chrono::steady_clock::now();
+        std::size_t got = 0;
+        if (!FetchOnce(server.Port(), path, got))
+            ++idleFailed;
+        answerMs.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
+                .count());
+    }
+    for (int fd : idle)
+        ::close(fd);
+    server.Stop();
+    std::sort(answerMs.begin(), answerMs.end());
+    std::printf("item page beside %zu idle connections: median %.1f ms, max %.1f ms, %ld failed\n",
+                idle.size(), answerMs[answerMs.size() / 2], answerMs.back(), idleFailed);
+    return failed.load() == 0 && idleFailed == 0 ? 0 : 1;
 }

@@ -48,9 +48,9 @@ public:
 
 class NoSecrets final : public SecretBackend {
 public:
-    std::optional<std::string> Load() override { return std::nullopt; }
-    bool Save(std::string_view) override { return true; }
-    bool Erase() override { return true; }
+    void Load(LoadDone done) override { done(std::nullopt); }
+    void Save(std::string_view, Done done) override { done(true); }
+    void Erase(Done done) override { done(true); }
 };
 
 struct Plan {

@@ -226,7 +226,14 @@ void HttpServer::Hand(Reading&& connection, int status) {
             std::thread([this] { Worker(); }).detach();
             ++m_workers;
         } catch (const std::system_error&) {
-            // No new thread now: a running worker takes it when it is free.
+            // No new thread now: a running worker takes it when it is free; with none
+            // running, the connection is closed unanswered.
+            if (m_workers == 0) {
+                ::close(m_queue.back().fd);
+                m_serving.erase(m_queue.back().id);
+                m_queue.pop_back();
+                --m_open;
+            }
         }
     }
     m_work.notify_one();
