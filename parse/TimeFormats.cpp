@@ -11,18 +11,6 @@
 
 namespace {
 
-std::time_t LocalConversion(int year, int month, int day, int hour, int minute, int second) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
-}
-
 int CurrentLocalYear() {
     const std::time_t now = CurrentTime();
     std::tm tm{};
@@ -93,6 +81,18 @@ int MonthFromName(std::string_view name) {
 
 } // namespace
 
+std::time_t LocalWallClockTime(int year, int month, int day, int hour, int minute, int second) {
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
 std::time_t ParseEndTime(const char* text) {
     const std::size_t length = strnlen(text, 49);
     if (length <= 12) {
@@ -104,8 +104,9 @@ std::time_t ParseEndTime(const char* text) {
         !tokens.Next(':', hour) || !tokens.Next(':', minute) || !tokens.Next(' ', second)) {
         return -1;
     }
-    return LocalConversion(FullYear(LeadingNumber(year)), LeadingNumber(month), LeadingNumber(day),
-                           LeadingNumber(hour), LeadingNumber(minute), LeadingNumber(second));
+    return LocalWallClockTime(FullYear(LeadingNumber(year)), LeadingNumber(month),
+                              LeadingNumber(day), LeadingNumber(hour), LeadingNumber(minute),
+                              LeadingNumber(second));
 }
 
 std::time_t SecondsLeft(std::time_t end, std::time_t offset) {
@@ -175,7 +176,7 @@ bool ParseTimeShowReply(const char* text, std::time_t& offset) {
     if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 60 || d < 1 || d > 31 || y < 1900) {
         return false;
     }
-    const std::time_t site = LocalConversion(y, MonthFromName(month), d, h, m, s);
+    const std::time_t site = LocalWallClockTime(y, MonthFromName(month), d, h, m, s);
     if (site == -1) {
         return false;
     }

@@ -6,6 +6,10 @@
 // Every site time is read as a local wall-clock reading of this computer; the clock
 // offset absorbs the zone difference and the clock error together.
 
+// A local wall-clock reading -> seconds, as every site time is read: mktime, with the
+// zone deciding summer time.
+std::time_t LocalWallClockTime(int year, int month, int day, int hour, int minute, int second);
+
 // 'MM/DD/YY HH:MM:SS ZZZ' -> seconds, or -1. Two-digit years fall in the 100-year
 // window around the current year (this year - 50 to this year + 49).
 std::time_t ParseEndTime(const char* text);

@@ -53,12 +53,12 @@ TEST(ParseEndTime, ReadsTwoDigitYearsInTheWindowAroundThisYear) {
 TEST(ParseEndTime, TheWindowMovesWithTheClock) {
     ScopedTimeZone zone("UTC");
     {
-        ScopedFakeTime now(LocalTime(2090, 6, 1, 0, 0, 0));
+        ScopedFakeTime now(LocalWallClockTime(2090, 6, 1, 0, 0, 0));
         EXPECT_EQ(LocalParts(ParseEndTime("01/05/25 09:00:00 PST")).year, 2125);
         EXPECT_EQ(LocalParts(ParseEndTime("01/05/40 09:00:00 PST")).year, 2040);
     }
     {
-        ScopedFakeTime now(LocalTime(1999, 6, 1, 0, 0, 0));
+        ScopedFakeTime now(LocalWallClockTime(1999, 6, 1, 0, 0, 0));
         EXPECT_EQ(LocalParts(ParseEndTime("01/05/48 09:00:00 PST")).year, 2048);
         EXPECT_EQ(LocalParts(ParseEndTime("01/05/49 09:00:00 PST")).year, 1949);
     }
@@ -137,7 +137,7 @@ TEST(ParseTimeShowReply, GivesTheOffsetToTheSitesWallClock) {
     ScopedFakeTime now(Now2026);
     std::time_t offset = 0;
     ASSERT_TRUE(ParseTimeShowReply(ReadFixture("timeshow.html").c_str(), offset));
-    EXPECT_EQ(offset, LocalTime(2026, 12, 22, 9, 15, 30) - Now2026);
+    EXPECT_EQ(offset, LocalWallClockTime(2026, 12, 22, 9, 15, 30) - Now2026);
 
     struct Case {
         const char* line;
@@ -220,8 +220,8 @@ TEST(MakeLogFileName, NamesThisAndLastMonthsLog) {
         {{2109, 1, 31, 23, 59, 59}, "logs/", "log", false, "logs/log12_08.txt"},
     };
     for (const Case& c : cases) {
-        ScopedFakeTime now(
-            LocalTime(c.now.year, c.now.month, c.now.day, c.now.hour, c.now.minute, c.now.second));
+        ScopedFakeTime now(LocalWallClockTime(c.now.year, c.now.month, c.now.day, c.now.hour,
+                                              c.now.minute, c.now.second));
         char out[40] = "";
         MakeLogFileName(c.directory, c.name, out, sizeof out, c.current);
         EXPECT_STREQ(out, c.file);
