@@ -9,7 +9,7 @@
 #include "SiteConfig.h"
 #include "SiteRequests.h"
 #include "TODButton.h"
-#include "WaitForFetch.h"
+#include "EventWait.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -83,7 +83,7 @@ int AuctionStats::LookUpEmail(const char* member, char* address) {
     WaitOptions options;
     options.tickMs = 100;
     options.activity = [this](bool on) { ShowActivity(on); };
-    WaitForFetch(*fetch, options, [] { QCoreApplication::processEvents(); });
+    WaitHandlingEvents(*fetch, options);
     ShowActivity(false);
 
     const int status = fetch->FetchStatus;

@@ -106,6 +106,7 @@ void AuctionStats::CleanupWindow() {
     SaveSettings();
     WriteEndedLog();
     EndedCount = 0;
+    SettleSnipesInFlight();
 }
 
 QString AuctionStats::CaptionFor(const char* userId) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -24,6 +25,7 @@ class ResumeWatch;
 class SleepInhibitor;
 class QPalette;
 class QTimer;
+class TGetHtml;
 class TODButton;
 
 // The main window: a frameless 500-pixel-wide window that owns the watch list and all
@@ -217,12 +219,40 @@ public:
     // Command 609: CancelSnipe on the selected auction.
     void CancelSelectedSnipe();
     void CancelSnipe(int index);
-    // Sends the prepared bid of Auctions[index] once (its snipe data are gone before the
-    // request leaves) and appends the outcome to this month's snipe log.
+    // Sends the prepared bid of Auctions[index] (its snipe data are gone from the record
+    // before the request leaves) and returns at once; the reply, a resend after a lost
+    // reply and the item-page check come later from the event loop, and SnipeSettled
+    // writes the outcome. Nothing happens while the auction's AcceptBid is in flight.
     void ExecuteSnipe(int index);
-    // Timer 5's trigger: fires the first due snipe in list order (0 < seconds left <
-    // SnipeOffset) when the clock is synchronised. True when one fired.
+    // Timer 5's fallback trigger: fires the first due snipe in list order (more than 0 and
+    // at most SnipeFireMsLeft() ms left) when the clock is synchronised. True when one fired.
     bool FireDueSnipe();
+    // The one place a sent snipe's outcome arrives (ParseAcceptBidReply's codes, settled by
+    // the item page where the reply did not tell): items bid on, row mark, snipe log.
+    void SnipeSettled(const AuctionRecord& snipe, int outcome, const std::string& logPath);
+    // Site clock milliseconds left before the record's end (the clock's fraction included).
+    std::int64_t MsLeft(const AuctionRecord& record) const;
+    // The time left at which a snipe is sent: the snipe offset, a little inside it, plus
+    // the measured time to connect and send, so that the site receives it at the offset.
+    std::int64_t SnipeFireMsLeft() const;
+    // The precise single-shot trigger of each snipe within a few seconds of its moment,
+    // (re)armed from the current end times, offset and clock; called on every clock tick
+    // and whenever one of them changes.
+    void ArmSnipeTimers();
+    // The armed trigger's interval as last set, or -1 when none is armed (tests).
+    int ArmedSnipeIntervalMs(const char* itemNumber) const;
+    // The precise trigger of an auction went off.
+    void SnipeTimerFired(const std::string& itemNumber);
+    // Whether an AcceptBid (or the check of its outcome) is still under way.
+    bool SnipeInFlight(const char* itemNumber) const;
+    int SnipesInFlight() const { return static_cast<int>(m_snipesInFlight.size()); }
+    // The program ends with snipes on their way: each is logged with what is known, the
+    // unknown reason unless its reply already told.
+    void SettleSnipesInFlight();
+    // The site clock's offset in milliseconds: ClockOffset and the fraction the last sync
+    // found (kept in memory only; a ClockOffset set elsewhere drops the fraction).
+    std::int64_t ClockOffsetMs() const;
+    void SetClockOffsetMs(std::int64_t offsetMs);
     void RecomputeSnipePending();
     // Appends to BidItems; false when it already holds 101 entries.
     bool AddBidItem(const char* itemNumber);
@@ -338,7 +368,6 @@ private:
     SleepInhibitor* m_sleepGuard = nullptr;
     ResumeWatch* m_resumeWatch = nullptr;
     QStringList m_firingSnipes;
-    std::int64_t m_lastClockTickMs = 0;
     int m_resyncsWanted = 0;
     int m_ticksToResync = 0;
     void CreateSleepGuard(const QDBusConnection& bus);
@@ -354,5 +383,28 @@ private:
     std::time_t m_startedAt = -1;
     std::time_t m_awakeSince = -1;
     void ResyncAfterResume();
-    void PumpDuringSnipe();
+    // Snipes on their way (Snipes.cpp) and their precise triggers (SnipeTrigger.cpp).
+    struct SnipeInFlightState;
+    std::map<std::string, std::shared_ptr<SnipeInFlightState>> m_snipesInFlight;
+    struct ArmedTrigger {
+        QTimer* timer = nullptr;
+        std::int64_t fireAtMonotonicMs = 0;
+        int intervalMs = 0;
+    };
+    std::map<std::string, ArmedTrigger> m_snipeTriggers;
+    std::int64_t m_clockFractionMs = 0;
+    std::time_t m_fractionBelongsTo = 0;
+    int m_sendLeadMs = 20;
+    // Item pages read in this session, and the reads started before a snipe falls due.
+    std::set<std::string> m_readThisSession;
+    std::map<std::string, std::shared_ptr<class AsyncFetch>> m_prereads;
+    std::map<std::string, std::int64_t> m_prereadTried;
+    void SendSnipe(const std::string& itemNumber);
+    void SnipeReplied(const std::string& itemNumber, TGetHtml& fetch);
+    void CheckSnipeOutcome(const std::string& itemNumber);
+    void SnipeOutcomeChecked(const std::string& itemNumber, int verdict);
+    void SettleSnipe(const std::string& itemNumber, int outcome);
+    void DisarmSnipeTrigger(const std::string& itemNumber);
+    void PrereadBeforeSnipes();
+    void StorePreread(const std::string& itemNumber, const AuctionRecord& before, TGetHtml& fetch);
 };

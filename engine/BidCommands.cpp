@@ -53,6 +53,7 @@ void AuctionStats::StoreSnipe() {
     SnipePending = true;
     NoteSnipeStored(auction.ItemNumber); // desktop notification: the key's age
     RefreshRow(index);
+    ArmSnipeTimers();
     GuardSleep();
 }
 

@@ -1,12 +1,54 @@
 // The site's official time: ClockOffset is what to add to this computer's clock to get
-// the site's time on the same local scale as every end time read from a page.
+// the site's time on the same local scale as every end time read from a page. A few
+// TimeShow readings, each sent where the estimate puts the site's next change of second,
+// narrow the offset to a tenth of a second; the fraction stays in memory.
 #include "AuctionStats.h"
+#include "Clock.h"
+#include "EventWait.h"
+#include "ResumeWatch.h"
+#include "SiteClockEstimate.h"
 #include "SiteRequests.h"
 #include "TimeFormats.h"
-#include "WaitForFetch.h"
 
-#include <QCoreApplication>
+#include <algorithm>
 #include <memory>
+
+namespace {
+
+constexpr int MostReadings = 5;
+constexpr std::int64_t WantedWidthMs = 100;
+// The next change of second is never more than a second away (plus a round trip).
+constexpr std::int64_t LongestPauseMs = 1500;
+
+// The computer's clock as it runs during the sync: its reading at the start moved on by
+// the monotonic clock, so that the readings share one scale even if the clock is set.
+class SyncTimeline {
+public:
+    SyncTimeline() : m_wallStart(CurrentTimeMs()), m_monotonicStart(ResumeWatch::RealMonotonicMs()) {}
+    std::int64_t Now() const { return m_wallStart + ResumeWatch::RealMonotonicMs() - m_monotonicStart; }
+
+private:
+    std::int64_t m_wallStart;
+    std::int64_t m_monotonicStart;
+};
+
+// The site's second in a TimeShow page, on the local scale of CurrentTime().
+bool SiteSecond(const char* reply, std::int64_t& second) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::time_t before = CurrentTime();
+        std::time_t offset = 0;
+        if (!ParseTimeShowReply(reply, offset)) {
+            return false;
+        }
+        if (CurrentTime() == before) { // the reader's own "now" was this second
+            second = static_cast<std::int64_t>(before) + offset;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 void AuctionStats::SyncClock() {
     if (Busy) {
@@ -14,26 +56,45 @@ void AuctionStats::SyncClock() {
     }
     Busy = true;
     SetStatus(1000, 0, false);
-    auto fetch = std::make_unique<TGetHtml>(TimeShowPath().c_str(), SecondaryServer);
-    fetch->Start();
-    WaitOptions options;
-    options.tickMs = 100;
-    options.activity = [this](bool on) { ShowActivity(on); };
-    // Four seconds at most: a late reply would no longer tell the time.
-    options.callerTimeout = true;
-    const bool inTime = WaitForFetch(*fetch, options, [] { QCoreApplication::processEvents(); });
+    const SyncTimeline timeline;
+    SiteClockEstimate estimate;
+    std::int64_t roundTrip = 0;
+    for (int reading = 0; reading < MostReadings && !m_cleanedUp; ++reading) {
+        if (reading > 0) {
+            if (estimate.WidthMs() <= WantedWidthMs) {
+                break;
+            }
+            const std::int64_t pause = estimate.NextSendMs(timeline.Now(), roundTrip) - timeline.Now();
+            WaitInEventLoop(static_cast<int>(std::clamp<std::int64_t>(pause, 0, LongestPauseMs)));
+        }
+        const std::int64_t started = timeline.Now();
+        auto fetch = std::make_unique<TGetHtml>(TimeShowPath().c_str(), SecondaryServer);
+        fetch->Start();
+        WaitOptions options;
+        options.tickMs = 100;
+        options.activity = [this](bool on) { ShowActivity(on); };
+        // Four seconds at most: a late reply would no longer tell the time.
+        options.callerTimeout = true;
+        const bool inTime = WaitHandlingEvents(*fetch, options);
+        std::int64_t second = 0;
+        // Any failed reading ends the sync with what the readings before it told.
+        if (!inTime || fetch->BytesReceived < 1000 || fetch->FetchStatus != FetchDone ||
+            fetch->SendMs < 0 || !SiteSecond(fetch->Reply, second)) {
+            break;
+        }
+        // A page without a readable time line is a failed reading too: the offset every
+        // snipe is timed by must never come from a page that does not tell the time.
+        estimate.AddReading(started + fetch->SendMs, started + fetch->TotalMs, second);
+        roundTrip = fetch->TotalMs - fetch->SendMs;
+    }
     ShowActivity(false);
     Busy = false;
     SetStatus(0, 0, false);
-    if (!inTime || fetch->BytesReceived < 1000 || fetch->FetchStatus != FetchDone) {
-        return;
-    }
-    // A page without a readable time line is a failed sync too: the offset every snipe
-    // is timed by must never come from a page that does not tell the time.
-    std::time_t offset = 0;
-    if (!ParseTimeShowReply(fetch->Reply, offset)) {
+    if (!estimate.Known()) {
         return;
     }
     ClockSynced = true;
-    ClockOffset = offset;
+    // Against CurrentTimeMs() now, which is the timeline's clock unless it was set meanwhile.
+    SetClockOffsetMs(estimate.OffsetMs() + timeline.Now() - CurrentTimeMs());
+    ArmSnipeTimers();
 }

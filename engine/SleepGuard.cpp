@@ -44,7 +44,6 @@ void AuctionStats::ResyncAfterResume() {
 }
 
 void AuctionStats::ClockTick() {
-    m_lastClockTickMs = ResumeWatch::RealMonotonicMs();
     GuardSleep();
     m_resumeWatch->Tick();
     if (m_resyncsWanted > 0 && --m_ticksToResync <= 0 && !Busy) {
@@ -54,7 +53,11 @@ void AuctionStats::ClockTick() {
         QMetaObject::invokeMethod(this, &AuctionStats::SyncClock, Qt::QueuedConnection);
     }
     WarnOfSnipeRisks(); // desktop notification
-    if (!FireDueSnipe()) {
+    // Nothing here waits for the site: sends and reads complete from the event loop.
+    const bool fired = FireDueSnipe();
+    ArmSnipeTimers();
+    PrereadBeforeSnipes();
+    if (!fired) {
         DrawClock();
     }
 }

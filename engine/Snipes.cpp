@@ -1,23 +1,32 @@
-// Snipes: the trigger on the clock tick, sending the prepared bid, cancelling it, and
-// the monthly snipe log.
+// Snipes: sending the prepared bid without waiting for it, a second try after a lost
+// reply, the item page deciding what a lost or unreadable reply left open, cancelling a
+// snipe, and the monthly snipe log.
+#include "AcceptBidResult.h"
+#include "AsyncFetch.h"
 #include "AuctionStats.h"
-#include "BidReplies.h"
+#include "BidOutcomeCheck.h"
 #include "MonthlyLogs.h"
 #include "ODListBox.h"
-#include "ResumeWatch.h"
 #include "SiteRequests.h"
 #include "TGetHtml.h"
 #include "Termination.h"
 #include "TimeFormats.h"
-#include "WaitForFetch.h"
 
-#include <QCoreApplication>
+#include <QTimer>
+#include <algorithm>
 #include <cstring>
-#include <memory>
 #include <string.h>
 #include <string>
 
 namespace {
+
+// A lost AcceptBid goes out again with the same key while this much time is left, at
+// most twice more; the site refuses a used key, so a resend never bids twice.
+constexpr std::int64_t ResendMinimumMs = 2000;
+constexpr int MostSends = 3;
+// A page read after the end has had time to show the final high bidder.
+constexpr std::int64_t RecheckAfterEndMs = 3000;
+constexpr int UnknownOutcome = 7;
 
 void Wipe(std::string& secret) {
     explicit_bzero(secret.data(), secret.size());
@@ -31,55 +40,149 @@ QString FiringReason(const char* itemNumber) {
 
 } // namespace
 
-bool AuctionStats::FireDueSnipe() {
-    // Every tick looks, whether or not a list redraw has noticed the auction's last half
-    // hour: a snipe must not depend on when the list was last drawn.
-    // No new bid leaves while the program is ending: the snipe stays in ls.cfg.
-    if (!ClockSynced || AuctionCount <= 0 || ProgramTerminationRequested()) {
-        return false;
-    }
-    for (int i = 0; i < AuctionCount && i < 100; ++i) {
-        AuctionRecord& auction = Auctions[i];
-        if (auction.SnipeScheduled == 0) {
-            continue;
-        }
-        const std::time_t left = SecondsLeft(auction.EndTime, ClockOffset);
-        if (left > 0 && left < Settings.SnipeOffset) {
-            auction.SnipeScheduled = 0;
-            ExecuteSnipe(i);
-            return true;
-        }
-    }
-    return false;
-}
+struct AuctionStats::SnipeInFlightState {
+    AuctionRecord snipe{}; // taken when it fired: key, amount and quantity included
+    std::string logPath;   // the month it fired in
+    int sends = 0;
+    bool checkedOnce = false;
+    std::unique_ptr<AsyncFetch> fetch;
+    std::unique_ptr<BidOutcomeCheck> check;
+    std::unique_ptr<QTimer> recheck;
+
+    ~SnipeInFlightState() { explicit_bzero(snipe.BidKey, sizeof snipe.BidKey); }
+};
 
 void AuctionStats::ExecuteSnipe(int index) {
     if (index < 0 || index >= AuctionCount) {
         return;
     }
+    const std::string item = Auctions[index].ItemNumber;
+    if (m_snipesInFlight.count(item) != 0) {
+        return; // one AcceptBid per auction at a time
+    }
     // Everything the request and the log need is taken now: while the reply is awaited
     // the list may be re-sorted or shortened underneath.
-    const AuctionRecord snipe = Auctions[index];
-    const std::string logPath = MonthlyLogPath("", "snipe", true);
+    auto state = std::make_shared<SnipeInFlightState>();
+    state->snipe = Auctions[index];
+    state->logPath = MonthlyLogPath("", "snipe", true);
+    m_snipesInFlight[item] = state;
+    m_firingSnipes.append(FiringReason(item.c_str())); // the sleep lock stays
+    CancelSnipe(index);
+    SendSnipe(item);
+}
+
+void AuctionStats::SendSnipe(const std::string& itemNumber) {
+    const auto found = m_snipesInFlight.find(itemNumber);
+    if (found == m_snipesInFlight.end()) {
+        return;
+    }
+    SnipeInFlightState& state = *found->second;
+    const AuctionRecord& snipe = state.snipe;
     std::string path = AcceptBidPath(snipe.ItemNumber, snipe.BidKey, UserId, Password,
                                      snipe.SnipeMaxBid, snipe.SnipeQuantity);
-    m_firingSnipes.append(FiringReason(snipe.ItemNumber)); // the sleep lock stays
-    CancelSnipe(index);
-
-    int outcome = 7;
     // A path cut to the fetcher's buffer would send other values than the user's.
-    if (path.size() < RequestPathSize) {
-        auto fetch = std::make_unique<TGetHtml>(path.c_str(), PrimaryServer);
+    if (path.size() >= RequestPathSize) {
         Wipe(path);
-        fetch->Start();
-        WaitForFetch(*fetch, WaitOptions{}, [this] { PumpDuringSnipe(); });
-        explicit_bzero(fetch->RequestPath, sizeof fetch->RequestPath); // holds the password
-        const std::string reply(fetch->Reply, strnlen(fetch->Reply, sizeof fetch->Reply));
-        outcome = ParseAcceptBidReply(reply.c_str());
+        SettleSnipe(itemNumber, UnknownOutcome);
+        return;
     }
+    ++state.sends;
+    state.fetch =
+        std::make_unique<AsyncFetch>(path, PrimaryServer, [this, itemNumber](TGetHtml& fetch) {
+            SnipeReplied(itemNumber, fetch);
+        });
     Wipe(path);
-    m_firingSnipes.removeOne(FiringReason(snipe.ItemNumber));
+    state.fetch->Start();
+}
 
+void AuctionStats::SnipeReplied(const std::string& itemNumber, TGetHtml& fetch) {
+    explicit_bzero(fetch.RequestPath, sizeof fetch.RequestPath); // holds the password
+    if (fetch.SendMs >= 0) {
+        // What the next snipes subtract: the recent time to connect and send.
+        m_sendLeadMs = std::clamp((3 * m_sendLeadMs + fetch.SendMs) / 4, 0, 2000);
+    }
+    const AcceptBidResult result = ReadAcceptBidResult(fetch.FetchStatus, fetch.Reply);
+    const auto found = m_snipesInFlight.find(itemNumber);
+    if (found == m_snipesInFlight.end()) {
+        return;
+    }
+    const std::shared_ptr<SnipeInFlightState> state = found->second;
+    state->fetch.reset(); // the fetch is not read after this
+    const bool placed = result.outcome == 1 || result.outcome == 2;
+    if (result.reading == AcceptBidReading::Settled && (placed || state->sends == 1)) {
+        SettleSnipe(itemNumber, result.outcome);
+        return;
+    }
+    if (result.reading == AcceptBidReading::Lost && state->sends < MostSends &&
+        MsLeft(state->snipe) >= ResendMinimumMs) {
+        SendSnipe(itemNumber);
+        return;
+    }
+    // The site may have taken an earlier send whose reply was lost, or this one.
+    CheckSnipeOutcome(itemNumber);
+}
+
+void AuctionStats::CheckSnipeOutcome(const std::string& itemNumber) {
+    const auto found = m_snipesInFlight.find(itemNumber);
+    if (found == m_snipesInFlight.end()) {
+        return;
+    }
+    SnipeInFlightState& state = *found->second;
+    if (!state.checkedOnce) {
+        NotifySnipeReplyLost(state.snipe); // desktop notification
+    }
+    state.check = std::make_unique<BidOutcomeCheck>(
+        itemNumber, UserId,
+        [this, itemNumber](BidOutcomeCheck::Verdict verdict, const AuctionRecord&) {
+            SnipeOutcomeChecked(itemNumber, static_cast<int>(verdict));
+        });
+    state.check->Start();
+}
+
+void AuctionStats::SnipeOutcomeChecked(const std::string& itemNumber, int verdict) {
+    const auto found = m_snipesInFlight.find(itemNumber);
+    if (found == m_snipesInFlight.end()) {
+        return;
+    }
+    const std::shared_ptr<SnipeInFlightState> state = found->second;
+    state->check.reset();
+    if (verdict == static_cast<int>(BidOutcomeCheck::Verdict::HighBidder)) {
+        SettleSnipe(itemNumber, 1);
+        return;
+    }
+    const std::int64_t left = MsLeft(state->snipe);
+    if (!state->checkedOnce && left > -RecheckAfterEndMs) {
+        // The bid may have been taken and not show yet: the page after the end decides.
+        state->checkedOnce = true;
+        state->recheck = std::make_unique<QTimer>();
+        state->recheck->setSingleShot(true);
+        connect(state->recheck.get(), &QTimer::timeout, this,
+                [this, itemNumber] { CheckSnipeOutcome(itemNumber); });
+        state->recheck->start(
+            static_cast<int>(std::max<std::int64_t>(left, 0) + RecheckAfterEndMs));
+        return;
+    }
+    SettleSnipe(itemNumber, UnknownOutcome);
+}
+
+void AuctionStats::SettleSnipe(const std::string& itemNumber, int outcome) {
+    const auto found = m_snipesInFlight.find(itemNumber);
+    if (found == m_snipesInFlight.end()) {
+        return;
+    }
+    // Kept alive to the end: this may run from inside the state's own callbacks.
+    const std::shared_ptr<SnipeInFlightState> state = found->second;
+    m_snipesInFlight.erase(found);
+    m_firingSnipes.removeOne(FiringReason(itemNumber.c_str()));
+    SnipeSettled(state->snipe, outcome, state->logPath);
+    GuardSleep();
+    if (state->recheck) {
+        state->recheck.release()->deleteLater(); // may be the timer that brought us here
+    }
+}
+
+void AuctionStats::SnipeSettled(const AuctionRecord& snipe, int outcome,
+                                const std::string& logPath) {
     if (outcome == 1 || outcome == 2) {
         AddBidItem(snipe.ItemNumber);
         const int now = FindAuction(snipe.ItemNumber);
@@ -90,16 +193,16 @@ void AuctionStats::ExecuteSnipe(int index) {
     }
     NotifySnipeSent(snipe, outcome); // desktop notification
     AppendToLogFile(logPath, FormatSnipeEntry(snipe, outcome));
-    GuardSleep();
 }
 
-void AuctionStats::PumpDuringSnipe() {
-    QCoreApplication::processEvents();
-    // A timer does not fire again while its own handler runs, and the snipe is sent from
-    // the clock tick's handler: keep the clock, and the next due snipe, going by hand.
-    if (TimerRunning(5) && ResumeWatch::RealMonotonicMs() - m_lastClockTickMs >= TimerInterval(5)) {
-        TimerTick(5);
+void AuctionStats::SettleSnipesInFlight() {
+    while (!m_snipesInFlight.empty()) {
+        SettleSnipe(m_snipesInFlight.begin()->first, UnknownOutcome);
     }
+}
+
+bool AuctionStats::SnipeInFlight(const char* itemNumber) const {
+    return m_snipesInFlight.count(itemNumber) != 0;
 }
 
 void AuctionStats::CancelSnipe(int index) {
@@ -111,6 +214,7 @@ void AuctionStats::CancelSnipe(int index) {
     CopyField(auction.BidKey, "");
     CopyField(auction.SnipeMaxBid, "");
     CopyField(auction.SnipeQuantity, "");
+    DisarmSnipeTrigger(auction.ItemNumber);
     RefreshRow(index);
     RecomputeSnipePending();
     GuardSleep();

@@ -6,7 +6,7 @@
 #include "ListReplies.h"
 #include "SiteRequests.h"
 #include "TimeFormats.h"
-#include "WaitForFetch.h"
+#include "EventWait.h"
 
 #include <QCoreApplication>
 #include <cstring>
@@ -47,7 +47,7 @@ ListPage FetchListPage(AuctionStats& window, bool listings) {
     WaitOptions options;
     options.tickMs = 100;
     options.activity = [&window](bool on) { window.ShowActivity(on); };
-    WaitForFetch(*fetch, options, [] { QCoreApplication::processEvents(); });
+    WaitHandlingEvents(*fetch, options);
 
     const int status = fetch->FetchStatus;
     const int received = fetch->BytesReceived;

@@ -2,12 +2,12 @@
 // list rows that show them. The two update passes are in UpdatePasses.cpp.
 #include "AuctionStats.h"
 #include "Dialogs.h"
+#include "EventWait.h"
 #include "ItemPage.h"
 #include "ODListBox.h"
 #include "SiteRequests.h"
 #include "TODButton.h"
 #include "TimeFormats.h"
-#include "WaitForFetch.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -222,7 +222,7 @@ int AuctionStats::ReadItemPage(AuctionRecord& record) {
     options.tickMs = 50;
     options.activity = [this](bool on) { ShowActivity(on); };
     options.abortFlag = &CancelRequested;
-    WaitForFetch(*fetch, options, [] { QCoreApplication::processEvents(); });
+    WaitHandlingEvents(*fetch, options);
     ShowActivity(false);
     const int status = fetch->FetchStatus;
     const int bytes = fetch->BytesReceived;
@@ -248,6 +248,7 @@ int AuctionStats::ReadItemPage(AuctionRecord& record) {
         return 6;
     }
     ApplyUserStatus(record);
+    m_readThisSession.insert(record.ItemNumber);
     return 1;
 }
 
@@ -290,6 +291,7 @@ int AuctionStats::StoreFetchedRecord(const AuctionRecord& before, const AuctionR
     merged.EndTime = end != -1 ? end : current.EndTime;
     current = merged;
     NoteAuctionRead(current); // desktop notification: won or lost
+    ArmSnipeTimers();         // the end time may have moved
     return index;
 }
 

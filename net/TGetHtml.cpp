@@ -104,13 +104,19 @@ TGetHtml::~TGetHtml() {
 }
 
 void TGetHtml::Start() {
+    Start({});
+}
+
+void TGetHtml::Start(std::function<void()> onFinished) {
     if (worker_.joinable()) {
         return;
     }
+    onFinished_ = std::move(onFinished);
     const SiteConfig& config = CurrentSiteConfig();
     server_ = ServerChoice == SecondaryServer ? config.secondary : config.primary;
     finished_.store(false);
     deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(OverallLimitMs());
+    started_ = std::chrono::steady_clock::now();
     worker_ = std::thread([this] { Run(); });
 }
 
@@ -120,7 +126,13 @@ void TGetHtml::Run() {
     if (fd >= 0) {
         Receive(fd);
     }
+    TotalMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now() - started_)
+                                   .count());
     finished_.store(true);
+    if (onFinished_) {
+        onFinished_();
+    }
 }
 
 // Returns a connected, blocking socket, or -1 with FetchStatus left at FetchFailed.
@@ -192,6 +204,9 @@ void TGetHtml::Receive(int fd) {
     SendAll(fd, RequestPath, std::strlen(RequestPath));
     SendAll(fd, " HTTP/1.0\n", 10);
     SendAll(fd, "\n", 1);
+    SendMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::steady_clock::now() - started_)
+                                  .count());
 
     std::size_t length = 0;
     int count = 0;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -35,6 +36,9 @@ public:
     // Safe from any thread: a worker blocked in connect or receive wakes at once and the
     // fetch ends with FetchAborted.
     void TerminateRequest();
+    // The same, and onFinished is called on the worker thread once the reply is complete
+    // (after IsRunning turned false), for callers that wait without polling.
+    void Start(std::function<void()> onFinished);
     bool TerminationRequested() const { return terminate_.load(); }
     bool IsRunning() const { return !finished_.load(); }
 
@@ -52,6 +56,11 @@ public:
     char RequestPath[RequestPathSize];
     int FetchStatus = FetchFailed;
     int ServerChoice;
+    // Milliseconds from Start until the request was sent (connect included); -1 when it
+    // was not sent.
+    int SendMs = -1;
+    // Milliseconds from Start until the reply was complete (or the fetch gave up).
+    int TotalMs = -1;
 
 private:
     void Run();
@@ -70,4 +79,6 @@ private:
     std::mutex socketMutex_;
     int socket_ = -1; // guarded by socketMutex_
     std::thread worker_;
+    std::function<void()> onFinished_;
+    std::chrono::steady_clock::time_point started_;
 };

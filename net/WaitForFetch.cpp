@@ -35,7 +35,11 @@ bool WaitForFetch(TGetHtml& fetch, const WaitOptions& options, const std::functi
             fetch.TerminateRequest();
             abandoned = true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(options.tickMs));
+        if (options.sleep) {
+            options.sleep(options.tickMs);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(options.tickMs));
+        }
         if (pump) {
             pump();
         }

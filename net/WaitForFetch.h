@@ -9,6 +9,7 @@ struct WaitOptions {
     std::function<void(bool)> activity; // the activity light, or empty
     bool callerTimeout = false;         // clock sync: give up after 40 ticks
     const bool* abortFlag = nullptr;    // item refresh: CancelRequested
+    std::function<void(int)> sleep;     // spends a tick (handling messages); empty: sleeps
 };
 
 // Waits for fetch, pumping the caller's messages between ticks; a program termination

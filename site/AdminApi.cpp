@@ -72,10 +72,19 @@ AdminReply AdminApi::Handle(const HttpRequest& request, const Target& target) {
     if (path == "/admin/clock")
         return Json(200, ClockJson(m_market));
     if (path == "/admin/clock/move") {
-        const auto seconds = p.contains("seconds") ? IntegerFromJson(p["seconds"]) : std::nullopt;
-        if (!seconds || *seconds < -100LL * 365 * 86400 || *seconds > 100LL * 365 * 86400)
-            return Error(400, "seconds must be a whole number");
-        m_market.MoveClock(*seconds);
+        // "seconds", or "ms" for a skew of a fraction of a second.
+        constexpr std::int64_t limitMs = 100LL * 365 * 86400 * 1000;
+        std::optional<std::int64_t> ms;
+        if (p.contains("ms")) {
+            ms = IntegerFromJson(p["ms"]);
+        } else if (p.contains("seconds")) {
+            const auto seconds = IntegerFromJson(p["seconds"]);
+            if (seconds && *seconds >= -limitMs / 1000 && *seconds <= limitMs / 1000)
+                ms = *seconds * 1000;
+        }
+        if (!ms || *ms < -limitMs || *ms > limitMs)
+            return Error(400, "seconds (or ms) must be a whole number");
+        m_market.MoveClockMs(*ms);
         return Json(200, ClockJson(m_market));
     }
     if (path == "/admin/users/create") {

@@ -353,8 +353,18 @@ bool Market::UserExists(const std::string& id) {
 }
 
 void Market::MoveClock(std::int64_t seconds) {
+    MoveClockMs(seconds * 1000);
+}
+
+void Market::MoveClockMs(std::int64_t ms) {
     std::lock_guard lock(m_mutex);
-    m_clock.MoveBy(seconds);
+    m_clock.SetOffsetMs(m_clock.OffsetMs() + ms);
+    m_store.SetMeta(OffsetMetaName, std::to_string(m_clock.OffsetMs()));
+}
+
+void Market::SetClockOffsetMs(std::int64_t ms) {
+    std::lock_guard lock(m_mutex);
+    m_clock.SetOffsetMs(ms);
     m_store.SetMeta(OffsetMetaName, std::to_string(m_clock.OffsetMs()));
 }
 

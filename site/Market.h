@@ -77,6 +77,9 @@ public:
 
     SiteClock& Clock() { return m_clock; }
     void MoveClock(std::int64_t seconds);
+    // The site clock's skew against the wall clock, to the millisecond (moves or sets it).
+    void MoveClockMs(std::int64_t ms);
+    void SetClockOffsetMs(std::int64_t ms);
     bool Empty();
 
     static constexpr int PasswordIterations = 4096;

@@ -38,6 +38,9 @@ SiteApp::~SiteApp() {
 
 void SiteApp::Start(std::ostream& out) {
     std::string demoUser, demoPassword;
+    // Before the seed, whose end times count from the site's clock.
+    if (m_options.clockSkewMs)
+        m_market->SetClockOffsetMs(*m_options.clockSkewMs);
     const bool seeding = !m_options.seed.empty() && m_market->Empty();
     if (!m_options.seed.empty() && !seeding && !m_options.quiet)
         LogLine("seed skipped: the database already holds users or items");

@@ -1,6 +1,7 @@
 #include "SiteOptions.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <cstdlib>
 #include <string_view>
 
@@ -40,6 +41,8 @@ const char* SiteUsage() {
            "                       printed on start)\n"
            "  --demo-password P    password of the demo user (default: a random one)\n"
            "  --clock-rate R       run the site clock R times as fast (soak tests)\n"
+           "  --clock-skew-ms N    put the site clock N milliseconds ahead of this computer's\n"
+           "                       (negative: behind), e.g. -2600\n"
            "  --no-activity        no background bids by other demo bidders\n"
            "  --quiet              no request log on standard error\n"
            "  --help               this text\n";
@@ -98,6 +101,19 @@ std::optional<SiteOptions> ParseSiteOptions(int argc, char** argv, std::string& 
                 return std::nullopt;
             }
             options.clockRate = rate;
+        } else if (arg == "--clock-skew-ms") {
+            const auto v = value();
+            if (!v)
+                return std::nullopt;
+            char* end = nullptr;
+            errno = 0;
+            const long long skew = std::strtoll(v->c_str(), &end, 10);
+            constexpr long long limit = 100LL * 365 * 86400 * 1000;
+            if (end == v->c_str() || *end != '\0' || errno != 0 || skew < -limit || skew > limit) {
+                error = "--clock-skew-ms takes a whole number of milliseconds";
+                return std::nullopt;
+            }
+            options.clockSkewMs = skew;
         } else {
             error = "unknown option " + std::string(arg);
             return std::nullopt;

@@ -112,6 +112,15 @@ QString SnipeProblemText(int makeBidCode) {
     }
 }
 
+QString CheckingOutcomeText() {
+    return QString(35, QLatin1Char(' ')) + QStringLiteral("Checking the outcome . . .");
+}
+
+QString UnconfirmedBidText() {
+    return QStringLiteral("The site's reply was lost or unreadable, and the item page does not "
+                          "show you as the high bidder. Check the auction on the site.");
+}
+
 QString AcceptOutcomeText(int outcome) {
     switch (outcome) {
     case 1:

@@ -26,6 +26,8 @@ QString TimeLeft(const AuctionRecord& auction, std::time_t clockOffset);
 QString SubmittingText();
 QString ConfirmingText();
 QString GettingKeyText();
+// While the item page decides a Bid Now whose reply did not tell.
+QString CheckingOutcomeText();
 
 QString ConnectFailedText();
 QString BidErrorTitle();
@@ -34,6 +36,8 @@ QString BidNowProblemText(int makeBidCode);
 QString SnipeProblemText(int makeBidCode);
 // AcceptBid outcomes 1 to 7.
 QString AcceptOutcomeText(int outcome);
+// The reply did not tell and the item page does not show the user as high bidder.
+QString UnconfirmedBidText();
 
 // What is wrong with the typed amount (any form but Ok).
 QString AmountProblemText(const AmountCheck& check);

@@ -1,18 +1,20 @@
 #include "TMakeBid.h"
 
+#include "AcceptBidResult.h"
 #include "BidAmount.h"
 #include "BidDialogTexts.h"
 #include "BidNotice.h"
+#include "BidOutcomeCheck.h"
 #include "BidReplies.h"
 #include "CommandPost.h"
 #include "Dialogs.h"
+#include "EventWait.h"
 #include "FitText.h"
 #include "HandOver.h"
 #include "LineColumn.h"
 #include "SharedFonts.h"
 #include "SiteRequests.h"
 #include "TGetHtml.h"
-#include "WaitForFetch.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -275,7 +277,7 @@ std::optional<int> TMakeBid::Fetch(const std::string& path, std::string& reply) 
     auto fetch = std::make_unique<TGetHtml>(path.c_str(), PrimaryServer);
     m_waiting = true;
     fetch->Start();
-    WaitForFetch(*fetch, WaitOptions{}, [] { QCoreApplication::processEvents(); });
+    WaitHandlingEvents(*fetch, WaitOptions{});
     reply.assign(fetch->Reply, strnlen(fetch->Reply, sizeof fetch->Reply));
     const int status = fetch->FetchStatus;
     explicit_bzero(fetch->RequestPath, sizeof fetch->RequestPath); // may hold the password
@@ -364,27 +366,59 @@ void TMakeBid::BidNow() {
     std::string path =
         AcceptBidPath(m_auction.ItemNumber, key, m_userId, m_password, amount, quantity);
     m_currentBid->setText(BidDialogTexts::ConfirmingText());
-    int outcome = 7;
     // A path cut to the fetcher's buffer would send other values than the user's.
-    if (path.size() < RequestPathSize) {
-        std::string reply;
-        const std::optional<int> status = Fetch(path, reply);
+    if (path.size() >= RequestPathSize) {
         Wipe(path);
-        if (!status) {
-            return;
-        }
-        outcome = ParseAcceptBidReply(reply.c_str());
+        ReportBidOutcome(m_mainWindow, m_auction, amount, 7); // desktop notification
+        FinishBidNow(BidDialogTexts::AcceptOutcomeText(7), false);
+        return;
     }
+    std::string reply;
+    const std::optional<int> status = Fetch(path, reply);
     Wipe(path);
-    ReportBidOutcome(m_mainWindow, m_auction, amount, outcome); // desktop notification
-
+    if (!status) {
+        return;
+    }
+    const AcceptBidResult result = ReadAcceptBidResult(*status, reply.c_str());
+    if (result.reading == AcceptBidReading::Settled) {
+        ReportBidOutcome(m_mainWindow, m_auction, amount, result.outcome); // desktop notification
+        FinishBidNow(BidDialogTexts::AcceptOutcomeText(result.outcome),
+                     result.outcome == 1 || result.outcome == 2);
+        return;
+    }
+    // The reply was lost, cut short or not understood: the site may still have taken the
+    // bid. The item page decides, read without holding anything up.
+    m_currentBid->setText(BidDialogTexts::CheckingOutcomeText());
+    ReportBidReplyLost(m_mainWindow, m_auction, amount); // desktop notification
+    m_waiting = true;
     const QPointer<TMakeBid> self(this);
-    ShowMessage(m_mainWindow, BidDialogTexts::AcceptOutcomeText(outcome));
+    m_outcomeCheck = std::make_unique<BidOutcomeCheck>(
+        m_auction.ItemNumber, m_userId,
+        [self, amount](BidOutcomeCheck::Verdict verdict, const AuctionRecord&) {
+            if (!self) {
+                return;
+            }
+            // The check is not touched again: it is the caller and goes with the dialog.
+            self->m_waiting = false;
+            if (self->m_closing) {
+                return;
+            }
+            const bool taken = verdict == BidOutcomeCheck::Verdict::HighBidder;
+            ReportBidOutcome(self->m_mainWindow, self->m_auction, amount, taken ? 1 : 7);
+            self->FinishBidNow(taken ? BidDialogTexts::AcceptOutcomeText(1)
+                                     : BidDialogTexts::UnconfirmedBidText(),
+                               taken);
+        });
+    m_outcomeCheck->Start();
+}
+
+void TMakeBid::FinishBidNow(const QString& text, bool placed) {
+    const QPointer<TMakeBid> self(this);
+    ShowMessage(m_mainWindow, text);
     if (!self || m_closing) {
         return;
     }
     const QPointer<QWidget> mainWindow = m_mainWindow;
-    const bool placed = outcome == 1 || outcome == 2;
     if (placed) {
         NoteAuction();
     }

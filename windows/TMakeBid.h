@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "AuctionRecord.h"
 #include "PopupWindow.h"
 #include "SchemeColors.h"
@@ -78,6 +80,8 @@ private:
     // The MakeBid code, with a missing, empty or oversized key counted as failure (4).
     int ReadKey(const std::string& reply, char (&key)[100]) const;
     void FailToConnect();
+    // Tells the settled outcome of Bid Now, notes a placed bid (902) and closes.
+    void FinishBidNow(const QString& text, bool placed);
     // The MakeBid step of both buttons, with waitingText in the current-bid line while it
     // runs (restoreBidLine puts the bid back once the reply is in). False when the caller
     // must stop: the dialog went away, the connection failed, or the key line's problem
@@ -107,6 +111,7 @@ private:
     QLabel* m_prompt = nullptr;
     QTimer m_countdown;
 
+    std::unique_ptr<class BidOutcomeCheck> m_outcomeCheck;
     bool m_waiting = false;
     bool m_closing = false;
 };

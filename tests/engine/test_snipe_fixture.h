@@ -117,10 +117,15 @@ protected:
         return window->Auctions[index < 0 ? 0 : index];
     }
 
-    // Our clock put where the auction has this many seconds left on the site's clock.
+    // Our clock put where the auction has this many seconds left on the site's clock,
+    // the clock's fraction of a second included.
     void SetSecondsLeft(const char* item, std::time_t left) {
-        SetFakeTime(Record(item).EndTime - window->ClockOffset - left);
-        ASSERT_EQ(SecondsLeft(Record(item).EndTime, window->ClockOffset), left);
+        SetMsLeft(item, static_cast<std::int64_t>(left) * 1000);
+    }
+    void SetMsLeft(const char* item, std::int64_t left) {
+        SetFakeTimeMs(static_cast<std::int64_t>(Record(item).EndTime) * 1000 -
+                      window->ClockOffsetMs() - left);
+        ASSERT_EQ(window->MsLeft(Record(item)), left);
     }
 
     // The snipe as the bid dialog hands it over, with a real key from the site.
@@ -136,6 +141,13 @@ protected:
         QCoreApplication::sendPostedEvents(window.get());
         ASSERT_FALSE(ActiveBidDialog) << dialogs.shown.join(QStringLiteral("\n")).toStdString();
         ASSERT_EQ(Record(item).SnipeScheduled, 1);
+    }
+
+    // Sent snipes complete from the event loop: until every reply (and any item-page check)
+    // is in and logged.
+    void SettleSnipes(int timeoutMs = 20000) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->SnipesInFlight() == 0; }, timeoutMs))
+            << window->SnipesInFlight() << " snipe(s) still in flight";
     }
 
     // The bids the site received for an item, by bidder.

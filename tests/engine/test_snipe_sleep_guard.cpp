@@ -59,6 +59,7 @@ TEST_F(SnipeSleepGuard, ADueSnipeHoldsTheLockUntilItIsCancelledOrSent) {
                      });
     SetSecondsLeft(Compass, 20);
     window->TimerTick(5);
+    SettleSnipes();
     EXPECT_EQ(BiddersOf(Compass).size(), 1u);
     EXPECT_EQ(bidsAtRelease, 1u);
     EXPECT_TRUE(ReasonsAre({}));
