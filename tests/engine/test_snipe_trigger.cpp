@@ -1,0 +1,279 @@
+// The snipe trigger: the precise timer armed near the moment and re-armed when the offset,
+// the end or the clock moves; the clock's fraction of a second; a snipe falling due inside
+// every kind of wait that still handles messages; the item page read before a snipe of an
+// auction this session has not read.
+#include "ScopedTimeZone.h"
+#include "test_snipe_fixture.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
+
+namespace {
+
+// Answers the input dialog and message boxes only after running the event loop as a
+// modal dialog does, until the condition holds (or ten seconds pass).
+class WaitingDialogs final : public DialogHandler {
+public:
+    explicit WaitingDialogs(std::function<bool()> until) : m_until(std::move(until)) {
+        SetDialogHandler(this);
+    }
+    ~WaitingDialogs() override { SetDialogHandler(nullptr); }
+    void Message(QWidget*, const QString&, const QString&, bool) override { Wait(); }
+    bool Ask(QWidget*, const QString&, const QString&) override {
+        Wait();
+        return false;
+    }
+    std::optional<QString> Input(QWidget*, const QString&, const QString&, int) override {
+        Wait();
+        return std::nullopt;
+    }
+    bool metWhileOpen = false;
+
+private:
+    void Wait() { metWhileOpen = QTest::qWaitFor(m_until, 10000); }
+    std::function<bool()> m_until;
+};
+
+class SnipeTriggerTest : public SnipeSiteTest {
+protected:
+    // The clock stands where the precise trigger goes off a millisecond from now, and
+    // the tick (which alone would not fire yet) has armed it.
+    void ArmForOneMs(const char* item) {
+        SetMsLeft(item, window->SnipeFireMsLeft() + 1);
+        window->TimerTick(5);
+        ASSERT_EQ(window->ArmedSnipeIntervalMs(item), 1);
+        ASSERT_FALSE(window->SnipeInFlight(item));
+        ASSERT_EQ(Record(item).SnipeScheduled, 1);
+    }
+    bool Sent(const char* item) const { return !site->Bids(item).empty(); }
+};
+
+TEST_F(SnipeTriggerTest, ThePreciseTriggerIsArmedNearItsMomentAndFollowsOffsetEndAndClock) {
+    Watch(Compass);
+    Sync();
+    PrepareSnipe(Compass, "9.00");
+    const std::int64_t fireAt = window->SnipeFireMsLeft();
+    EXPECT_GT(fireAt, 24500);
+    EXPECT_LE(fireAt, 25000);
+
+    SetMsLeft(Compass, fireAt + 6000);
+    window->TimerTick(5);
+    EXPECT_EQ(window->ArmedSnipeIntervalMs(Compass), -1) << "too far off to arm";
+    SetMsLeft(Compass, fireAt + 3000);
+    window->TimerTick(5);
+    EXPECT_EQ(window->ArmedSnipeIntervalMs(Compass), 3000);
+
+    window->Settings.SnipeOffset += 1; // a second earlier
+    window->ArmSnipeTimers();
+    EXPECT_EQ(window->ArmedSnipeIntervalMs(Compass), 2000);
+    Record(Compass).EndTime += 1; // a page said the end is a second later
+    window->ArmSnipeTimers();
+    EXPECT_EQ(window->ArmedSnipeIntervalMs(Compass), 3000);
+    window->SetClockOffsetMs(window->ClockOffsetMs() + 500); // the site's clock is later
+    window->ArmSnipeTimers();
+    EXPECT_EQ(window->ArmedSnipeIntervalMs(Compass), 2500);
+    window->ClockSynced = false;
+    window->ArmSnipeTimers();
+    EXPECT_EQ(window->ArmedSnipeIntervalMs(Compass), -1);
+    window->ClockSynced = true;
+    window->ArmSnipeTimers();
+    window->List->SetSelectedIndex(window->FindAuction(Compass));
+    window->DispatchCommand(609);
+    EXPECT_EQ(window->ArmedSnipeIntervalMs(Compass), -1) << "a cancelled snipe disarms";
+}
+
+TEST_F(SnipeTriggerTest, WhicheverTriggerComesFirstFiresOnce) {
+    Watch(Compass);
+    Watch(Box);
+    Sync();
+    PrepareSnipe(Compass, "9.00");
+    PrepareSnipe(Box, "9.00");
+    // The precise trigger first: the tick that follows finds nothing left to send.
+    SetMsLeft(Compass, window->SnipeFireMsLeft() - 10);
+    window->SnipeTimerFired(Compass);
+    EXPECT_TRUE(window->SnipeInFlight(Compass));
+    window->TimerTick(5);
+    // The tick first: a late precise trigger finds nothing.
+    SetMsLeft(Box, 3000);
+    window->TimerTick(5);
+    EXPECT_TRUE(window->SnipeInFlight(Box));
+    window->SnipeTimerFired(Box);
+    window->SnipeTimerFired(Compass);
+    SettleSnipes();
+    window->TimerTick(5);
+    SettleSnipes();
+    EXPECT_EQ(BiddersOf(Compass).size(), 1u);
+    EXPECT_EQ(BiddersOf(Box).size(), 1u);
+    EXPECT_EQ(LogLines().size(), 8u);
+}
+
+TEST_F(SnipeTriggerTest, TheSyncFindsTheFractionOfASecondAndTheFileKeepsWholeSeconds) {
+    ScopedTimeZone pacific("America/Los_Angeles"); // the offset is then the site's skew
+    site->Admin("/admin/clock/move", {{"ms", -2600}});
+    window->ClockOffset = 0;
+    window->SyncClock();
+    ASSERT_TRUE(window->ClockSynced);
+    EXPECT_EQ(window->ClockOffset, -3);
+    EXPECT_NEAR(static_cast<double>(window->ClockOffsetMs()), -2600, 250);
+
+    // ls.cfg keeps whole seconds; a ClockOffset set from outside drops the fraction.
+    Restart();
+    EXPECT_EQ(window->ClockOffset, -3);
+    EXPECT_EQ(window->ClockOffsetMs(), -3000);
+}
+
+// A snipe falls due while each kind of wait runs; it goes out from inside the wait.
+TEST_F(SnipeTriggerTest, ASnipeDueDuringAnyWaitGoesOutFromInsideIt) {
+    Watch(Compass);
+    Watch(Robot);
+    Watch(Box);
+    Sync();
+    const auto sentWhile = [&](const char* item, const std::function<void()>& wait,
+                               const char* what) {
+        PrepareSnipe(item, "9.00");
+        ArmForOneMs(item);
+        wait();
+        SettleSnipes();
+        EXPECT_EQ(BiddersOf(item).size(), 1u) << what;
+    };
+
+    // The input dialog, open until the snipe has gone out.
+    {
+        WaitingDialogs open([&] { return Sent(Compass); });
+        sentWhile(Compass, [&] { window->DispatchCommand(1120); }, "input dialog");
+        EXPECT_TRUE(open.metWhileOpen) << "input dialog";
+    }
+    // A message box (the about box).
+    {
+        WaitingDialogs open([&] { return Sent(Robot); });
+        sentWhile(Robot, [&] { window->ShowAboutBox(); }, "message box");
+        EXPECT_TRUE(open.metWhileOpen) << "message box";
+    }
+    // The list's popup menu, closed once the snipe has gone out.
+    bool sentWhileMenuOpen = false;
+    sentWhile(
+        Box,
+        [&] {
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (QWidget* menu = QApplication::activePopupWidget(); menu && Sent(Box)) {
+                    sentWhileMenuOpen = true;
+                    menu->close();
+                }
+            });
+            poll.start(5);
+            QTimer::singleShot(10000, [] {
+                if (QWidget* menu = QApplication::activePopupWidget()) {
+                    menu->close();
+                }
+            });
+            // The menu key: the menu opens at the selected row.
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(10, 10),
+                                    window->List->mapToGlobal(QPoint(10, 10)));
+            QCoreApplication::sendEvent(window->List, &event);
+        },
+        "popup menu");
+    EXPECT_TRUE(sentWhileMenuOpen);
+}
+
+TEST_F(SnipeTriggerTest, ASnipeDueDuringAPageReadTheSyncOrTheBidDialogGoesOutFromInsideIt) {
+    Watch(Compass);
+    Watch(Robot);
+    Watch(Box);
+    Sync();
+    struct Case {
+        const char* what;
+        const char* item;
+        const char* fault; // the request kind that trickles for a few seconds
+        std::function<void()> wait;
+    };
+    const Case cases[] = {
+        {"double-click update", Compass, "ViewItem",
+         [&] {
+             window->List->SetSelectedIndex(window->FindAuction(Box));
+             window->DispatchCommand(200, 2);
+         }},
+        {"clock sync", Robot, "TimeShow", [&] { window->SyncClock(); }},
+        {"bid dialog's MakeBid", Box, "MakeBid",
+         [&] {
+             window->List->SetSelectedIndex(window->FindAuction(Compass));
+             window->DispatchCommand(608);
+             ASSERT_TRUE(ActiveBidDialog);
+             ActiveBidDialog->findChild<QLineEdit*>(QStringLiteral("amount"))
+                 ->setText(QStringLiteral("9.00"));
+             QTest::mouseClick(ActiveBidDialog->findChild<QPushButton*>(QStringLiteral("snipe")),
+                               Qt::LeftButton);
+         }},
+    };
+    for (const Case& c : cases) {
+        PrepareSnipe(c.item, "9.00");
+        ArmForOneMs(c.item);
+        site->AddFault("trickle", c.fault, 1, {{"delay_ms", 1}});
+        bool sentInside = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] { sentInside = sentInside || Sent(c.item); });
+        poll.start(20);
+        c.wait();
+        poll.stop();
+        EXPECT_TRUE(sentInside) << c.what;
+        site->ClearFaults();
+        SettleSnipes();
+        EXPECT_EQ(BiddersOf(c.item).size(), 1u) << c.what;
+        QCoreApplication::sendPostedEvents(window.get());
+    }
+}
+
+// Another snipe's reply is outstanding: the next due snipe is not held up by it.
+TEST_F(SnipeTriggerTest, ASnipeDueWhileAnotherSnipesReplyIsOutstandingGoesOut) {
+    Watch(Compass);
+    Watch(Box);
+    Sync();
+    PrepareSnipe(Compass, "9.00");
+    PrepareSnipe(Box, "9.00");
+    site->AddFault("silent", "AcceptBid", 1, {{"hold_ms", 3000}});
+    SetSecondsLeft(Compass, 20);
+    window->TimerTick(5);
+    ASSERT_TRUE(window->SnipeInFlight(Compass));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Sent(Compass); }, 5000)); // its reply is held
+    SetSecondsLeft(Box, 20);
+    window->TimerTick(5);
+    EXPECT_TRUE(window->SnipeInFlight(Box));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->SnipeInFlight(Box); }, 10000));
+    EXPECT_TRUE(window->SnipeInFlight(Compass)) << "the first reply is still outstanding";
+    SettleSnipes();
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[0].substr(0, 9), Box);
+    EXPECT_EQ(BiddersOf(Compass).size(), 1u);
+}
+
+// An auction restored from ls.cfg has not been read in this session: its page is read in
+// the last minutes, so the trigger and the log entry use the page's facts.
+TEST_F(SnipeTriggerTest, AnUnreadAuctionIsReadInTheLastMinutesBeforeItsSnipe) {
+    Watch(Compass);
+    Sync();
+    PrepareSnipe(Compass, "9.00");
+    const std::string endsText = Record(Compass).EndsText;
+    Restart();
+    CopyField(Record(Compass).EndsText, "");
+    SetMsLeft(Compass, window->SnipeFireMsLeft() + 10 * 60 * 1000);
+    window->TimerTick(5);
+    QTest::qWait(200);
+    EXPECT_STREQ(Record(Compass).EndsText, "") << "not read ten minutes before";
+    SetMsLeft(Compass, window->SnipeFireMsLeft() + 2 * 60 * 1000);
+    window->TimerTick(5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Record(Compass).EndsText[0] != '\0'; }, 10000));
+    EXPECT_EQ(Record(Compass).EndsText, endsText);
+    EXPECT_EQ(Record(Compass).SnipeScheduled, 1);
+
+    SetSecondsLeft(Compass, 10);
+    window->TimerTick(5);
+    SettleSnipes();
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], endsText);
+}
+
+} // namespace
