@@ -1,25 +1,25 @@
 // How long before the end each snipe reaches the site. A plain program that prints its
-// figures: a real main window (offscreen, real timers) watches auctions on a
-// lotsentry-site of its own, with snipes on auctions ending a few seconds apart, while
-// update passes read slowly trickling item pages the whole time, so that most snipes fire
-// from inside a pass's wait. The site's admin bid list gives each arrival in milliseconds
-// on the site's clock. Every snipe must arrive once, between the snipe offset minus 3
-// seconds and the snipe offset before the end; the exit code says whether they all did.
+// figures: a real main window (offscreen, real timers) on a lotsentry-site of its own
+// whose clock runs 2.6 s slow of this computer's, so the sync must find the fraction.
+// For each snipe offset (3, 10 and 25 s) it snipes 20 auctions ending a second apart,
+// while update passes read slowly trickling item pages the whole time, so that most snipes
+// fall due inside a pass's wait. The site's admin bid list gives each arrival in
+// milliseconds on the site's clock. Every snipe must arrive exactly once, between the
+// offset minus 0.25 s and the offset before the end; the exit code says whether all did.
 //
-//   bench_snipe_arrival            22 snipes, about two and a half minutes
-//   bench_snipe_arrival --quick    2 snipes (also any --benchmark_* option, as the test
-//                                  script passes to every benchmark)
+//   bench_snipe_arrival            20 snipes per offset, about three minutes
+//   bench_snipe_arrival --quick    2 snipes per offset (also any --benchmark_* option, as
+//                                  the test script passes to every benchmark)
 #include "AuctionStats.h"
 #include "BidReplies.h"
-#include "Clock.h"
 #include "Dialogs.h"
+#include "EventWait.h"
 #include "HandOver.h"
 #include "MonthlyLogs.h"
 #include "SecretStore.h"
 #include "SiteProcess.h"
 #include "SiteRequests.h"
 #include "TGetHtml.h"
-#include "WaitForFetch.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -34,6 +34,10 @@
 #include <vector>
 
 namespace {
+
+constexpr std::int64_t SiteSkewMs = -2600;
+constexpr double WindowSeconds = 0.25;
+constexpr int Offsets[] = {3, 10, 25};
 
 class QuietDialogs final : public DialogHandler {
 public:
@@ -53,40 +57,11 @@ public:
     void Erase(Done done) override { done(true); }
 };
 
-struct Plan {
-    int snipes;
-    int others;      // watched auctions without a snipe, read by the passes
-    int firstEndsIn; // seconds after seeding
-    int staggerSeconds;
-};
-
-std::string ItemNumber(int n) {
-    return std::to_string(100000001 + n);
-}
-
-std::string SeedFor(const Plan& plan) {
-    nlohmann::json seed;
-    seed["users"] = {{{"id", "sniper"}, {"password", "pw"}}, {{"id", "alice"}, {"password", "pw"}}};
-    nlohmann::json items = nlohmann::json::array();
-    for (int i = 0; i < plan.snipes + plan.others; ++i) {
-        const int endsIn = i < plan.snipes ? plan.firstEndsIn + i * plan.staggerSeconds
-                                           : 3 * 3600 + i * 60; // read by the quiet pass too
-        items.push_back({{"item", ItemNumber(i)},
-                         {"title", "Bench lot " + std::to_string(i)},
-                         {"seller", "alice"},
-                         {"first_bid", "5.00"},
-                         {"starts_in", -600},
-                         {"ends_in", endsIn}});
-    }
-    seed["items"] = items;
-    return seed.dump();
-}
-
 // MakeBid for the snipe amount, as the bid dialog's Snipe button sends it.
 bool FetchKey(const std::string& item, char (&key)[100]) {
     TGetHtml fetch(MakeBidPath(item, "9.00", "1").c_str(), PrimaryServer);
     fetch.Start();
-    WaitForFetch(fetch, WaitOptions{}, [] { QCoreApplication::processEvents(); });
+    WaitHandlingEvents(fetch, WaitOptions{});
     char line[KeyLineSize] = {};
     return fetch.FetchStatus == FetchDone && ParseMakeBidReply(fetch.Reply, line) == 1 &&
            ExtractBidKey(line, key, sizeof key) && key[0] != '\0';
@@ -96,6 +71,23 @@ double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::string CreateItem(SiteProcess& site, int serial, int endsIn) {
+    const std::string item = std::to_string(100000001 + serial);
+    site.CreateItem({{"item", item},
+                     {"title", "Bench lot " + std::to_string(serial)},
+                     {"seller", "alice"},
+                     {"first_bid", "5.00"},
+                     {"starts_in", -600},
+                     {"ends_in", endsIn}});
+    return item;
+}
+
+// Runs the event loop for ms milliseconds.
+void RunFor(int ms) {
+    QTimer::singleShot(ms, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 } // namespace
@@ -110,7 +102,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    const Plan plan = quick ? Plan{2, 2, 30, 2} : Plan{22, 8, 45, 5};
+    const int snipesPerOffset = quick ? 2 : 20;
+    const int others = quick ? 2 : 8; // watched without a snipe, read by the passes
 
     QTemporaryDir workDir;
     QDir::setCurrent(workDir.path());
@@ -119,49 +112,38 @@ int main(int argc, char** argv) {
     NoSecrets secrets;
     SetSecretBackend(&secrets);
 
-    SiteProcess site(SeedFor(plan));
+    SiteProcess site(R"({"users": [{"id": "sniper", "password": "pw"},
+                                   {"id": "alice", "password": "pw"}]})");
     if (!site.Started()) {
         std::fprintf(stderr, "lotsentry-site did not start\n");
         return 2;
     }
     site.UseAsSite();
+    site.Admin("/admin/clock/move", {{"ms", SiteSkewMs}});
 
     AuctionStats window;
     window.UseSleepBus(QDBusConnection(QStringLiteral("bench-no-bus")));
     window.SetupWindow();
+    window.KillTimer(4); // no start-up tracking; the clock tick (timer 5) runs
     window.Settings.CheckOnStartup = false;
     CopyField(window.UserId, "sniper");
     CopyField(window.Password, "pw");
     window.show();
 
-    for (int i = 0; i < plan.snipes + plan.others; ++i) {
-        window.AddAuction(ItemNumber(i).c_str(), false);
+    int serial = 0;
+    for (int i = 0; i < others; ++i) {
+        window.AddAuction(CreateItem(site, serial++, 3 * 3600 + i * 60).c_str(), false);
     }
     window.SyncClock();
-    for (int i = 0; i < plan.snipes; ++i) {
-        const std::string item = ItemNumber(i);
-        char key[100] = {};
-        if (window.FindAuction(item.c_str()) < 0 || !FetchKey(item, key)) {
-            std::fprintf(stderr, "could not prepare the snipe on %s\n", item.c_str());
-            return 2;
-        }
-        // What the bid dialog hands over with command 901.
-        CopyField(BidItemNumber, item);
-        BidAuctionIndex = window.FindAuction(item.c_str());
-        CopyField(PendingSnipeAmount, "9.00");
-        CopyField(PendingSnipeQuantity, "1");
-        CopyField(PendingSnipeKey, key);
-        window.DispatchCommand(901);
-    }
-    if (!window.ClockSynced || window.AuctionCount != plan.snipes + plan.others) {
-        std::fprintf(stderr, "set-up failed: synced %d, %d auctions\n", window.ClockSynced,
-                     window.AuctionCount);
+    if (!window.ClockSynced) {
+        std::fprintf(stderr, "the clock did not synchronise\n");
         return 2;
     }
+    std::fprintf(stderr, "site clock %lld ms off; synchronised offset %lld ms\n",
+                 static_cast<long long>(SiteSkewMs),
+                 static_cast<long long>(window.ClockOffsetMs()));
 
-    // Every item page now trickles in a byte per millisecond (several seconds a page),
-    // and a full pass starts whenever none runs: the snipes fire inside the passes' waits.
-    site.AddFault("trickle", "ViewItem", 100000, {{"delay_ms", 1}});
+    // A full pass starts whenever none runs; item pages trickle in a byte a millisecond.
     int passes = 0;
     QTimer passTimer;
     QObject::connect(&passTimer, &QTimer::timeout, &window, [&] {
@@ -172,59 +154,89 @@ int main(int argc, char** argv) {
             window.Busy = false;
         }
     });
-    passTimer.start(500);
 
-    const std::int64_t lastEnd =
-        site.Item(ItemNumber(plan.snipes - 1))["end_time"].get<std::int64_t>();
-    const std::int64_t siteNow = site.Admin("/admin/clock")["site_time"].get<std::int64_t>();
-    std::fprintf(stderr, "prepared %d snipes; the last auction ends in %lld s\n", plan.snipes,
-                 static_cast<long long>(lastEnd - siteNow));
-    QTimer::singleShot(static_cast<int>((lastEnd - siteNow + 2) * 1000), &app, [&] {
-        passTimer.stop();
-        window.StopRequested = true;
-        site.ClearFaults();
-        QCoreApplication::exit(0); // quit() would ask the window first
-    });
-    app.exec();
-
-    const double offset = window.Settings.SnipeOffset;
-    std::vector<double> leads;
     bool allGood = true;
-    for (int i = 0; i < plan.snipes; ++i) {
-        const std::string item = ItemNumber(i);
-        const std::int64_t end = site.Item(item)["end_time"].get<std::int64_t>();
-        int arrivals = 0;
-        double lead = 0;
-        for (const auto& bid : site.Bids(item)) {
-            if (bid["bidder"] == "sniper") {
-                ++arrivals;
-                lead = static_cast<double>(end * 1000 - bid["site_ms"].get<std::int64_t>()) / 1000;
+    std::vector<std::string> table;
+    for (const int offset : Offsets) {
+        site.ClearFaults();
+        window.Settings.SnipeOffset = offset;
+        std::vector<std::string> items;
+        for (int i = 0; i < snipesPerOffset; ++i) {
+            const std::string item = CreateItem(site, serial++, offset + 20 + i);
+            window.AddAuction(item.c_str(), false);
+            char key[100] = {};
+            if (window.FindAuction(item.c_str()) < 0 || !FetchKey(item, key)) {
+                std::fprintf(stderr, "could not prepare the snipe on %s\n", item.c_str());
+                return 2;
             }
+            // What the bid dialog hands over with command 901.
+            CopyField(BidItemNumber, item);
+            BidAuctionIndex = window.FindAuction(item.c_str());
+            CopyField(PendingSnipeAmount, "9.00");
+            CopyField(PendingSnipeQuantity, "1");
+            CopyField(PendingSnipeKey, key);
+            window.DispatchCommand(901);
+            items.push_back(item);
         }
-        const bool good = arrivals == 1 && lead >= offset - 3 && lead <= offset;
-        allGood = allGood && good;
-        if (arrivals == 1) {
-            leads.push_back(lead);
+        site.AddFault("trickle", "ViewItem", 100000, {{"delay_ms", 1}});
+        passTimer.start(500);
+        const std::int64_t lastEnd = site.Item(items.back())["end_time"].get<std::int64_t>();
+        const std::int64_t siteNow = site.Admin("/admin/clock")["site_time"].get<std::int64_t>();
+        RunFor(static_cast<int>((lastEnd - siteNow + 2) * 1000));
+        passTimer.stop();
+        site.ClearFaults();
+        WaitInEventLoop(500); // the last replies and item-page checks
+
+        std::vector<double> leads;
+        for (const std::string& item : items) {
+            const std::int64_t end = site.Item(item)["end_time"].get<std::int64_t>();
+            int arrivals = 0;
+            double lead = 0;
+            for (const auto& bid : site.Bids(item)) {
+                if (bid["bidder"] == "sniper") {
+                    ++arrivals;
+                    lead =
+                        static_cast<double>(end * 1000 - bid["site_ms"].get<std::int64_t>()) / 1000;
+                }
+            }
+            const bool good = arrivals == 1 && lead >= offset - WindowSeconds && lead <= offset;
+            allGood = allGood && good;
+            if (arrivals == 1) {
+                leads.push_back(lead);
+            }
+            std::printf("offset %d, snipe %s: %d arrival%s, %.3f s before the end%s\n", offset,
+                        item.c_str(), arrivals, arrivals == 1 ? "" : "s", lead,
+                        good ? "" : "  <-- outside the window");
         }
-        std::printf("snipe %s: %d arrival%s, %.3f s before the end%s\n", item.c_str(), arrivals,
-                    arrivals == 1 ? "" : "s", lead, good ? "" : "  <-- outside the window");
+        if (!leads.empty()) {
+            char line[200];
+            std::snprintf(line, sizeof line,
+                          "lead before the end (snipe offset %d s): min %.3f s, median %.3f s, "
+                          "max %.3f s over %zu snipes",
+                          offset, *std::min_element(leads.begin(), leads.end()), Median(leads),
+                          *std::max_element(leads.begin(), leads.end()), leads.size());
+            table.push_back(line);
+        }
+        if (leads.size() != items.size()) {
+            allGood = false;
+        }
     }
     std::ifstream log(MonthlyLogPath("", "snipe", true));
     int logLines = 0;
     for (std::string line; std::getline(log, line);) {
         ++logLines;
     }
-    if (logLines != 4 * plan.snipes) {
-        std::printf("snipe log has %d lines, expected %d\n", logLines, 4 * plan.snipes);
+    const int expected = 4 * snipesPerOffset * static_cast<int>(std::size(Offsets));
+    if (logLines != expected) {
+        std::printf("snipe log has %d lines, expected %d\n", logLines, expected);
         allGood = false;
     }
-    if (!leads.empty()) {
-        std::printf("arrival before the end (snipe offset %.0f s): min %.3f s, median %.3f s, "
-                    "max %.3f s over %zu snipes, fired during %d update pass(es)\n",
-                    offset, *std::min_element(leads.begin(), leads.end()), Median(leads),
-                    *std::max_element(leads.begin(), leads.end()), leads.size(), passes);
+    std::printf("site clock %.3f s off, %d update pass(es) ran meanwhile\n",
+                static_cast<double>(SiteSkewMs) / 1000, passes);
+    for (const std::string& line : table) {
+        std::printf("%s\n", line.c_str());
     }
-    std::printf("%s\n", allGood ? "every snipe arrived once inside the window"
+    std::printf("%s\n", allGood ? "every snipe arrived once inside [offset - 0.25 s, offset]"
                                 : "SOME SNIPES MISSED THE WINDOW");
     SetDialogHandler(nullptr);
     SetSecretBackend(nullptr);

@@ -1,6 +1,7 @@
 // Small commands about the account and the window itself.
 #include "AuctionStats.h"
 #include "Dialogs.h"
+#include "EventWait.h"
 #include "HandOver.h"
 #include "ItemPage.h"
 #include "ListReplies.h"
@@ -9,7 +10,6 @@
 #include "SiteConfig.h"
 #include "SiteRequests.h"
 #include "TODButton.h"
-#include "EventWait.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -24,8 +24,11 @@ constexpr std::int64_t LongestPauseMs = 1500;
 // the monotonic clock, so that the readings share one scale even if the clock is set.
 class SyncTimeline {
 public:
-    SyncTimeline() : m_wallStart(CurrentTimeMs()), m_monotonicStart(ResumeWatch::RealMonotonicMs()) {}
-    std::int64_t Now() const { return m_wallStart + ResumeWatch::RealMonotonicMs() - m_monotonicStart; }
+    SyncTimeline()
+        : m_wallStart(CurrentTimeMs()), m_monotonicStart(ResumeWatch::RealMonotonicMs()) {}
+    std::int64_t Now() const {
+        return m_wallStart + ResumeWatch::RealMonotonicMs() - m_monotonicStart;
+    }
 
 private:
     std::int64_t m_wallStart;
@@ -64,7 +67,8 @@ void AuctionStats::SyncClock() {
             if (estimate.WidthMs() <= WantedWidthMs) {
                 break;
             }
-            const std::int64_t pause = estimate.NextSendMs(timeline.Now(), roundTrip) - timeline.Now();
+            const std::int64_t pause =
+                estimate.NextSendMs(timeline.Now(), roundTrip) - timeline.Now();
             WaitInEventLoop(static_cast<int>(std::clamp<std::int64_t>(pause, 0, LongestPauseMs)));
         }
         const std::int64_t started = timeline.Now();

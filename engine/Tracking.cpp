@@ -3,10 +3,10 @@
 // rest from each item page.
 #include "AuctionStats.h"
 #include "Dialogs.h"
+#include "EventWait.h"
 #include "ListReplies.h"
 #include "SiteRequests.h"
 #include "TimeFormats.h"
-#include "EventWait.h"
 
 #include <QCoreApplication>
 #include <cstring>

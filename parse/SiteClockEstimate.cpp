@@ -39,7 +39,8 @@ void SiteClockEstimate::AddReading(std::int64_t sendMs, std::int64_t receiveMs,
     }
 }
 
-std::int64_t SiteClockEstimate::NextSendMs(std::int64_t earliestMs, std::int64_t roundTripMs) const {
+std::int64_t SiteClockEstimate::NextSendMs(std::int64_t earliestMs,
+                                           std::int64_t roundTripMs) const {
     const std::int64_t half = std::max<std::int64_t>(roundTripMs, 0) / 2;
     const std::int64_t siteAtMiddle = earliestMs + half + OffsetMs();
     const std::int64_t boundary = (FloorDiv(siteAtMiddle, 1000) + 1) * 1000;

@@ -162,15 +162,14 @@ if m:
     row("Update pass, 100 auctions", "%.3f x its tick floor" % float(m.group(1)),
         "floor: 100 reads x 50 ms")
 
-m = re.search(r"arrival before the end.*?min ([\d.]+) s, median ([\d.]+) s(?:, max ([\d.]+) s)?",
-              text("bench_snipe_arrival"))
-if m:
-    fig = "median %s s, min %s s" % (m.group(2), m.group(1))
-    if m.group(3):
-        fig += ", max %s s" % m.group(3)
-    row("Snipe arrival before the end (offset 25 s)", fig)
-elif text("bench_snipe_arrival"):
-    row("Snipe arrival before the end", text("bench_snipe_arrival").strip().splitlines()[-1])
+leads = re.findall(r"lead before the end \(snipe offset (\d+) s\): min ([\d.]+) s, "
+                   r"median ([\d.]+) s, max ([\d.]+) s over (\d+) snipes", text("bench_snipe_arrival"))
+for offset, low, median, high, count in leads:
+    row("Snipe lead before the end (offset %s s)" % offset,
+        "median %s s, min %s s, max %s s" % (median, low, high),
+        "%s snipes, site clock 2.6 s slow; window [%s - 0.25 s, %s s]" % (count, offset, offset))
+if not leads and text("bench_snipe_arrival"):
+    row("Snipe lead before the end", text("bench_snipe_arrival").strip().splitlines()[-1])
 
 for line in text("startup").splitlines():
     m = re.match(r"startup (.*?): median (\d+) ms, min (\d+) ms, max (\d+) ms over (\d+) runs", line)
@@ -238,8 +237,11 @@ with open(out, "w") as f:
             "program's exact request bytes.\n")
     f.write("- Update pass: bench_update_pass, the full pass over 100 auctions on the sandbox "
             "site divided by its floor (each read waits in 50 ms ticks).\n")
-    f.write("- Snipe arrival: bench_snipe_arrival, how long before the end each snipe reached "
-            "the site, by the site's own clock, while update passes run.\n")
+    f.write("- Snipe lead: bench_snipe_arrival, how long before the end each snipe reached "
+            "the site, by the site's own clock (2.6 s slow of the computer's), 20 snipes at "
+            "each offset while update passes read trickling pages; every snipe must arrive "
+            "once, inside [offset - 0.25 s, offset]. Rerun alone: "
+            "`scripts/test-session.sh build-perf/bench/bench_snipe_arrival` after a Release build.\n")
     f.write("- Start-up: exec of the real program to the first paint of its main window "
             "flushed to the X server (Qt's own qt.widgets.painting messages), under Xvfb.\n")
     f.write("- Idle: bench_idle, the running program with 100 auctions, CPU time and "

@@ -12,7 +12,8 @@ struct SiteOptions {
     std::string adminToken;
     std::string demoPassword;
     double clockRate = 1.0;
-    std::optional<std::int64_t> clockSkewMs; // the site clock ahead (+) or behind (-) the wall clock
+    std::optional<std::int64_t>
+        clockSkewMs; // the site clock ahead (+) or behind (-) the wall clock
     bool quiet = false;
     bool activity = true;
     bool help = false;

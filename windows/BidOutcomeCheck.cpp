@@ -15,16 +15,16 @@ BidOutcomeCheck::BidOutcomeCheck(std::string itemNumber, std::string userId, Don
     : m_itemNumber(std::move(itemNumber)), m_userId(std::move(userId)), m_done(std::move(done)) {}
 
 void BidOutcomeCheck::Start() {
-    m_fetch = std::make_unique<AsyncFetch>(
-        ViewItemPath(m_itemNumber), PrimaryServer, [this](TGetHtml& fetch) {
-            AuctionRecord page;
-            InitAuctionRecord(page);
-            CopyField(page.ItemNumber, m_itemNumber);
-            const Verdict verdict = Judge(fetch, m_userId, page);
-            // The callback may destroy this object.
-            Done done = std::move(m_done);
-            done(verdict, page);
-        });
+    m_fetch = std::make_unique<AsyncFetch>(ViewItemPath(m_itemNumber), PrimaryServer,
+                                           [this](TGetHtml& fetch) {
+                                               AuctionRecord page;
+                                               InitAuctionRecord(page);
+                                               CopyField(page.ItemNumber, m_itemNumber);
+                                               const Verdict verdict = Judge(fetch, m_userId, page);
+                                               // The callback may destroy this object.
+                                               Done done = std::move(m_done);
+                                               done(verdict, page);
+                                           });
     m_fetch->Start();
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <memory>
-
 #include "AuctionRecord.h"
 #include "PopupWindow.h"
 #include "SchemeColors.h"
@@ -9,6 +7,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>

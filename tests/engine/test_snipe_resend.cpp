@@ -141,7 +141,8 @@ TEST_F(SnipeResendTest, BidNowWithAnUnclearReplySaysItIsCheckingAndTheItemPageDe
         dialog->findChild<QLineEdit*>(QStringLiteral("amount"))->setText(QStringLiteral("9.00"));
         site->AddFault("truncate", "AcceptBid", 1, {{"bytes", 300}});
         dialogs.shown.clear();
-        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("bidNow")), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("bidNow")),
+                          Qt::LeftButton);
         // The page is read without a wait on the stack: the dialog says so meanwhile.
         if (dialog) {
             EXPECT_TRUE(dialog->findChild<QLabel*>(QStringLiteral("currentBid"))
@@ -149,7 +150,8 @@ TEST_F(SnipeResendTest, BidNowWithAnUnclearReplySaysItIsCheckingAndTheItemPageDe
                             .contains(QStringLiteral("Checking the outcome")))
                 << c.what;
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull() || !dialog->isVisible(); }, 20000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return dialog.isNull() || !dialog->isVisible(); }, 20000));
         QCoreApplication::sendPostedEvents(window.get());
         EXPECT_EQ(dialogs.texts(), QStringList{c.told}) << c.what;
         EXPECT_EQ(window->BidItemCount, c.bidItems) << c.what;

@@ -142,13 +142,15 @@ TEST_F(SnipeTriggerTest, ASnipeDueDuringAnyWaitGoesOutFromInsideIt) {
     // The input dialog, open until the snipe has gone out.
     {
         WaitingDialogs open([&] { return Sent(Compass); });
-        sentWhile(Compass, [&] { window->DispatchCommand(1120); }, "input dialog");
+        sentWhile(
+            Compass, [&] { window->DispatchCommand(1120); }, "input dialog");
         EXPECT_TRUE(open.metWhileOpen) << "input dialog";
     }
     // A message box (the about box).
     {
         WaitingDialogs open([&] { return Sent(Robot); });
-        sentWhile(Robot, [&] { window->ShowAboutBox(); }, "message box");
+        sentWhile(
+            Robot, [&] { window->ShowAboutBox(); }, "message box");
         EXPECT_TRUE(open.metWhileOpen) << "message box";
     }
     // The list's popup menu, closed once the snipe has gone out.

@@ -16,7 +16,8 @@ struct SimulatedSite {
 };
 
 TEST(SiteClockEstimate, ReadingsAtThePredictedChangeOfSecondNarrowItToATenth) {
-    for (const std::int64_t trueOffset : {-2600LL, -2000LL, 0LL, 1LL, 999LL, 20750LL, -10800999LL}) {
+    for (const std::int64_t trueOffset :
+         {-2600LL, -2000LL, 0LL, 1LL, 999LL, 20750LL, -10800999LL}) {
         for (const std::int64_t roundTrip : {0LL, 6LL, 40LL}) {
             const SimulatedSite site{trueOffset, roundTrip};
             SiteClockEstimate estimate;
@@ -33,7 +34,8 @@ TEST(SiteClockEstimate, ReadingsAtThePredictedChangeOfSecondNarrowItToATenth) {
                 now += roundTrip;
             }
             EXPECT_LE(estimate.WidthMs(), 100) << trueOffset << " rt " << roundTrip;
-            EXPECT_NEAR(static_cast<double>(estimate.OffsetMs()), static_cast<double>(trueOffset), 60)
+            EXPECT_NEAR(static_cast<double>(estimate.OffsetMs()), static_cast<double>(trueOffset),
+                        60)
                 << trueOffset << " rt " << roundTrip;
         }
     }

@@ -3,6 +3,7 @@
 // works again once the site does, and loses no record, setting or log entry.
 #include "ReliabilityFixture.h"
 
+#include <QTest>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -307,11 +308,13 @@ TEST_F(FaultMatrix, MakeBidAndAcceptBidWhenBiddingAtOnce) {
         char text[16];
         std::snprintf(text, sizeof text, "%.2f", amount);
         PressInBidDialog(item, "bidNow", text);
+        // An unclear reply is settled by the item page, read from the event loop.
+        ASSERT_TRUE(QTest::qWaitFor([] { return ActiveBidDialog.isNull(); }, 30000));
+        QCoreApplication::sendPostedEvents(window.get());
     };
     const QStringList noConnection{QStringLiteral("Bid failed - unable to connect to server")};
     const QStringList noKey{QStringLiteral("Bid submission failed: unknown reason")};
     const QStringList placed{QStringLiteral("Bid transaction complete: you are the high bidder!")};
-    const QStringList noOutcome{QStringLiteral("Bid failed: an unknown error occured")};
     ForEveryMode(
         "MakeBid",
         {{"refuse", noConnection},
@@ -323,16 +326,17 @@ TEST_F(FaultMatrix, MakeBidAndAcceptBidWhenBiddingAtOnce) {
          {"garble", noKey},
          {"trickle", placed}},
         bidNow, [&](const std::string&) {}, item);
-    // Half a reply can carry the outcome; a lost one leaves it unknown, never "placed".
+    // Every fault here strikes after the site took the bid: where the reply does not say
+    // so, the item page does, and the user hears the truth.
     ForEveryMode(
         "AcceptBid",
-        {{"refuse", noOutcome},
-         {"silent", noOutcome},
-         {"close", noOutcome},
+        {{"refuse", placed},
+         {"silent", placed},
+         {"close", placed},
          {"midreply", placed},
-         {"truncate", noOutcome},
+         {"truncate", placed},
          {"flood", placed},
-         {"garble", noOutcome},
+         {"garble", placed},
          {"trickle", placed}},
         bidNow, [&](const std::string&) {}, item);
     ExpectRestartKeepsEverything();
@@ -355,6 +359,7 @@ TEST_F(FaultMatrix, AcceptBidWhenASnipeFires) {
             SetSecondsLeft(item, 10);
             window->TimerTick(5);
             window->TimerTick(5); // a second tick must not send it again
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window->SnipesInFlight() == 0; }, 30000));
         },
         [&](const std::string& mode) {
             EXPECT_EQ(Record(item).SnipeScheduled, 0);
@@ -363,13 +368,13 @@ TEST_F(FaultMatrix, AcceptBidWhenASnipeFires) {
             // One entry, naming the auction.
             EXPECT_EQ(EntryCount(log), entries + 1) << log;
             EXPECT_NE(log.find("-\n" + item + " "), std::string::npos) << log;
-            EXPECT_LE(site->Bids(item).size(), 1u);
+            EXPECT_EQ(site->Bids(item).size(), 1u);
             // The bystander's snipe, far from its end, is untouched.
             EXPECT_EQ(Record(sniped).SnipeScheduled, 1);
-            // A lost reply is logged as unknown; only a reply that says so counts as won.
+            // The site took each one; a reply that does not say so is settled by the item
+            // page (after resends with the same key, which the site refuses).
             const std::string last = log.substr(log.rfind("-\n" + item + " "));
-            const bool won = last.find("you were the high bidder") != std::string::npos;
-            EXPECT_EQ(won, mode == "midreply" || mode == "flood" || mode == "trickle") << last;
+            EXPECT_NE(last.find("you were the high bidder"), std::string::npos) << mode << last;
             ClearFakeTime();
         },
         "*");

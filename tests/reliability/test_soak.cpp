@@ -5,6 +5,7 @@
 // LeakSanitizer checks for leaks at exit; the resident memory is printed as it goes.
 #include "ReliabilityFixture.h"
 
+#include <QTest>
 #include <map>
 #include <random>
 
@@ -112,6 +113,9 @@ TEST_F(Soak, HundredAuctionsWithSnipesAndTrackingForFiftyMinutes) {
     std::printf("\n");
     RecordProperty("resident_kb_first", static_cast<int>(resident.front().second));
     RecordProperty("resident_kb_last", static_cast<int>(resident.back().second));
+
+    // Sent snipes complete from the event loop.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->SnipesInFlight() == 0; }, 30000));
 
     // Every snipe went out once, before its end and inside the snipe offset.
     for (const auto& [item, yes] : sniped) {
