@@ -202,8 +202,9 @@ TEST_F(BidCommands, BidNowReportsTheSitesAnswerAndNotesPlacedBids) {
          false, true},
         {"no connection for MakeBid", [this] { site->AddFault("refuse", "MakeBid"); }, "8.00",
          "lotsentry|Bid failed - unable to connect to server", false, false},
-        {"no connection for AcceptBid", [this] { site->AddFault("close", "AcceptBid"); }, "8.00",
-         "lotsentry|Bid failed: an unknown error occured", false, false},
+        // The site took the bid and closed without a reply: the item page settles it.
+        {"AcceptBid reply lost", [this] { site->AddFault("close", "AcceptBid"); }, "8.00",
+         "lotsentry|Bid transaction complete: you are the high bidder!", true, false},
         {"bad password", [this] { CopyField(window->Password, "wrong"); }, "8.00",
          "lotsentry|Bid failed: invalid password or username", false, false},
         {"high bidder", [this] { CopyField(window->Password, UserPassword); }, "12.00",
@@ -220,6 +221,8 @@ TEST_F(BidCommands, BidNowReportsTheSitesAnswerAndNotesPlacedBids) {
         c.before();
         ASSERT_NE(OpenOn(Compass), nullptr);
         Press("bidNow", c.amount);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogs.shown.isEmpty(); }, 10000));
+        QCoreApplication::sendPostedEvents(window.get());
         EXPECT_EQ(dialogs.shown, QStringList{QString::fromLatin1(c.shown)});
         EXPECT_EQ(bool(ActiveBidDialog), c.staysOpen);
         if (ActiveBidDialog) {
@@ -233,7 +236,7 @@ TEST_F(BidCommands, BidNowReportsTheSitesAnswerAndNotesPlacedBids) {
             EXPECT_EQ(Record(Compass).UserStatus, '3');
         }
     }
-    // The lost AcceptBid reply still placed its bid; then high bidder, bob's, outbid.
+    // The bid with the lost reply, then high bidder, bob's, outbid.
     EXPECT_EQ(site->Bids(Compass).size(), 4u);
 }
 

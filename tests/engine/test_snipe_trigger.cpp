@@ -16,10 +16,11 @@ namespace {
 // modal dialog does, until the condition holds (or ten seconds pass).
 class WaitingDialogs final : public DialogHandler {
 public:
-    explicit WaitingDialogs(std::function<bool()> until) : m_until(std::move(until)) {
+    WaitingDialogs(DialogHandler& previous, std::function<bool()> until)
+        : m_previous(previous), m_until(std::move(until)) {
         SetDialogHandler(this);
     }
-    ~WaitingDialogs() override { SetDialogHandler(nullptr); }
+    ~WaitingDialogs() override { SetDialogHandler(&m_previous); }
     void Message(QWidget*, const QString&, const QString&, bool) override { Wait(); }
     bool Ask(QWidget*, const QString&, const QString&) override {
         Wait();
@@ -33,6 +34,7 @@ public:
 
 private:
     void Wait() { metWhileOpen = QTest::qWaitFor(m_until, 10000); }
+    DialogHandler& m_previous;
     std::function<bool()> m_until;
 };
 
@@ -141,14 +143,14 @@ TEST_F(SnipeTriggerTest, ASnipeDueDuringAnyWaitGoesOutFromInsideIt) {
 
     // The input dialog, open until the snipe has gone out.
     {
-        WaitingDialogs open([&] { return Sent(Compass); });
+        WaitingDialogs open(dialogs, [&] { return Sent(Compass); });
         sentWhile(
             Compass, [&] { window->DispatchCommand(1120); }, "input dialog");
         EXPECT_TRUE(open.metWhileOpen) << "input dialog";
     }
     // A message box (the about box).
     {
-        WaitingDialogs open([&] { return Sent(Robot); });
+        WaitingDialogs open(dialogs, [&] { return Sent(Robot); });
         sentWhile(
             Robot, [&] { window->ShowAboutBox(); }, "message box");
         EXPECT_TRUE(open.metWhileOpen) << "message box";

@@ -85,6 +85,9 @@ TEST_F(Soak, HundredAuctionsWithSnipesAndTrackingForFiftyMinutes) {
         now = site->MoveClock(kStepSeconds)["site_time"].get<std::time_t>();
         follow(now);
         window->TimerTick(5);
+        // A snipe sent now completes from the event loop; the site's clock, which this
+        // loop moves far faster than real time, waits for it.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->SnipesInFlight() == 0; }, 30000));
         for (auto& [timer, at] : due) {
             if (now >= at) {
                 window->TimerTick(timer);
@@ -113,9 +116,6 @@ TEST_F(Soak, HundredAuctionsWithSnipesAndTrackingForFiftyMinutes) {
     std::printf("\n");
     RecordProperty("resident_kb_first", static_cast<int>(resident.front().second));
     RecordProperty("resident_kb_last", static_cast<int>(resident.back().second));
-
-    // Sent snipes complete from the event loop.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->SnipesInFlight() == 0; }, 30000));
 
     // Every snipe went out once, before its end and inside the snipe offset.
     for (const auto& [item, yes] : sniped) {

@@ -89,6 +89,10 @@ TEST(AdminApi, MovesTheClockAndRecordsWhenEachBidArrived) {
     clock = site.Admin("/admin/clock/move?seconds=180"); // net +90
     EXPECT_EQ(clock.value("offset_ms", 0LL), 90000);
     EXPECT_EQ(clock.value("site_ms", 0LL), SiteFixture::StartWallMs + 1234 + 90000);
+    // A skew of a fraction of a second, and back.
+    clock = site.Admin("/admin/clock/move?ms=-2600");
+    EXPECT_EQ(clock.value("offset_ms", 0LL), 87400);
+    EXPECT_EQ(site.Admin("/admin/clock/move?ms=2600").value("offset_ms", 0LL), 90000);
     site.AdvanceWall(7);
     site.Admin("/admin/bids/place?bidder=b&item=100000001&amount=5.00");
 
