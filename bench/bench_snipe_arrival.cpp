@@ -84,10 +84,16 @@ std::string CreateItem(SiteProcess& site, int serial, int endsIn) {
     return item;
 }
 
-// Runs the event loop for ms milliseconds.
-void RunFor(int ms) {
-    QTimer::singleShot(ms, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+// Runs the event loop for ms milliseconds, then stops a pass that is still reading
+// (its trickling pages would keep the loop for minutes).
+void RunFor(int ms, SiteProcess& site, AuctionStats& window) {
+    QTimer::singleShot(ms, QCoreApplication::instance(), [&] {
+        site.ClearFaults();
+        window.StopRequested = true;
+        QCoreApplication::exit(0);
+    });
     QCoreApplication::exec();
+    window.StopRequested = false;
 }
 
 } // namespace
@@ -182,9 +188,8 @@ int main(int argc, char** argv) {
         passTimer.start(500);
         const std::int64_t lastEnd = site.Item(items.back())["end_time"].get<std::int64_t>();
         const std::int64_t siteNow = site.Admin("/admin/clock")["site_time"].get<std::int64_t>();
-        RunFor(static_cast<int>((lastEnd - siteNow + 2) * 1000));
+        RunFor(static_cast<int>((lastEnd - siteNow + 2) * 1000), site, window);
         passTimer.stop();
-        site.ClearFaults();
         WaitInEventLoop(500); // the last replies and item-page checks
 
         std::vector<double> leads;
