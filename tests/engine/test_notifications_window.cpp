@@ -72,6 +72,7 @@ TEST_F(WindowNotifications, WarningThenSnipeThenWonShareOneNotification) {
     CopyField(window->Password, UserPassword);
     SetSecondsLeft(Compass, 24);
     window->TimerTick(5);
+    SettleSnipes();
     told = Told();
     ASSERT_EQ(told.size(), 2u);
     EXPECT_EQ(told[1].summary, Summary("Snipe sent: Brass compass (100000001)"));
@@ -283,6 +284,7 @@ TEST_F(WindowNotifications, SwitchedOffOrWithoutAServiceTheSnipeStillGoesOut) {
         PrepareSnipe(items[i], "9.00");
         SetSecondsLeft(items[i], 20);
         window->TimerTick(5);
+        SettleSnipes();
         EXPECT_EQ(BiddersOf(items[i]), std::vector<std::string>{User});
         EXPECT_EQ(LogLines().size(), 4 * (i + 1));
         window->TimerTick(5); // the clock goes on

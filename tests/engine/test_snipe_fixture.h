@@ -106,9 +106,12 @@ protected:
             << dialogs.shown.join(QStringLiteral("\n")).toStdString();
     }
 
+    // The sync, with its fraction of a second dropped, so that a whole number of seconds
+    // left means the same on the whole-second and the millisecond scale.
     void Sync() {
         window->SyncClock();
         ASSERT_TRUE(window->ClockSynced);
+        window->SetClockOffsetMs(static_cast<std::int64_t>(window->ClockOffset) * 1000);
     }
 
     AuctionRecord& Record(const char* item) {

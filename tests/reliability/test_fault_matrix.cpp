@@ -309,7 +309,7 @@ TEST_F(FaultMatrix, MakeBidAndAcceptBidWhenBiddingAtOnce) {
         std::snprintf(text, sizeof text, "%.2f", amount);
         PressInBidDialog(item, "bidNow", text);
         // An unclear reply is settled by the item page, read from the event loop.
-        ASSERT_TRUE(QTest::qWaitFor([] { return ActiveBidDialog.isNull(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.shown.isEmpty(); }, 30000));
         QCoreApplication::sendPostedEvents(window.get());
     };
     const QStringList noConnection{QStringLiteral("Bid failed - unable to connect to server")};

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <arpa/inet.h>
 #include <atomic>
@@ -246,6 +247,11 @@ struct OutcomeCase {
     bool placed;
 };
 
+// An AcceptBid reply that does not tell: the item page is read, and here it names no one.
+const char* const Unconfirmed =
+    "The site's reply was lost or unreadable, and the item page does not show you as the high "
+    "bidder. Check the auction on the site.";
+
 TEST_F(BidDialogRequests, BidNowReportsEveryAcceptBidOutcome) {
     const OutcomeCase cases[] = {
         {"Congratulations, you are the current high bidder!",
@@ -256,7 +262,7 @@ TEST_F(BidDialogRequests, BidNowReportsEveryAcceptBidOutcome) {
         {"Problem with quantity", "Bid failed: problem with bid quantity", false},
         {"Cannot proceed: this auction has ended.", "Bid failed: the auction is over", false},
         {"User ID or password invalid.", "Bid failed: invalid password or username", false},
-        {"Something else entirely.", "Bid failed: an unknown error occured", false},
+        {"Something else entirely.", Unconfirmed, false},
     };
     for (const OutcomeCase& c : cases) {
         SCOPED_TRACE(c.message);
@@ -267,13 +273,17 @@ TEST_F(BidDialogRequests, BidNowReportsEveryAcceptBidOutcome) {
         dialogs.shown.clear();
         mainWindow.commands.clear();
         Open()->BidNow();
+        const bool unclear = c.message == Unconfirmed;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull() || Closed(); }, 10000));
 
         EXPECT_EQ(Shown(), std::string("lotsentry|") + c.message);
-        EXPECT_TRUE(Closed());
         EXPECT_EQ(Commands(), c.placed ? std::vector<int>{902} : std::vector<int>{});
         EXPECT_EQ(BidAuctionIndex, 6);
         EXPECT_STREQ(BidItemNumber, "123456789");
-        EXPECT_EQ(site.Paths().size(), 2u);
+        ASSERT_EQ(site.Paths().size(), unclear ? 3u : 2u);
+        if (unclear) {
+            EXPECT_EQ(site.Paths()[2], ViewItemPath("123456789"));
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
@@ -396,14 +406,14 @@ TEST_F(BidDialogRequests, NoConnectionForMakeBidClosesTheDialog) {
     EXPECT_TRUE(Commands().empty());
 }
 
-TEST_F(BidDialogRequests, NoConnectionForAcceptBidIsAnUnknownError) {
+TEST_F(BidDialogRequests, NoConnectionForAcceptBidLeavesTheItemPageToDecide) {
     CannedSite site(1); // answers MakeBid, then refuses
     site.makeBidPage = ReviewPage(GoodKey);
     UseSite(site);
     Open()->BidNow();
 
-    EXPECT_EQ(Shown(), "lotsentry|Bid failed: an unknown error occured");
-    EXPECT_TRUE(Closed());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull() || Closed(); }, 10000));
+    EXPECT_EQ(Shown(), std::string("lotsentry|") + Unconfirmed);
     EXPECT_TRUE(Commands().empty());
 }
 
