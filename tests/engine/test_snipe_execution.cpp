@@ -245,10 +245,12 @@ TEST_F(SnipeSiteTest, ASlowAcceptBidDoesNotHoldUpTheNextDueSnipe) {
     Watch(Robot);
     Sync();
     PrepareSnipe(Compass, "9.00");
-    PrepareSnipe(Robot, "9.00");
     SetSecondsLeft(Compass, 20);
     site->AddFault("trickle", "AcceptBid", 1, {{"delay_ms", 3}});
     window->StartTimer(5, 1000);
+    // The first has reached the site and its reply trickles; then the second falls due.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !BiddersOf(Compass).empty(); }, 10000));
+    PrepareSnipe(Robot, "9.00");
     const bool bothLogged = QTest::qWaitFor([] { return LogLines().size() >= 8; }, 20000);
     window->KillTimer(5);
     ASSERT_TRUE(bothLogged);
