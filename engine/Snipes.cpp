@@ -165,7 +165,8 @@ void AuctionStats::SnipeOutcomeChecked(const std::string& itemNumber, int verdic
     SettleSnipe(itemNumber, UnknownOutcome);
 }
 
-void AuctionStats::SettleSnipe(const std::string& itemNumber, int outcome) {
+void AuctionStats::SettleSnipe(const std::string& itemNumberGiven, int outcome) {
+    const std::string itemNumber = itemNumberGiven; // the caller's may live in the entry
     const auto found = m_snipesInFlight.find(itemNumber);
     if (found == m_snipesInFlight.end()) {
         return;
@@ -197,7 +198,8 @@ void AuctionStats::SnipeSettled(const AuctionRecord& snipe, int outcome,
 
 void AuctionStats::SettleSnipesInFlight() {
     while (!m_snipesInFlight.empty()) {
-        SettleSnipe(m_snipesInFlight.begin()->first, UnknownOutcome);
+        const std::string item = m_snipesInFlight.begin()->first; // a copy: the entry goes
+        SettleSnipe(item, UnknownOutcome);
     }
 }
 
