@@ -90,5 +90,5 @@ chmod 600 "$demo/ls.cfg"
 echo "== starting lotsentry in $demo (quit it to stop the site)"
 cd "$demo"
 status=0
-"$build/engine/lotsentry" || status=$?
+"$build/app/lotsentry" || status=$?
 exit "$status"

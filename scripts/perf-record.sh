@@ -66,7 +66,7 @@ fi
 
 echo "== start-up to the first painted window (Xvfb)"
 startup_runs=$([ $quick -eq 1 ] && echo 3 || echo 10)
-session python3 - "$build/engine/lotsentry" "$raw" "$startup_runs" <<'PY' >"$raw/startup.txt"
+session python3 - "$build/app/lotsentry" "$raw" "$startup_runs" <<'PY' >"$raw/startup.txt"
 # Starts lotsentry under one Xvfb again and again, in an empty working directory and in
 # one with 100 watched auctions, and takes the wall time from just before exec to the
 # moment Qt reports the main window's first paint flushed to the screen

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-// Own namespace: other engine tests have helpers of the same names.
+// Own namespace: other app tests have helpers of the same names.
 namespace account_test {
 
 // The seed every test of a suite shares: "sniper" sells two auctions and has bid on

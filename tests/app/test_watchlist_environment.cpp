@@ -1,4 +1,4 @@
-// For the whole engine test program: a throw-away working directory, since the main
+// For the whole app test program: a throw-away working directory, since the main
 // window reads and writes ls.cfg and its logs in the working directory.
 #include <QDir>
 #include <QTemporaryDir>
