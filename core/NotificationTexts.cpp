@@ -33,7 +33,9 @@ std::string SiteAmount(std::string_view amount) {
     }
     if (!amount.empty() &&
         (amount.front() == '.' || (amount.front() >= '0' && amount.front() <= '9'))) {
-        return "$" + std::string(amount);
+        std::string text = "$"; // appended: GCC 12 warns falsely on "$" + text (PR 105329)
+        text.append(amount);
+        return text;
     }
     return std::string(amount);
 }

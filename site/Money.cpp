@@ -74,7 +74,10 @@ std::string FormatDollars(Cents amount) {
     }
     char cents[8];
     std::snprintf(cents, sizeof cents, ".%02lld", static_cast<long long>(amount % 100));
-    return "$" + grouped + cents;
+    std::string text = "$"; // appended: GCC 12 warns falsely on "$" + text (PR 105329)
+    text += grouped;
+    text += cents;
+    return text;
 }
 
 Cents BidIncrement(Cents price) {
