@@ -5,6 +5,7 @@
 #include "ListReplies.h"
 #include "MonthlyLogs.h"
 #include "ODListBox.h"
+#include "ProgramIds.h"
 #include "TGetHtml.h"
 #include "test_account_fixture.h"
 
@@ -74,7 +75,7 @@ TEST_F(AccountTest, LookUpEmail) {
 
 TEST_F(AccountTest, EmailMemberOpensTheMailProgramWithTheAddressEncoded) {
     std::strcpy(EmailTarget, "alice");
-    window->DispatchCommand(801);
+    window->DispatchCommand(Command::EmailMember);
     ASSERT_EQ(urls.opened.size(), 1);
     // Exactly as the mail program gets it: '@' as it is.
     EXPECT_EQ(urls.opened[0].toEncoded(), "mailto:alice@example.com");
@@ -82,17 +83,17 @@ TEST_F(AccountTest, EmailMemberOpensTheMailProgramWithTheAddressEncoded) {
 
     // An address cannot smuggle in headers or a body.
     std::strcpy(EmailTarget, "x@example.com?bcc=boss@example.com&body=hi");
-    window->DispatchCommand(801);
+    window->DispatchCommand(Command::EmailMember);
     ASSERT_EQ(urls.opened.size(), 2);
     EXPECT_FALSE(urls.opened[1].hasQuery()) << urls.opened[1].toString().toStdString();
     EXPECT_EQ(urls.opened[1].toEncoded(), "mailto:x@example.com%3Fbcc=boss@example.com%26body=hi");
 
     // No bidder, and a failed look-up: no mail program.
     std::strcpy(EmailTarget, "--");
-    window->DispatchCommand(801);
+    window->DispatchCommand(Command::EmailMember);
     CopyField(window->Password, "wrong");
     std::strcpy(EmailTarget, "alice");
-    window->DispatchCommand(801);
+    window->DispatchCommand(Command::EmailMember);
     EXPECT_EQ(urls.opened.size(), 2);
     EXPECT_EQ(dialogs.texts(), QStringList{"Invalid password."});
 }
@@ -106,17 +107,17 @@ TEST_F(AccountTest, OpenItemPageUsesThePublicHostAndTheSelection) {
     window->RefreshList();
 
     window->List->SetSelectedIndex(-1);
-    window->DispatchCommand(606);
+    window->DispatchCommand(Command::OpenItemPage);
     EXPECT_TRUE(urls.opened.isEmpty()) << "no selection";
 
     window->List->SetSelectedIndex(1);
-    window->DispatchCommand(606);
+    window->DispatchCommand(Command::OpenItemPage);
     ASSERT_EQ(urls.opened.size(), 1);
     EXPECT_EQ(urls.opened[0].toString(),
               "http://127.0.0.9:8081/aw-cgi/eBayISAPI.dll?ViewItem&item=100000002");
 
     window->CollapseWindow();
-    window->DispatchCommand(606);
+    window->DispatchCommand(Command::OpenItemPage);
     EXPECT_EQ(urls.opened.size(), 1) << "rolled up";
 }
 
@@ -183,7 +184,7 @@ TEST_F(AccountTest, ApplyAccount) {
         std::strcpy(EnteredPassword, c.enteredPassword);
         dialogs.shown.clear();
 
-        window->DispatchCommand(13);
+        window->DispatchCommand(Command::ApplyAccount);
         EXPECT_STREQ(window->UserId, c.user);
         EXPECT_STREQ(window->Password, c.password);
         EXPECT_STREQ(EnteredUserId, c.user);
@@ -200,7 +201,7 @@ TEST_F(AccountTest, ApplyAccount) {
     CopyField(window->UserId, "sniper");
     std::strcpy(EnteredUserId, "bob");
     window->Busy = true;
-    window->DispatchCommand(13);
+    window->DispatchCommand(Command::ApplyAccount);
     EXPECT_STREQ(window->UserId, "sniper") << "ignored while busy";
     EXPECT_STREQ(EnteredUserId, "bob");
 }
@@ -236,7 +237,7 @@ TEST_F(AccountTest, AnotherUserIdAsksBeforeDroppingPreparedSnipes) {
         std::strcpy(EnteredPassword, "pa");
         dialogs.shown.clear();
         dialogs.answers = c.answers;
-        window->DispatchCommand(13);
+        window->DispatchCommand(Command::ApplyAccount);
         EXPECT_EQ(dialogs.shown, c.asked);
         EXPECT_STREQ(window->UserId, c.user);
         EXPECT_STREQ(window->Password, c.password);
@@ -256,11 +257,11 @@ protected:
         // The page comes a byte at a time: the fetch notices the request at the next one.
         site->AddFault("trickle", "ViewItem", 1, {{"delay_ms", 200}});
         QTimer::singleShot(300, window.get(), [this] {
-            window->DispatchCommand(1170);
+            window->DispatchCommand(Command::Quit);
             askedAtOnce = !dialogs.shown.isEmpty();
             cancelSeen = window->CancelRequested;
         });
-        window->DispatchCommand(603);
+        window->DispatchCommand(Command::UpdateAuction);
     }
     bool askedAtOnce = true;
     bool cancelSeen = false;
@@ -280,7 +281,7 @@ TEST_F(QuitDuringRefreshTest, NoLetsTheProgramGoOn) {
 
     // Once nothing runs, the quit button asks at once.
     dialogs.shown.clear();
-    window->DispatchCommand(1170);
+    window->DispatchCommand(Command::Quit);
     EXPECT_EQ(dialogs.shown, QStringList{"lotsentry|Quit lotsentry?"});
 }
 

@@ -4,6 +4,7 @@
 // in-memory password store and the desktop's URL opening caught.
 
 #include "MemorySecrets.h"
+#include "ProgramIds.h"
 #include "SecretStore.h"
 #include "SiteProcess.h"
 #include "UrlRecorder.h"
@@ -64,8 +65,8 @@ protected:
         QDir::setCurrent(workDir.path());
         MainWindowTest::SetUp();
         // The scheduler stays out of the way: tests run the operations themselves.
-        window->KillTimer(4);
-        window->KillTimer(5);
+        window->KillTimer(Timer::StartupCheck);
+        window->KillTimer(Timer::Clock);
     }
 
     void TearDown() override {

@@ -1,5 +1,6 @@
 // The bid dialog seen from the main window: opening it (608) and the two commands it
 // posts back (901, 902), against the sandbox site.
+#include "ProgramIds.h"
 #include "test_snipe_fixture.h"
 
 #include <functional>
@@ -11,7 +12,7 @@ protected:
     // Opens the dialog on the auction through the list's selection and command 608.
     TMakeBid* OpenOn(const char* item) {
         window->List->SetSelectedIndex(window->FindAuction(item));
-        window->DispatchCommand(608);
+        window->DispatchCommand(Command::OpenBidDialog);
         return ActiveBidDialog;
     }
 
@@ -50,7 +51,7 @@ TEST_F(BidCommands, AnAuctionWithoutAnEndIsUpdatedBeforeTheDialogOpens) {
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Invalid Auction Number")});
 
     window->List->SetSelectedIndex(-1);
-    window->DispatchCommand(608);
+    window->DispatchCommand(Command::OpenBidDialog);
     EXPECT_FALSE(ActiveBidDialog);
 }
 
@@ -132,7 +133,7 @@ TEST_F(BidCommands, ASnipeTooLongToSendIsNotStored) {
     // which was changed after the dialog had measured the request.
     CopyField(PendingSnipeKey, std::string(99, '%'));
     CopyField(window->Password, std::string(29, '&'));
-    window->DispatchCommand(901);
+    window->DispatchCommand(Command::StoreSnipe);
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_TRUE(dialogs.shown[0].startsWith(
         QStringLiteral("lotsentry|The snipe was not scheduled: its bid request would be longer "
@@ -247,19 +248,19 @@ TEST_F(BidCommands, PlacedBidFindsItsAuctionByNumberAndRespectsTheFullList) {
 
     CopyField(BidItemNumber, Box);
     BidAuctionIndex = window->FindAuction(Compass); // stale: another auction there now
-    window->DispatchCommand(902);
+    window->DispatchCommand(Command::NoteBidPlaced);
     EXPECT_EQ(Record(Box).UserStatus, '2');
     EXPECT_EQ(Record(Compass).UserStatus, '0');
     ASSERT_EQ(window->BidItemCount, 1);
     EXPECT_STREQ(window->BidItems[0], Box);
 
     CopyField(BidItemNumber, "100000099"); // no longer watched
-    window->DispatchCommand(902);
+    window->DispatchCommand(Command::NoteBidPlaced);
     EXPECT_EQ(window->BidItemCount, 1);
 
     window->BidItemCount = 101;
     CopyField(BidItemNumber, Compass);
-    window->DispatchCommand(902);
+    window->DispatchCommand(Command::NoteBidPlaced);
     EXPECT_EQ(window->BidItemCount, 101);
     EXPECT_EQ(Record(Compass).UserStatus, '0');
 }

@@ -1,6 +1,7 @@
 // SyncClock against lotsentry-site: the offset under three time zones, and the failures
 // that keep the previous state.
 #include "Clock.h"
+#include "ProgramIds.h"
 #include "TimeFormats.h"
 #include "test_watchlist_fixture.h"
 
@@ -12,7 +13,7 @@ TEST_P(ClockSyncZones, TheOffsetPutsCountDownsAndTheClockOnTheSiteTime) {
     ScopedTimeZone local(GetParam());
     const std::string number = CreateItem(3600);
     site->MoveClock(20); // the site's clock now runs 20 s ahead of this computer's
-    window->DispatchCommand(1140);
+    window->DispatchCommand(Command::SyncClock);
     ASSERT_TRUE(window->ClockSynced);
     AddByPrompt(number);
     ASSERT_EQ(window->AuctionCount, 1);

@@ -1,4 +1,5 @@
 #include "Clock.h"
+#include "ProgramIds.h"
 #include "test_mainwindow_fixture.h"
 
 #include <QSignalSpy>
@@ -14,18 +15,24 @@ TEST(MainWindowTexts, StatusLineTexts) {
         const char* text;
     };
     const Case cases[] = {
-        {1000, 0, false, "syncing clock..."}, {1001, 0, false, "adding auction..."},
-        {1002, 0, false, "updating..."},      {1003, 0, false, "getting email..."},
-        {1000, 0, true, "syncing clock..."},  {100, 0, true, "updating listings"},
-        {3, 0, true, "updating bid list"},    {0, 0, true, "updating bid list"},
-        {1, 1, false, "updating auction..."}, {5, 0, false, "updating auction..."},
-        {23, 100, false, "updating 23/100"},  {0, 2, false, "updating 0/2"},
+        {Status::SyncingClock, 0, false, "syncing clock..."},
+        {Status::AddingAuction, 0, false, "adding auction..."},
+        {Status::UpdatingAuction, 0, false, "updating..."},
+        {Status::GettingEmail, 0, false, "getting email..."},
+        {Status::SyncingClock, 0, true, "syncing clock..."},
+        {Status::Listings, 0, true, "updating listings"},
+        {3, 0, true, "updating bid list"},
+        {0, 0, true, "updating bid list"},
+        {1, 1, false, "updating auction..."},
+        {5, 0, false, "updating auction..."},
+        {23, 100, false, "updating 23/100"},
+        {0, 2, false, "updating 0/2"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(AuctionStats::StatusTextFor(c.code, c.total, c.lists), QString(c.text))
             << c.code << "/" << c.total;
     }
-    EXPECT_EQ(AuctionStats::StatusTextFor(0, 0, false), QString(35, QLatin1Char(' ')));
+    EXPECT_EQ(AuctionStats::StatusTextFor(Status::Clear, 0, false), QString(35, QLatin1Char(' ')));
 }
 
 TEST(MainWindowTexts, CaptionShowsAUserIdOfTwoOrMoreCharacters) {
@@ -52,7 +59,7 @@ TEST_F(MainWindowTest, StatusTextSurvivesRepaintsAndClearingLeavesTheBoxEmpty) {
     EXPECT_STREQ(window->StatusText, "updating 23/100");
     window->repaint();
     EXPECT_TRUE(StatusBoxHasText(Shot()));
-    window->SetStatus(0, 0, false);
+    window->SetStatus(Status::Clear, 0, false);
     window->repaint();
     EXPECT_FALSE(StatusBoxHasText(Shot()));
 }
@@ -67,18 +74,18 @@ TEST_F(MainWindowTest, ActivityLightTurnsBrightWhenOn) {
 }
 
 TEST_F(MainWindowTest, SetupStartsTheStartupAndClockTimers) {
-    EXPECT_EQ(window->TimerInterval(4), 300);
-    EXPECT_EQ(window->TimerInterval(5), 1000);
-    window->TimerTick(4);
-    EXPECT_FALSE(window->TimerRunning(4)); // the start-up check runs once
-    EXPECT_TRUE(window->TimerRunning(5));
+    EXPECT_EQ(window->TimerInterval(Timer::StartupCheck), 300);
+    EXPECT_EQ(window->TimerInterval(Timer::Clock), 1000);
+    window->TimerTick(Timer::StartupCheck);
+    EXPECT_FALSE(window->TimerRunning(Timer::StartupCheck)); // the start-up check runs once
+    EXPECT_TRUE(window->TimerRunning(Timer::Clock));
 }
 
 TEST_F(MainWindowTest, ClockShowsNoSyncThenTheSiteTimeYellowWhileEndingSoon) {
     const std::string savedTz = std::getenv("TZ") != nullptr ? std::getenv("TZ") : "";
     setenv("TZ", "UTC", 1);
     tzset();
-    window->TimerTick(5);
+    window->TimerTick(Timer::Clock);
     EXPECT_EQ(window->ClockText(), "no sync");
     EXPECT_EQ(window->ClockColor(), window->Colors.StatusTextColor);
 
@@ -86,7 +93,7 @@ TEST_F(MainWindowTest, ClockShowsNoSyncThenTheSiteTimeYellowWhileEndingSoon) {
     window->ClockSynced = true;
     window->ClockOffset = 3600 + 5;
     window->EndingSoon = true;
-    window->TimerTick(5);
+    window->TimerTick(Timer::Clock);
     EXPECT_EQ(window->ClockText(), "02:46:45");
     EXPECT_EQ(window->ClockColor(), QColor(255, 255, 0));
     ClearFakeTime();
@@ -101,17 +108,17 @@ TEST_F(MainWindowTest, ClockShowsNoSyncThenTheSiteTimeYellowWhileEndingSoon) {
 TEST_F(MainWindowTest, QuitAsksAndNoKeepsTheWindow) {
     dialogs.answers = {false};
     window->CancelRequested = true;
-    Click(1170);
+    Click(Command::Quit);
     EXPECT_EQ(dialogs.shown, QStringList{"lotsentry|Quit lotsentry?"});
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->CancelRequested);
     EXPECT_FALSE(window->Busy);
-    EXPECT_TRUE(window->Button(1170)->UpShown());
+    EXPECT_TRUE(window->Button(Command::Quit)->UpShown());
 }
 
 TEST_F(MainWindowTest, QuitWhileBusyOnlyRequestsCancel) {
     window->Busy = true;
-    Click(1230);
+    Click(Command::CloseBox);
     EXPECT_TRUE(dialogs.shown.isEmpty());
     EXPECT_TRUE(window->CancelRequested);
     EXPECT_TRUE(window->isVisible());
@@ -120,10 +127,10 @@ TEST_F(MainWindowTest, QuitWhileBusyOnlyRequestsCancel) {
 TEST_F(MainWindowTest, QuitYesClosesAndCleansUp) {
     QSignalSpy closed(window.get(), &AuctionStats::Closed);
     dialogs.answers = {true};
-    Click(1230);
+    Click(Command::CloseBox);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(closed.count(), 1);
-    EXPECT_FALSE(window->TimerRunning(5));
+    EXPECT_FALSE(window->TimerRunning(Timer::Clock));
 }
 
 TEST_F(MainWindowTest, WindowSystemCloseAsksFirst) {
@@ -145,18 +152,20 @@ TEST_F(MainWindowTest, PostedCloseDoesNotAskAgain) {
 }
 
 TEST_F(MainWindowTest, AboutStopAndMinimise) {
-    Click(1190);
+    Click(Command::About);
     EXPECT_EQ(dialogs.shown, QStringList{"About lotsentry|Lotsentry\nversion 1.0.1 beta"});
-    EXPECT_TRUE(window->Button(1190)->UpShown());
-    EXPECT_TRUE(window->DispatchCommand(1180));
+    EXPECT_TRUE(window->Button(Command::About)->UpShown());
+    EXPECT_TRUE(window->DispatchCommand(Command::Stop));
     EXPECT_TRUE(window->StopRequested);
-    Click(1220);
+    Click(Command::Minimise);
     EXPECT_TRUE(window->windowState().testFlag(Qt::WindowMinimized));
 }
 
 TEST_F(MainWindowTest, UnknownCommandsAreNotAnswered) {
-    EXPECT_FALSE(window->DispatchCommand(4242));
-    EXPECT_FALSE(window->DispatchCommand(1200, 2)); // notifications are routed on their own
+    constexpr int UnknownCommand = 4242;
+    EXPECT_FALSE(window->DispatchCommand(UnknownCommand));
+    EXPECT_FALSE(window->DispatchCommand(
+        Command::Collapse, Control::DoubleClick)); // notifications are routed on their own
 }
 
 } // namespace

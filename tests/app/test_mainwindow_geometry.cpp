@@ -1,4 +1,5 @@
 #include "ODListBox.h"
+#include "ProgramIds.h"
 #include "test_mainwindow_fixture.h"
 
 #include <QWindow>
@@ -10,25 +11,25 @@ TEST_F(MainWindowTest, StartsAsAFramelessWindowWithTheListLaidOut) {
     EXPECT_EQ(window->pos(), QPoint(10, 10));
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(window->List->geometry(), QRect(5, 51, 490, 144));
-    EXPECT_EQ(window->Button(1120)->geometry(), QRect(37, 17, 27, 20));
-    EXPECT_EQ(window->Button(1210)->geometry(), QRect(477, 28, 15, 10));
-    EXPECT_EQ(window->Button(1220)->geometry(), QRect(463, 5, 8, 8));
-    EXPECT_FALSE(window->Button(1180)->isVisible());
-    EXPECT_FALSE(window->Button(1180)->isEnabled());
-    EXPECT_TRUE(window->Button(1170)->isVisible());
+    EXPECT_EQ(window->Button(Command::AddAuction)->geometry(), QRect(37, 17, 27, 20));
+    EXPECT_EQ(window->Button(Command::Expand)->geometry(), QRect(477, 28, 15, 10));
+    EXPECT_EQ(window->Button(Command::Minimise)->geometry(), QRect(463, 5, 8, 8));
+    EXPECT_FALSE(window->Button(Command::Stop)->isVisible());
+    EXPECT_FALSE(window->Button(Command::Stop)->isEnabled());
+    EXPECT_TRUE(window->Button(Command::Quit)->isVisible());
 }
 
 TEST_F(MainWindowTest, RollUpAndDownRestoreTheHeight) {
     window->resize(500, 300);
     EXPECT_EQ(window->List->height(), 244);
-    Click(1200);
+    Click(Command::Collapse);
     EXPECT_TRUE(window->Collapsed);
     EXPECT_EQ(window->height(), 42);
     EXPECT_EQ(window->ExpandedHeight, 300);
     EXPECT_EQ(window->List->height(), 0);
-    Click(1200); // already rolled up: nothing changes
+    Click(Command::Collapse); // already rolled up: nothing changes
     EXPECT_EQ(window->ExpandedHeight, 300);
-    Click(1210);
+    Click(Command::Expand);
     EXPECT_FALSE(window->Collapsed);
     EXPECT_EQ(window->height(), 300);
     EXPECT_EQ(window->List->height(), 244);

@@ -1,4 +1,5 @@
 #include "Clock.h"
+#include "ProgramIds.h"
 #include "ScopedTimeZone.h"
 #include "test_mainwindow_fixture.h"
 
@@ -76,18 +77,18 @@ TEST_F(MainWindowTest, StartsWithSchemeOneAndItsSurface) {
 
 TEST_F(MainWindowTest, SmilingFaceStepsThroughTheSchemesAndBack) {
     const SchemeColors first = window->Colors;
-    Click(1250);
+    Click(Command::NextColorScheme);
     EXPECT_EQ(window->SchemeIndex, 2);
     EXPECT_EQ(QColor(Shot().pixel(0, 0)), QColor(0, 0, 0));
     ExpectSurface(Shot(), window->Colors, "scheme 2");
     for (int i = 0; i < 5; ++i) {
-        Click(1250);
+        Click(Command::NextColorScheme);
     }
     EXPECT_EQ(window->SchemeIndex, 1);
     ExpectSurface(Shot(), first, "scheme 1 again");
     // The buttons on the banner take the banner colour, the others the face colour.
-    EXPECT_EQ(window->Button(1250)->BkgndColor(), first.BannerColor);
-    EXPECT_EQ(window->Button(1100)->BkgndColor(), first.FaceColor);
+    EXPECT_EQ(window->Button(Command::NextColorScheme)->BkgndColor(), first.BannerColor);
+    EXPECT_EQ(window->Button(Command::OpenSettings)->BkgndColor(), first.FaceColor);
 }
 
 TEST_F(MainWindowTest, SchemeThreeReadsTheSystemColoursWhenApplied) {
@@ -99,8 +100,8 @@ TEST_F(MainWindowTest, SchemeThreeReadsTheSystemColoursWhenApplied) {
     system.setColor(QPalette::Base, QColor(1, 2, 3));
     QApplication::setPalette(system);
     QCoreApplication::processEvents();
-    Click(1250);
-    Click(1250);
+    Click(Command::NextColorScheme);
+    Click(Command::NextColorScheme);
     ASSERT_EQ(window->SchemeIndex, 3);
     EXPECT_EQ(window->Colors.FaceColor, QColor(200, 10, 10));
     EXPECT_EQ(window->Colors.FrameColor, QColor(90, 0, 0));
@@ -117,7 +118,7 @@ TEST_F(MainWindowTest, SchemeThreeReadsTheSystemColoursWhenApplied) {
     EXPECT_EQ(QColor(Shot().pixel(0, 0)), QColor(200, 10, 10));
     // ... until scheme 3 is applied again.
     for (int i = 0; i < 6; ++i) {
-        Click(1250);
+        Click(Command::NextColorScheme);
     }
     EXPECT_EQ(window->Colors.FaceColor, QColor(10, 200, 10));
     QApplication::setPalette(saved);
@@ -142,11 +143,11 @@ TEST_F(MainWindowTest, StatusTextEndsFourPixelsBeforeTheClock) {
     ScopedTimeZone utc("UTC");
     SetFakeTime(1000000000);
     window->ClockSynced = true;
-    window->TimerTick(5);
+    window->TimerTick(Timer::Clock);
     ClearFakeTime();
     ASSERT_EQ(window->ClockText(), "01:46:40");
     const QColor background = window->Colors.StatusBkColor;
-    window->SetStatus(0, 0, false);
+    window->SetStatus(Status::Clear, 0, false);
     const std::vector<int> clockAlone = InkedColumns(Shot(), background);
     ASSERT_FALSE(clockAlone.empty());
     ASSERT_GE(clockAlone.front(), 415);
@@ -154,8 +155,12 @@ TEST_F(MainWindowTest, StatusTextEndsFourPixelsBeforeTheClock) {
     const struct {
         int code, total;
         bool lists;
-    } cases[] = {{0, 1, false},  {1001, 0, false},  {1000, 0, false},
-                 {100, 0, true}, {100, 100, false}, {1003, 0, false}};
+    } cases[] = {{0, 1, false},
+                 {Status::AddingAuction, 0, false},
+                 {Status::SyncingClock, 0, false},
+                 {Status::Listings, 0, true},
+                 {100, 100, false},
+                 {Status::GettingEmail, 0, false}};
     for (const auto& c : cases) {
         window->SetStatus(c.code, c.total, c.lists);
         SCOPED_TRACE(window->StatusText);

@@ -2,6 +2,7 @@
 // notification service on a private session bus.
 #include "BidNotice.h"
 #include "DesktopNotifier.h"
+#include "ProgramIds.h"
 #include "UrlRecorder.h"
 #include "test_mock_notifications.h"
 #include "test_snipe_fixture.h"
@@ -55,12 +56,12 @@ TEST_F(WindowNotifications, WarningThenSnipeThenWonShareOneNotification) {
     CopyField(window->Password, "");
 
     SetSecondsLeft(Compass, 1700);
-    window->TimerTick(5); // the first tick after the start: the keyring may still answer
+    window->TimerTick(Timer::Clock); // the first tick after the start: the keyring may still answer
     EXPECT_TRUE(Told().empty());
     Later(30);
-    window->TimerTick(5);
+    window->TimerTick(Timer::Clock);
     Later(1);
-    window->TimerTick(5);
+    window->TimerTick(Timer::Clock);
     std::vector<NotifyCall> told = Told();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].summary, Summary("Snipe at risk: Brass compass (100000001)"));
@@ -71,7 +72,7 @@ TEST_F(WindowNotifications, WarningThenSnipeThenWonShareOneNotification) {
 
     CopyField(window->Password, UserPassword);
     SetSecondsLeft(Compass, 24);
-    window->TimerTick(5);
+    window->TimerTick(Timer::Clock);
     SettleSnipes();
     told = Told();
     ASSERT_EQ(told.size(), 2u);
@@ -113,9 +114,9 @@ TEST_F(WindowNotifications, EachRiskOncePerCauseAndAMissedMomentAfterARestart) {
     Sync();
     PrepareSnipe(Compass, "20.00");
     SetSecondsLeft(Compass, 3000);
-    window->TimerTick(5);
+    window->TimerTick(Timer::Clock);
     Later(30);
-    window->TimerTick(5);
+    window->TimerTick(Timer::Clock);
     EXPECT_TRUE(Told().empty()); // all in order
 
     site->AddFault("refuse", "ViewItem", 2);
@@ -123,13 +124,13 @@ TEST_F(WindowNotifications, EachRiskOncePerCauseAndAMissedMomentAfterARestart) {
         window->Busy = true;
         window->UpdateDueAuctions();
         window->Busy = false;
-        window->TimerTick(5);
+        window->TimerTick(Timer::Clock);
     }
     ASSERT_EQ(Told().size(), 1u);
     CopyField(window->UserId, "");
     for (int tick = 0; tick < 3; ++tick) {
         Later(1);
-        window->TimerTick(5);
+        window->TimerTick(Timer::Clock);
     }
     std::vector<NotifyCall> told = Told();
     ASSERT_EQ(told.size(), 2u);
@@ -147,7 +148,7 @@ TEST_F(WindowNotifications, EachRiskOncePerCauseAndAMissedMomentAfterARestart) {
     Listen();
     SetSecondsLeft(Compass, -300);
     for (int tick = 0; tick < 3; ++tick) {
-        window->TimerTick(5);
+        window->TimerTick(Timer::Clock);
     }
     told = Told();
     ASSERT_EQ(told.size(), 1u);
@@ -165,7 +166,7 @@ TEST_F(WindowNotifications, AKeyMoreThanADayOldIsNamedAfterARestartToo) {
     Restart();
     Listen();
     SetSecondsLeft(Compass, 1700);
-    window->TimerTick(5);
+    window->TimerTick(Timer::Clock);
     const std::vector<NotifyCall> told = Told();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].body, Summary("The bid key is more than a day old."));
@@ -190,7 +191,7 @@ TEST_F(WindowNotifications, BidNowTellsItsOutcome) {
         SCOPED_TRACE(cases[i].name);
         cases[i].before();
         window->List->SetSelectedIndex(window->FindAuction(Robot));
-        window->DispatchCommand(608);
+        window->DispatchCommand(Command::OpenBidDialog);
         ASSERT_TRUE(ActiveBidDialog);
         ActiveBidDialog->findChild<QLineEdit*>(QStringLiteral("amount"))
             ->setText(QString::fromLatin1(cases[i].amount));
@@ -230,8 +231,8 @@ TEST_F(WindowNotifications, AlmostOverOnceWithItsOwnIdAndTheEndingSoonFlagClears
     window->RefreshList();
     EXPECT_TRUE(window->EndingSoon);
 
-    window->TimerTick(1);
-    window->TimerTick(1);
+    window->TimerTick(Timer::Update);
+    window->TimerTick(Timer::Update);
     std::vector<NotifyCall> told = Told();
     ASSERT_EQ(told.size(), 2u);
     EXPECT_EQ(told[0].body, Summary("Sent at $9.00; the reply was lost, checking the item page."));
@@ -249,11 +250,11 @@ TEST_F(WindowNotifications, AlmostOverOnceWithItsOwnIdAndTheEndingSoonFlagClears
     // doorbell stops and the tracking pass runs again.
     site->MoveClock(2500);
     SetSecondsLeft(Box, -60);
-    window->TimerTick(1);
+    window->TimerTick(Timer::Update);
     EXPECT_FALSE(window->EndingSoon);
     EXPECT_EQ(window->AuctionCount, 2);
-    window->TimerTick(2);
-    EXPECT_EQ(window->TimerInterval(2), 2700000);
+    window->TimerTick(Timer::Tracking);
+    EXPECT_EQ(window->TimerInterval(Timer::Tracking), 2700000);
     // The first read of its ended page: the snipe's auction was lost; nothing for Box,
     // where the user did not bid, and no "Almost over" for an ended auction.
     told = Told();
@@ -283,11 +284,11 @@ TEST_F(WindowNotifications, SwitchedOffOrWithoutAServiceTheSnipeStillGoesOut) {
         window->Settings.DesktopNotifications = cases[i].switchedOn;
         PrepareSnipe(items[i], "9.00");
         SetSecondsLeft(items[i], 20);
-        window->TimerTick(5);
+        window->TimerTick(Timer::Clock);
         SettleSnipes();
         EXPECT_EQ(BiddersOf(items[i]), std::vector<std::string>{User});
         EXPECT_EQ(LogLines().size(), 4 * (i + 1));
-        window->TimerTick(5); // the clock goes on
+        window->TimerTick(Timer::Clock); // the clock goes on
         EXPECT_FALSE(window->ClockText().isEmpty());
         EXPECT_TRUE(WaitUntil([this] { return window->Notifier()->Idle(); }));
         EXPECT_TRUE(dialogs.shown.isEmpty());

@@ -1,6 +1,7 @@
 // The timer handler for timers 4, 1 and 2, called by number.
 #include "Clock.h"
 #include "DoorbellSound.h"
+#include "ProgramIds.h"
 #include "test_watchlist_fixture.h"
 
 namespace {
@@ -35,25 +36,25 @@ protected:
 
 TEST_F(SchedulerTest, TheStartUpCheckWithoutTrackingSyncsAndStartsTheTimers) {
     window->Settings.CheckOnStartup = false;
-    window->StartTimer(4, 300);
-    window->TimerTick(4);
+    window->StartTimer(Timer::StartupCheck, 300);
+    window->TimerTick(Timer::StartupCheck);
     EXPECT_TRUE(window->ClockSynced);
-    EXPECT_FALSE(window->TimerRunning(4));
-    EXPECT_EQ(window->TimerInterval(1), 60000);
-    EXPECT_EQ(window->TimerInterval(2), 2700000);
+    EXPECT_FALSE(window->TimerRunning(Timer::StartupCheck));
+    EXPECT_EQ(window->TimerInterval(Timer::Update), 60000);
+    EXPECT_EQ(window->TimerInterval(Timer::Tracking), 2700000);
     EXPECT_FALSE(window->Busy);
 }
 
 TEST_F(SchedulerTest, TheUpdateTimerChoosesItsNextPeriod) {
     // No auction: only the clock is synchronised.
-    window->TimerTick(1);
+    window->TimerTick(Timer::Update);
     EXPECT_TRUE(window->ClockSynced);
-    EXPECT_EQ(window->TimerInterval(1), 60000);
+    EXPECT_EQ(window->TimerInterval(Timer::Update), 60000);
 
     const std::string number = WatchRead(600);
     window->Busy = true;
-    window->TimerTick(1);
-    EXPECT_EQ(window->TimerInterval(1), 30000);
+    window->TimerTick(Timer::Update);
+    EXPECT_EQ(window->TimerInterval(Timer::Update), 30000);
     window->Busy = false;
 
     // A snipe within its last minute holds the update back; one whose auction ended
@@ -68,8 +69,8 @@ TEST_F(SchedulerTest, TheUpdateTimerChoosesItsNextPeriod) {
         window->Auctions[Index(number)].EndTime =
             CurrentTime() + window->ClockOffset + c.secondsLeft;
         window->Auctions[Index(number)].CurrentBid[0] = '\0';
-        window->TimerTick(1);
-        EXPECT_EQ(window->TimerInterval(1), c.period) << c.secondsLeft;
+        window->TimerTick(Timer::Update);
+        EXPECT_EQ(window->TimerInterval(Timer::Update), c.period) << c.secondsLeft;
         // The update ran exactly when the period is the normal one.
         EXPECT_EQ(window->Auctions[Index(number)].CurrentBid[0] != '\0', c.period == 60000)
             << c.secondsLeft;
@@ -81,31 +82,31 @@ TEST_F(SchedulerTest, TheDoorbellRingsAfterAnUpdateWhileAnAuctionEndsSoon) {
     WatchRead(600);
     ASSERT_TRUE(window->EndingSoon);
     window->Settings.NotifyAlmostOver = false;
-    window->TimerTick(1);
+    window->TimerTick(Timer::Update);
     EXPECT_EQ(player.plays, 0);
     window->Settings.NotifyAlmostOver = true;
-    window->TimerTick(1);
+    window->TimerTick(Timer::Update);
     EXPECT_EQ(player.plays, 1);
     dialogs.answers = {true};
-    window->DispatchCommand(22); // clears EndingSoon
+    window->DispatchCommand(Command::DeleteAllAuctions); // clears EndingSoon
     WatchRead(7200);
     ASSERT_FALSE(window->EndingSoon);
-    window->TimerTick(1);
+    window->TimerTick(Timer::Update);
     EXPECT_EQ(player.plays, 1);
 }
 
 TEST_F(SchedulerTest, TrackingWaitsWhileBusyOrWhileAnAuctionEndsSoon) {
     window->Busy = true;
-    window->TimerTick(2);
-    EXPECT_EQ(window->TimerInterval(2), 120000);
+    window->TimerTick(Timer::Tracking);
+    EXPECT_EQ(window->TimerInterval(Timer::Tracking), 120000);
     window->Busy = false;
     window->EndingSoon = true;
-    window->TimerTick(2);
-    EXPECT_EQ(window->TimerInterval(2), 120000);
+    window->TimerTick(Timer::Tracking);
+    EXPECT_EQ(window->TimerInterval(Timer::Tracking), 120000);
     EXPECT_FALSE(window->ClockSynced);
     window->EndingSoon = false;
-    window->TimerTick(2);
-    EXPECT_EQ(window->TimerInterval(2), 2700000);
+    window->TimerTick(Timer::Tracking);
+    EXPECT_EQ(window->TimerInterval(Timer::Tracking), 2700000);
     EXPECT_TRUE(window->ClockSynced);
     EXPECT_FALSE(window->Busy);
 }

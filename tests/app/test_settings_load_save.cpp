@@ -1,6 +1,7 @@
 // LoadSettings and SaveSettings of the main window: ls.cfg in the working directory,
 // the password in the secret store.
 #include "HandOver.h"
+#include "ProgramIds.h"
 #include "SettingsFileFormat.h"
 #include "test_watchlist_fixture.h"
 
@@ -70,7 +71,7 @@ TEST_F(SettingsLoadSaveTest, AFileOverridesTheStartValues) {
 TEST_F(SettingsLoadSaveTest, AFullListWithSnipesSurvivesARestart) {
     CopyField(EnteredUserId, "sniper");
     CopyField(EnteredPassword, "secret-pw"); // kept in the settings window
-    window->DispatchCommand(13);
+    window->DispatchCommand(Command::ApplyAccount);
     window->ClockSynced = true;
     window->ClockOffset = -120;
     window->Settings.DeleteWhenOver = true;
@@ -134,7 +135,7 @@ TEST_F(SettingsLoadSaveTest, TheKeyringChangesWhenTheSettingsAreKeptAndNeverAtQu
     for (const auto& c : cases) {
         CopyField(EnteredUserId, window->UserId);
         CopyField(EnteredPassword, c.entered);
-        window->DispatchCommand(13);
+        window->DispatchCommand(Command::ApplyAccount);
         EXPECT_EQ(secrets.stored, c.stored) << c.entered;
         EXPECT_EQ(secrets.saves, c.saves) << c.entered;
         EXPECT_EQ(secrets.erases, c.erases) << c.entered;
@@ -161,7 +162,7 @@ TEST_F(SettingsLoadSaveTest, AKeyringThatDoesNotAnswerHoldsNothingUp) {
     MakeWindow();
     CopyField(EnteredUserId, "bob");
     CopyField(EnteredPassword, "typed-first");
-    window->DispatchCommand(13);
+    window->DispatchCommand(Command::ApplyAccount);
     secrets.AnswerLoads();
     EXPECT_STREQ(window->Password, "typed-first");
 
@@ -169,11 +170,11 @@ TEST_F(SettingsLoadSaveTest, AKeyringThatDoesNotAnswerHoldsNothingUp) {
     // it neither erases nor replaces the one that has arrived since.
     secrets.stored = "from-keyring";
     MakeWindow();
-    window->DispatchCommand(1100);
+    window->DispatchCommand(Command::OpenSettings);
     secrets.AnswerLoads();
     CopyField(EnteredUserId, "bob");
     CopyField(EnteredPassword, "");
-    window->DispatchCommand(13);
+    window->DispatchCommand(Command::ApplyAccount);
     EXPECT_STREQ(window->Password, "from-keyring");
     EXPECT_EQ(secrets.stored, "from-keyring");
 }
@@ -291,7 +292,7 @@ TEST_F(SettingsLoadSaveTest, ThePasswordReachesTheSecretServiceAndNoFile) {
     const std::string password = "p\xe4&1-" + std::to_string(::getpid());
     CopyField(EnteredUserId, "sniper");
     CopyField(EnteredPassword, password);
-    window->DispatchCommand(13);
+    window->DispatchCommand(Command::ApplyAccount);
     FinishSecretWrites(30000);
     ASSERT_EQ(PendingSecretWrites(), 0);
     Restart();
@@ -310,7 +311,7 @@ TEST_F(SettingsLoadSaveTest, ThePasswordReachesTheSecretServiceAndNoFile) {
         }
     }
     CopyField(EnteredPassword, "");
-    window->DispatchCommand(13);
+    window->DispatchCommand(Command::ApplyAccount);
     FinishSecretWrites(30000);
 }
 

@@ -1,6 +1,7 @@
 // Snipes end to end: prepared in the bid dialog, kept across a restart, fired by the
 // clock tick once, received by the site, and written to the month's snipe log.
 #include "MonthlyLogs.h"
+#include "ProgramIds.h"
 #include "test_snipe_fixture.h"
 
 #include <QTimer>
@@ -35,12 +36,12 @@ TEST_F(SnipeSiteTest, PreparedSnipeSurvivesARestartFiresOnceUnderTheOffsetAndIsL
 
     for (const std::time_t left : {30, 26, 25}) {
         SetSecondsLeft(Compass, left);
-        window->TimerTick(5);
+        window->TimerTick(Timer::Clock);
         EXPECT_EQ(Record(Compass).SnipeScheduled, 1) << left << " seconds left";
         EXPECT_TRUE(BiddersOf(Compass).empty());
     }
     SetSecondsLeft(Compass, 24);
-    window->TimerTick(5);
+    window->TimerTick(Timer::Clock);
     SettleSnipes();
     EXPECT_EQ(BiddersOf(Compass), std::vector<std::string>{User});
     const AuctionRecord& fired = Record(Compass);
@@ -56,7 +57,7 @@ TEST_F(SnipeSiteTest, PreparedSnipeSurvivesARestartFiresOnceUnderTheOffsetAndIsL
 
     for (const std::time_t left : {23, 10, 1}) {
         SetSecondsLeft(Compass, left);
-        window->TimerTick(5);
+        window->TimerTick(Timer::Clock);
     }
     EXPECT_EQ(BiddersOf(Compass).size(), 1u);
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QStringLiteral("\n")).toStdString();
@@ -80,10 +81,10 @@ TEST_F(SnipeSiteTest, TwoSnipesDueInTheSameSecondBothGoOutOnceInListOrder) {
     const std::string second = window->Auctions[1].ItemNumber;
 
     SetSecondsLeft(Compass, 30);
-    window->TimerTick(5);
+    window->TimerTick(Timer::Clock);
     const QString clockBefore = window->ClockText();
     SetSecondsLeft(Compass, 20);
-    window->TimerTick(5);
+    window->TimerTick(Timer::Clock);
     EXPECT_TRUE(window->SnipeInFlight(first.c_str()));
     EXPECT_EQ(window->ClockText(), clockBefore) << "no clock is drawn on a tick that fired";
     SettleSnipes();
@@ -91,7 +92,7 @@ TEST_F(SnipeSiteTest, TwoSnipesDueInTheSameSecondBothGoOutOnceInListOrder) {
     EXPECT_EQ(BiddersOf(second.c_str()).size(), 1u);
     EXPECT_FALSE(window->SnipePending);
 
-    window->TimerTick(5);
+    window->TimerTick(Timer::Clock);
     EXPECT_NE(window->ClockText(), clockBefore);
     const std::vector<std::string> lines = LogLines();
     ASSERT_EQ(lines.size(), 8u);
@@ -117,7 +118,7 @@ TEST_F(SnipeSiteTest, TriggerFiresOnlyWithASynchronisedClockInsideTheWindow) {
         window->ClockSynced = c.synced;
         window->Settings.SnipeOffset = c.offset;
         SetSecondsLeft(Compass, c.left);
-        window->TimerTick(5);
+        window->TimerTick(Timer::Clock);
         EXPECT_EQ(Record(Compass).SnipeScheduled, 1)
             << "synced " << c.synced << ", offset " << c.offset << ", left " << c.left;
         if (!c.synced) {
@@ -131,7 +132,7 @@ TEST_F(SnipeSiteTest, TriggerFiresOnlyWithASynchronisedClockInsideTheWindow) {
     window->EndingSoon = false;
     window->Settings.SnipeOffset = 40;
     SetSecondsLeft(Compass, 39);
-    window->TimerTick(5);
+    window->TimerTick(Timer::Clock);
     SettleSnipes();
     EXPECT_EQ(Record(Compass).SnipeScheduled, 0);
     EXPECT_EQ(BiddersOf(Compass).size(), 1u);
@@ -148,9 +149,9 @@ TEST_F(SnipeSiteTest, SnipeFiresWhileAnUpdatePassWaitsForThatAuctionsPage) {
     QTimer::singleShot(300, window.get(), [&] {
         tickedDuringPass = window->Busy;
         SetSecondsLeft(Compass, 20);
-        window->TimerTick(5);
+        window->TimerTick(Timer::Clock);
     });
-    window->TimerTick(1);
+    window->TimerTick(Timer::Update);
     ASSERT_TRUE(tickedDuringPass);
     SettleSnipes();
     EXPECT_EQ(BiddersOf(Compass).size(), 1u);
@@ -162,7 +163,7 @@ TEST_F(SnipeSiteTest, SnipeFiresWhileAnUpdatePassWaitsForThatAuctionsPage) {
     EXPECT_STREQ(after.BidKey, "");
     for (const std::time_t left : {19, 18}) {
         SetSecondsLeft(Compass, left);
-        window->TimerTick(5);
+        window->TimerTick(Timer::Clock);
     }
     EXPECT_EQ(BiddersOf(Compass).size(), 1u);
     EXPECT_EQ(LogLines().size(), 4u);
@@ -180,14 +181,14 @@ TEST_F(SnipeSiteTest, SnipesAreLoggedWithTheOutcomeTheSiteDecided) {
     // Someone else bids more before the snipe arrives.
     site->PlaceBid("bob", Compass, "30.00");
     SetSecondsLeft(Compass, 20);
-    window->TimerTick(5);
+    window->TimerTick(Timer::Clock);
     EXPECT_EQ(Record(Compass).SnipeScheduled, 0);
     EXPECT_STREQ(Record(Compass).BidKey, "");
     SettleSnipes();
     // The site's clock is past the end although ours is not.
     site->MoveClock(2500);
     SetSecondsLeft(Box, 20);
-    window->TimerTick(5);
+    window->TimerTick(Timer::Clock);
     SettleSnipes();
 
     const std::vector<std::string> lines = LogLines();
@@ -200,7 +201,7 @@ TEST_F(SnipeSiteTest, SnipesAreLoggedWithTheOutcomeTheSiteDecided) {
     EXPECT_EQ(Record(Box).UserStatus, '0');
     EXPECT_FALSE(window->SnipePending);
 
-    window->TimerTick(5);
+    window->TimerTick(Timer::Clock);
     EXPECT_EQ(LogLines().size(), 8u);
 }
 
@@ -212,12 +213,12 @@ TEST_F(SnipeSiteTest, CancelSnipeForgetsItAndRecomputesThePendingFlag) {
     PrepareSnipe(Box, "9.00");
 
     window->List->SetSelectedIndex(-1);
-    window->DispatchCommand(609);
+    window->DispatchCommand(Command::CancelSnipe);
     EXPECT_EQ(Record(Compass).SnipeScheduled, 1);
     EXPECT_EQ(Record(Box).SnipeScheduled, 1);
 
     window->List->SetSelectedIndex(window->FindAuction(Compass));
-    window->DispatchCommand(609);
+    window->DispatchCommand(Command::CancelSnipe);
     EXPECT_EQ(Record(Compass).SnipeScheduled, 0);
     EXPECT_STREQ(Record(Compass).BidKey, "");
     EXPECT_STREQ(Record(Compass).SnipeMaxBid, "");
@@ -226,14 +227,14 @@ TEST_F(SnipeSiteTest, CancelSnipeForgetsItAndRecomputesThePendingFlag) {
     EXPECT_EQ(row.right(2).left(1), QStringLiteral("0")) << row.toStdString();
 
     // Again on the same auction: nothing left to forget.
-    window->DispatchCommand(609);
+    window->DispatchCommand(Command::CancelSnipe);
     EXPECT_EQ(Record(Compass).SnipeScheduled, 0);
     window->List->SetSelectedIndex(window->FindAuction(Box));
-    window->DispatchCommand(609);
+    window->DispatchCommand(Command::CancelSnipe);
     EXPECT_FALSE(window->SnipePending);
 
     SetSecondsLeft(Compass, 20);
-    window->TimerTick(5);
+    window->TimerTick(Timer::Clock);
     EXPECT_TRUE(BiddersOf(Compass).empty());
     EXPECT_TRUE(LogLines().empty());
 }
@@ -247,12 +248,12 @@ TEST_F(SnipeSiteTest, ASlowAcceptBidDoesNotHoldUpTheNextDueSnipe) {
     PrepareSnipe(Compass, "9.00");
     SetSecondsLeft(Compass, 20);
     site->AddFault("trickle", "AcceptBid", 1, {{"delay_ms", 3}});
-    window->StartTimer(5, 1000);
+    window->StartTimer(Timer::Clock, 1000);
     // The first has reached the site and its reply trickles; then the second falls due.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !BiddersOf(Compass).empty(); }, 10000));
     PrepareSnipe(Robot, "9.00");
     const bool bothLogged = QTest::qWaitFor([] { return LogLines().size() >= 8; }, 20000);
-    window->KillTimer(5);
+    window->KillTimer(Timer::Clock);
     ASSERT_TRUE(bothLogged);
     EXPECT_EQ(BiddersOf(Compass).size(), 1u);
     EXPECT_EQ(BiddersOf(Robot).size(), 1u);
@@ -276,10 +277,11 @@ TEST_F(SnipeSiteTest, OnlyASnipeStillToComePostponesTheMinuteUpdate) {
     for (const Case c : {Case{50, 90000}, Case{-600, 60000}}) {
         SetSecondsLeft(Compass, c.left);
         window->ClockSynced = true;
-        window->TimerTick(1);
-        EXPECT_EQ(window->TimerInterval(1), c.nextUpdateMs) << c.left << " seconds left";
+        window->TimerTick(Timer::Update);
+        EXPECT_EQ(window->TimerInterval(Timer::Update), c.nextUpdateMs)
+            << c.left << " seconds left";
     }
-    window->KillTimer(1);
+    window->KillTimer(Timer::Update);
     EXPECT_EQ(Record(Compass).SnipeScheduled, 1);
 }
 

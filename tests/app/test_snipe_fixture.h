@@ -9,6 +9,7 @@
 #include "MemorySecrets.h"
 #include "MonthlyLogs.h"
 #include "ODListBox.h"
+#include "ProgramIds.h"
 #include "ScriptedDialogs.h"
 #include "SecretStore.h"
 #include "SiteConfig.h"
@@ -84,8 +85,8 @@ protected:
         window = std::make_unique<AuctionStats>();
         window->UseSleepBus(QDBusConnection(QStringLiteral("lotsentry-test-no-bus")));
         window->SetupWindow();
-        window->KillTimer(4);
-        window->KillTimer(5);
+        window->KillTimer(Timer::StartupCheck);
+        window->KillTimer(Timer::Clock);
         window->show();
         if (window->UserId[0] == '\0') {
             CopyField(window->UserId, User);
@@ -134,7 +135,7 @@ protected:
     // The snipe as the bid dialog hands it over, with a real key from the site.
     void PrepareSnipe(const char* item, const char* amount) {
         window->List->SetSelectedIndex(window->FindAuction(item));
-        window->DispatchCommand(608);
+        window->DispatchCommand(Command::OpenBidDialog);
         ASSERT_TRUE(ActiveBidDialog);
         auto* edit = ActiveBidDialog->findChild<QLineEdit*>(QStringLiteral("amount"));
         auto* snipe = ActiveBidDialog->findChild<QPushButton*>(QStringLiteral("snipe"));

@@ -1,6 +1,7 @@
 // A snipe whose reply is lost is sent again with the same key while time allows, and the
 // item page decides what a lost or unreadable reply left open; Bid Now asks the same page.
 // Everything runs against the real sandbox site, which refuses a used key.
+#include "ProgramIds.h"
 #include "TGetHtml.h"
 #include "test_snipe_fixture.h"
 
@@ -75,7 +76,7 @@ TEST_F(SnipeResendTest, ALostReplyIsSentAgainWithTheSameKeyAndTheSiteHoldsOneBid
         PrepareSnipe(item.c_str(), "9.00");
         site->AddFault(c.mode, "AcceptBid", c.count, c.extra);
         SetMsLeft(item.c_str(), c.msLeft);
-        window->TimerTick(5);
+        window->TimerTick(Timer::Clock);
         EXPECT_TRUE(window->SnipeInFlight(item.c_str())) << c.mode;
         SettleSnipes();
         EXPECT_EQ(FaultsLeft(), c.faultsLeft) << c.mode << " x" << c.count;
@@ -96,7 +97,7 @@ TEST_F(SnipeResendTest, TheItemPageDecidesAndIsReadAgainAfterTheEndWhenItCouldNo
     site->PlaceBid("bob", outbid, "30.00");
     site->AddFault("close", "AcceptBid");
     SetSecondsLeft(outbid.c_str(), 20);
-    window->TimerTick(5);
+    window->TimerTick(Timer::Clock);
     SetSecondsLeft(outbid.c_str(), -10); // the reply comes back after our end
     SettleSnipes();
     EXPECT_EQ(LastOutcome(), "Snipe failed: unknown reason.");
@@ -108,7 +109,7 @@ TEST_F(SnipeResendTest, TheItemPageDecidesAndIsReadAgainAfterTheEndWhenItCouldNo
     site->AddFault("close", "AcceptBid");
     site->AddFault("refuse", "ViewItem");
     SetMsLeft(unread.c_str(), 1500);
-    window->TimerTick(5);
+    window->TimerTick(Timer::Clock);
     SetMsLeft(unread.c_str(), -1000);
     SettleSnipes();
     EXPECT_EQ(FaultsLeft(), 0);
@@ -135,7 +136,7 @@ TEST_F(SnipeResendTest, BidNowWithAnUnclearReplySaysItIsCheckingAndTheItemPageDe
             site->PlaceBid("bob", item, "30.00");
         }
         window->List->SetSelectedIndex(window->FindAuction(item.c_str()));
-        window->DispatchCommand(608);
+        window->DispatchCommand(Command::OpenBidDialog);
         ASSERT_TRUE(ActiveBidDialog);
         const QPointer<TMakeBid> dialog = ActiveBidDialog;
         dialog->findChild<QLineEdit*>(QStringLiteral("amount"))->setText(QStringLiteral("9.00"));

@@ -1,5 +1,6 @@
 // The main window's sleep guard and resume re-sync, against python-dbusmock's logind on
 // a private bus and the sandbox site.
+#include "ProgramIds.h"
 #include "SleepInhibitor.h"
 #include "test_mock_logind.h"
 #include "test_snipe_fixture.h"
@@ -35,20 +36,20 @@ TEST_F(SnipeSleepGuard, ADueSnipeHoldsTheLockUntilItIsCancelledOrSent) {
     PrepareSnipe(Compass, "9.00");
 
     SetSecondsLeft(Compass, 3700);
-    window->TimerTick(5);
+    window->TimerTick(Timer::Clock);
     EXPECT_TRUE(ReasonsAre({}));
     SetSecondsLeft(Compass, 3500);
-    window->TimerTick(5);
+    window->TimerTick(Timer::Clock);
     EXPECT_TRUE(ReasonsAre({CompassDue}));
 
     window->List->SetSelectedIndex(window->FindAuction(Compass));
-    window->DispatchCommand(609);
+    window->DispatchCommand(Command::CancelSnipe);
     EXPECT_TRUE(ReasonsAre({}));
     ASSERT_FALSE(window->SleepGuard()->Holding());
 
     // Prepared again and fired: the lock is let go only after the bid has left.
     PrepareSnipe(Compass, "9.00");
-    window->TimerTick(5);
+    window->TimerTick(Timer::Clock);
     ASSERT_TRUE(WaitUntil([&] { return window->SleepGuard()->Holding(); }, GuardRounds));
     std::size_t bidsAtRelease = 99;
     QObject::connect(window->SleepGuard(), &SleepInhibitor::HoldingChanged, window.get(),
@@ -58,7 +59,7 @@ TEST_F(SnipeSleepGuard, ADueSnipeHoldsTheLockUntilItIsCancelledOrSent) {
                          }
                      });
     SetSecondsLeft(Compass, 20);
-    window->TimerTick(5);
+    window->TimerTick(Timer::Clock);
     SettleSnipes();
     EXPECT_EQ(BiddersOf(Compass).size(), 1u);
     EXPECT_EQ(bidsAtRelease, 1u);
@@ -71,7 +72,7 @@ TEST_F(SnipeSleepGuard, AResumeSynchronisesTheClockAgain) {
     site->MoveClock(120);
     // Ordinary ticks leave a synchronised clock alone.
     for (int i = 0; i < 3; ++i) {
-        window->TimerTick(5);
+        window->TimerTick(Timer::Clock);
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(window->ClockOffset, before);
@@ -79,7 +80,7 @@ TEST_F(SnipeSleepGuard, AResumeSynchronisesTheClockAgain) {
     mock.EmitPrepareForSleep(false);
     EXPECT_TRUE(WaitUntil(
         [&] {
-            window->TimerTick(5);
+            window->TimerTick(Timer::Clock);
             return window->ClockOffset >= before + 119;
         },
         GuardRounds))

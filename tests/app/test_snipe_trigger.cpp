@@ -2,6 +2,7 @@
 // the end or the clock moves; the clock's fraction of a second; a snipe falling due inside
 // every kind of wait that still handles messages; the item page read before a snipe of an
 // auction this session has not read.
+#include "ProgramIds.h"
 #include "ScopedTimeZone.h"
 #include "test_snipe_fixture.h"
 
@@ -44,7 +45,7 @@ protected:
     // the tick (which alone would not fire yet) has armed it.
     void ArmForOneMs(const char* item) {
         SetMsLeft(item, window->SnipeFireMsLeft() + 1);
-        window->TimerTick(5);
+        window->TimerTick(Timer::Clock);
         ASSERT_EQ(window->ArmedSnipeIntervalMs(item), 1);
         ASSERT_FALSE(window->SnipeInFlight(item));
         ASSERT_EQ(Record(item).SnipeScheduled, 1);
@@ -61,10 +62,10 @@ TEST_F(SnipeTriggerTest, ThePreciseTriggerIsArmedNearItsMomentAndFollowsOffsetEn
     EXPECT_LE(fireAt, 25000);
 
     SetMsLeft(Compass, fireAt + 6000);
-    window->TimerTick(5);
+    window->TimerTick(Timer::Clock);
     EXPECT_EQ(window->ArmedSnipeIntervalMs(Compass), -1) << "too far off to arm";
     SetMsLeft(Compass, fireAt + 3000);
-    window->TimerTick(5);
+    window->TimerTick(Timer::Clock);
     EXPECT_EQ(window->ArmedSnipeIntervalMs(Compass), 3000);
 
     window->Settings.SnipeOffset += 1; // a second earlier
@@ -82,7 +83,7 @@ TEST_F(SnipeTriggerTest, ThePreciseTriggerIsArmedNearItsMomentAndFollowsOffsetEn
     window->ClockSynced = true;
     window->ArmSnipeTimers();
     window->List->SetSelectedIndex(window->FindAuction(Compass));
-    window->DispatchCommand(609);
+    window->DispatchCommand(Command::CancelSnipe);
     EXPECT_EQ(window->ArmedSnipeIntervalMs(Compass), -1) << "a cancelled snipe disarms";
 }
 
@@ -96,15 +97,15 @@ TEST_F(SnipeTriggerTest, WhicheverTriggerComesFirstFiresOnce) {
     SetMsLeft(Compass, window->SnipeFireMsLeft() - 10);
     window->SnipeTimerFired(Compass);
     EXPECT_TRUE(window->SnipeInFlight(Compass));
-    window->TimerTick(5);
+    window->TimerTick(Timer::Clock);
     // The tick first: a late precise trigger finds nothing.
     SetMsLeft(Box, 3000);
-    window->TimerTick(5);
+    window->TimerTick(Timer::Clock);
     EXPECT_TRUE(window->SnipeInFlight(Box));
     window->SnipeTimerFired(Box);
     window->SnipeTimerFired(Compass);
     SettleSnipes();
-    window->TimerTick(5);
+    window->TimerTick(Timer::Clock);
     SettleSnipes();
     EXPECT_EQ(BiddersOf(Compass).size(), 1u);
     EXPECT_EQ(BiddersOf(Box).size(), 1u);
@@ -145,7 +146,7 @@ TEST_F(SnipeTriggerTest, ASnipeDueDuringAnyWaitGoesOutFromInsideIt) {
     {
         WaitingDialogs open(dialogs, [&] { return Sent(Compass); });
         sentWhile(
-            Compass, [&] { window->DispatchCommand(1120); }, "input dialog");
+            Compass, [&] { window->DispatchCommand(Command::AddAuction); }, "input dialog");
         EXPECT_TRUE(open.metWhileOpen) << "input dialog";
     }
     // A message box (the about box).
@@ -197,13 +198,13 @@ TEST_F(SnipeTriggerTest, ASnipeDueDuringAPageReadTheSyncOrTheBidDialogGoesOutFro
         {"double-click update", Compass, "ViewItem",
          [&] {
              window->List->SetSelectedIndex(window->FindAuction(Box));
-             window->DispatchCommand(200, 2);
+             window->DispatchCommand(Control::AuctionList, Control::DoubleClick);
          }},
         {"clock sync", Robot, "TimeShow", [&] { window->SyncClock(); }},
         {"bid dialog's MakeBid", Box, "MakeBid",
          [&] {
              window->List->SetSelectedIndex(window->FindAuction(Compass));
-             window->DispatchCommand(608);
+             window->DispatchCommand(Command::OpenBidDialog);
              ASSERT_TRUE(ActiveBidDialog);
              ActiveBidDialog->findChild<QLineEdit*>(QStringLiteral("amount"))
                  ->setText(QStringLiteral("9.00"));
@@ -238,11 +239,11 @@ TEST_F(SnipeTriggerTest, ASnipeDueWhileAnotherSnipesReplyIsOutstandingGoesOut) {
     PrepareSnipe(Box, "9.00");
     site->AddFault("silent", "AcceptBid", 1, {{"hold_ms", 3000}});
     SetSecondsLeft(Compass, 20);
-    window->TimerTick(5);
+    window->TimerTick(Timer::Clock);
     ASSERT_TRUE(window->SnipeInFlight(Compass));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Sent(Compass); }, 5000)); // its reply is held
     SetSecondsLeft(Box, 20);
-    window->TimerTick(5);
+    window->TimerTick(Timer::Clock);
     EXPECT_TRUE(window->SnipeInFlight(Box));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->SnipeInFlight(Box); }, 10000));
     EXPECT_TRUE(window->SnipeInFlight(Compass)) << "the first reply is still outstanding";
@@ -263,17 +264,17 @@ TEST_F(SnipeTriggerTest, AnUnreadAuctionIsReadInTheLastMinutesBeforeItsSnipe) {
     Restart();
     CopyField(Record(Compass).EndsText, "");
     SetMsLeft(Compass, window->SnipeFireMsLeft() + 10 * 60 * 1000);
-    window->TimerTick(5);
+    window->TimerTick(Timer::Clock);
     QTest::qWait(200);
     EXPECT_STREQ(Record(Compass).EndsText, "") << "not read ten minutes before";
     SetMsLeft(Compass, window->SnipeFireMsLeft() + 2 * 60 * 1000);
-    window->TimerTick(5);
+    window->TimerTick(Timer::Clock);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Record(Compass).EndsText[0] != '\0'; }, 10000));
     EXPECT_EQ(Record(Compass).EndsText, endsText);
     EXPECT_EQ(Record(Compass).SnipeScheduled, 1);
 
     SetSecondsLeft(Compass, 10);
-    window->TimerTick(5);
+    window->TimerTick(Timer::Clock);
     SettleSnipes();
     const std::vector<std::string> lines = LogLines();
     ASSERT_EQ(lines.size(), 4u);

@@ -3,6 +3,7 @@
 // bid dialog. Each time the wait ends at once, the window closes by itself, and ls.cfg
 // and the snipe log hold what they must.
 #include "Dialogs.h"
+#include "ProgramIds.h"
 #include "Termination.h"
 #include "TerminationSignals.h"
 #include "test_snipe_fixture.h"
@@ -120,7 +121,7 @@ TEST_F(TerminationTest, ASnipeSentDuringATrickleIsLoggedAndNotLeftScheduled) {
     SetSecondsLeft(Compass, 20);
     site->AddFault("trickle", "AcceptBid", 1, {{"delay_ms", 5000}});
     SignalIn(300);
-    window->TimerTick(5); // fires the snipe, whose reply never completes
+    window->TimerTick(Timer::Clock); // fires the snipe, whose reply never completes
     ASSERT_TRUE(WaitClosed());
     EXPECT_EQ(BiddersOf(Compass), std::vector<std::string>{User});
     const std::vector<std::string> log = LogLines();
@@ -137,7 +138,7 @@ TEST_F(TerminationTest, NoSnipeFiresOnceTheProgramIsEnding) {
     PrepareSnipe(Compass, "9.00");
     SetSecondsLeft(Compass, 20);
     RequestProgramTermination();
-    window->TimerTick(5);
+    window->TimerTick(Timer::Clock);
     EXPECT_TRUE(BiddersOf(Compass).empty());
     EXPECT_EQ(Record(Compass).SnipeScheduled, 1) << "still prepared, and kept in ls.cfg";
 }
@@ -158,7 +159,7 @@ TEST_F(TerminationTest, TheOpenPopupMenuIsClosed) {
 TEST_F(TerminationTest, TheBidDialogsWaitEndsAndNoSnipeIsStored) {
     Watch(Compass);
     window->List->SetSelectedIndex(window->FindAuction(Compass));
-    window->DispatchCommand(608);
+    window->DispatchCommand(Command::OpenBidDialog);
     ASSERT_TRUE(ActiveBidDialog);
     auto* edit = ActiveBidDialog->findChild<QLineEdit*>(QStringLiteral("amount"));
     auto* snipe = ActiveBidDialog->findChild<QPushButton*>(QStringLiteral("snipe"));
@@ -174,7 +175,7 @@ TEST_F(TerminationTest, TheBidDialogsWaitEndsAndNoSnipeIsStored) {
 
 TEST_F(TerminationTest, QuitYesHidesTheWindowAtOnce) {
     dialogs.answers = {true};
-    window->DispatchCommand(1170);
+    window->DispatchCommand(Command::Quit);
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(closed);
     EXPECT_TRUE(ProgramTerminationRequested()) << "so that no wait holds the exit up";

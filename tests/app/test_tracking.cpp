@@ -1,6 +1,7 @@
 // Tracking the user's own account against lotsentry-site: the bid list and the listings
 // joining the watch list, the merge rules, the limit of 100 and command 1130's messages.
 #include "ODListBox.h"
+#include "ProgramIds.h"
 #include "TimeFormats.h"
 #include "test_account_fixture.h"
 
@@ -170,7 +171,7 @@ TEST_F(TrackingTest, FailuresLeaveTheListsAloneAndCommandSaysWhy) {
         EXPECT_EQ(window->TrackBids(), c.result);
         EXPECT_EQ(PendingFaults(), c.requestSent ? 0 : 1);
         arm();
-        window->DispatchCommand(1130);
+        window->DispatchCommand(Command::CheckNewAuctions);
         EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("lotsentry|") + c.message});
         EXPECT_FALSE(window->Busy);
         EXPECT_EQ(window->AuctionCount, 1);
@@ -181,7 +182,7 @@ TEST_F(TrackingTest, FailuresLeaveTheListsAloneAndCommandSaysWhy) {
 
 TEST_F(TrackingTest, CheckNewAuctionsPullsInTheAccountAndReadsEveryItemPage) {
     Watch("200000013", "unbid chair", 9000);
-    window->DispatchCommand(1130);
+    window->DispatchCommand(Command::CheckNewAuctions);
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('\n').toStdString();
     EXPECT_FALSE(window->Busy);
     EXPECT_EQ(Watched(), (std::set<std::string>{"200000001", "200000002", "200000011", "200000012",
@@ -202,7 +203,7 @@ TEST_F(TrackingTest, CheckNewAuctionsPullsInTheAccountAndReadsEveryItemPage) {
     // Busy: the command is ignored.
     window->AuctionCount = 0;
     window->Busy = true;
-    window->DispatchCommand(1130);
+    window->DispatchCommand(Command::CheckNewAuctions);
     EXPECT_EQ(window->AuctionCount, 0);
     window->Busy = false;
 }
@@ -231,7 +232,7 @@ TEST_F(TrackingTest, TitleWordsAndAUserIdWithInvalidInItStillTrack) {
     }
     CopyField(window->UserId, "invalid_ian");
 
-    window->DispatchCommand(1130);
+    window->DispatchCommand(Command::CheckNewAuctions);
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('\n').toStdString();
     EXPECT_EQ(BidList(), (std::set<std::string>{"300000001", "300000002"}));
     EXPECT_EQ(Watched(), (std::set<std::string>{"300000001", "300000002", "300000003"}));
@@ -240,7 +241,7 @@ TEST_F(TrackingTest, TitleWordsAndAUserIdWithInvalidInItStillTrack) {
 TEST_F(TrackingTest, CheckNewAuctionsWithNothingToWatchStopsAfterTheLists) {
     window->Settings.TrackBidItems = false;
     window->Settings.TrackOwnListings = false;
-    window->DispatchCommand(1130);
+    window->DispatchCommand(Command::CheckNewAuctions);
     EXPECT_TRUE(dialogs.shown.isEmpty());
     EXPECT_EQ(window->AuctionCount, 0);
     EXPECT_EQ(BidList(), (std::set<std::string>{"200000011", "200000012"}));

@@ -1,4 +1,5 @@
 // Adding auctions by number and by paste, against lotsentry-site.
+#include "ProgramIds.h"
 #include "TimeFormats.h"
 #include "test_watchlist_fixture.h"
 
@@ -50,7 +51,7 @@ TEST_F(WatchListTest, BadNumbersAreRefusedBeforeAnyRequest) {
     for (const auto& c : cases) {
         dialogs.shown.clear();
         dialogs.inputs.push_back(c.typed);
-        window->DispatchCommand(1120);
+        window->DispatchCommand(Command::AddAuction);
         QStringList expected{QStringLiteral("lotsentry|Enter auction number:")};
         if (c.message != nullptr) {
             expected << QStringLiteral("lotsentry|") + QLatin1String(c.message);
@@ -79,7 +80,7 @@ TEST_F(WatchListTest, TheHundredFirstAuctionIsRefused) {
         CopyField(window->Auctions[i].ItemNumber, std::to_string(200000000 + i));
     }
     window->AuctionCount = 100;
-    window->DispatchCommand(1120);
+    window->DispatchCommand(Command::AddAuction);
     EXPECT_EQ(dialogs.texts(),
               QStringList{QStringLiteral("You are at the maximum auction limit.")});
     EXPECT_EQ(window->AuctionCount, 100);
@@ -129,7 +130,7 @@ TEST_F(WatchListTest, PasteTakesTheLeadingDigits) {
     for (const auto& c : cases) {
         dialogs.shown.clear();
         clipboard->setText(c.text);
-        window->DispatchCommand(605);
+        window->DispatchCommand(Command::PasteAuction);
         EXPECT_EQ(window->AuctionCount, c.added ? 1 : 0) << c.text.toStdString();
         EXPECT_EQ(dialogs.texts(),
                   c.message != nullptr ? QStringList{QLatin1String(c.message)} : QStringList())
@@ -140,7 +141,7 @@ TEST_F(WatchListTest, PasteTakesTheLeadingDigits) {
     auto* image = new QMimeData;
     image->setData(QStringLiteral("application/octet-stream"), QByteArray("12345678"));
     clipboard->setMimeData(image);
-    window->DispatchCommand(605);
+    window->DispatchCommand(Command::PasteAuction);
     EXPECT_EQ(window->AuctionCount, 1);
 }
 

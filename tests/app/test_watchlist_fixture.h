@@ -3,6 +3,7 @@
 #include "AuctionStats.h"
 #include "MemorySecrets.h"
 #include "ODListBox.h"
+#include "ProgramIds.h"
 #include "ScopedTimeZone.h"
 #include "ScriptedDialogs.h"
 #include "SecretStore.h"
@@ -51,7 +52,7 @@ protected:
     void MakeWindow() {
         window = std::make_unique<AuctionStats>();
         window->SetupWindow();
-        for (int timer : {1, 2, 4, 5}) {
+        for (int timer : {Timer::Update, Timer::Tracking, Timer::StartupCheck, Timer::Clock}) {
             window->KillTimer(timer);
         }
     }
@@ -76,7 +77,7 @@ protected:
     // Adds an item through the add command's dialog, answered with the number.
     void AddByPrompt(const std::string& number) {
         dialogs.inputs.push_back(QString::fromStdString(number));
-        window->DispatchCommand(1120);
+        window->DispatchCommand(Command::AddAuction);
     }
 
     int Index(const std::string& number) const { return window->FindAuction(number.c_str()); }

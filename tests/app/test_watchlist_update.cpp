@@ -1,6 +1,7 @@
 // Updating, removing and showing watched auctions, against lotsentry-site.
 #include "Clock.h"
 #include "MonthlyLogs.h"
+#include "ProgramIds.h"
 #include "TODButton.h"
 #include "TViewEnded.h"
 #include "TimeFormats.h"
@@ -34,7 +35,7 @@ protected:
         EXPECT_GE(Index(number), 0);
         return number;
     }
-    bool StopShown() const { return !window->Button(1180)->isHidden(); }
+    bool StopShown() const { return !window->Button(Command::Stop)->isHidden(); }
     static QString LogPath() { return QString::fromStdString(MonthlyLogPath("", "log", true)); }
     // The file's whole text; empty when it is missing.
     static std::string LogText(const QString& path = LogPath()) {
@@ -54,7 +55,7 @@ TEST_F(WatchListUpdateTest, UpdatingTheSelectedAuctionKeepsItsSnipeAndPlace) {
     site->PlaceBid("bob", second, "12.00");
 
     window->List->SetSelectedIndex(index);
-    window->DispatchCommand(200, 2); // the double-click
+    window->DispatchCommand(Control::AuctionList, Control::DoubleClick); // the double-click
     EXPECT_EQ(Index(second), index);
     EXPECT_STREQ(Record(second).HighBidder, "bob");
     EXPECT_EQ(Record(second).SnipeScheduled, 1);
@@ -86,7 +87,7 @@ TEST_F(WatchListUpdateTest, AFailedUpdateChangesNoRecordAndSaysWhy) {
     for (const auto& c : cases) {
         dialogs.shown.clear();
         site->AddFault(c.mode, "ViewItem", 1, c.extra);
-        window->DispatchCommand(603);
+        window->DispatchCommand(Command::UpdateAuction);
         EXPECT_EQ(dialogs.texts(), QStringList{QLatin1String(c.message)}) << c.mode;
         ASSERT_EQ(window->AuctionCount, 1);
         EXPECT_EQ(window->Auctions[0], before) << c.mode;
@@ -97,7 +98,7 @@ TEST_F(WatchListUpdateTest, AnItemGoneFromTheSiteIsRemovedOnUpdate) {
     Watch(Stored("99999999", CurrentTime() + 600));
     window->RefreshList();
     window->List->SetSelectedIndex(0);
-    window->DispatchCommand(603);
+    window->DispatchCommand(Command::UpdateAuction);
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Invalid Auction Number")});
     EXPECT_EQ(window->AuctionCount, 0);
     EXPECT_EQ(window->List->count(), 0);
@@ -132,9 +133,11 @@ TEST_F(WatchListUpdateTest, AnUpdatedRowLeavesNothingSelected) {
     later.SnipeScheduled = 1;
     CopyField(later.BidKey, "key-2");
     window->List->SetSelectedIndex(Index(first));
-    window->DispatchCommand(200, 2); // update the selected auction
+    window->DispatchCommand(Control::AuctionList,
+                            Control::DoubleClick); // update the selected auction
     EXPECT_EQ(window->List->SelectedIndex(), -1);
-    window->DispatchCommand(609); // cancel the selected snipe: there is none selected
+    window->DispatchCommand(
+        Command::CancelSnipe); // cancel the selected snipe: there is none selected
     EXPECT_EQ(Record(second).SnipeScheduled, 1);
     window->List->SetSelectedIndex(Index(second));
     window->RefreshRow(Index(second));
@@ -245,7 +248,7 @@ TEST_F(WatchListUpdateTest, FinishedAuctionsLeaveTheListAndReachTheLogAtOnce) {
     EXPECT_EQ(window->EndedCount, 0);
 
     // This session's entry is in the viewer, and the exit has nothing left to write.
-    window->DispatchCommand(610);
+    window->DispatchCommand(Command::ViewEndedAuctions);
     ASSERT_TRUE(ActiveAuctionViewer);
     const auto* box = ActiveAuctionViewer->findChild<QPlainTextEdit*>();
     ASSERT_NE(box, nullptr);
@@ -327,18 +330,18 @@ TEST_F(WatchListUpdateTest, DeletingARowSelectsItsNeighbour) {
     }
     window->RefreshList();
     window->List->SetSelectedIndex(1);
-    window->DispatchCommand(14);
+    window->DispatchCommand(Command::DeleteAuction);
     EXPECT_EQ(window->List->SelectedIndex(), 1);
     EXPECT_EQ(window->List->RowTextAt(1).left(9), QStringLiteral("200000003"));
-    window->DispatchCommand(14); // the last row
+    window->DispatchCommand(Command::DeleteAuction); // the last row
     EXPECT_EQ(window->List->SelectedIndex(), 0);
     window->Collapsed = true; // ignored while rolled up
-    window->DispatchCommand(14);
+    window->DispatchCommand(Command::DeleteAuction);
     EXPECT_EQ(window->AuctionCount, 1);
     window->Collapsed = false;
-    window->DispatchCommand(14);
+    window->DispatchCommand(Command::DeleteAuction);
     EXPECT_EQ(window->AuctionCount, 0);
-    EXPECT_EQ(window->focusWidget(), window->Button(1140));
+    EXPECT_EQ(window->focusWidget(), window->Button(Command::SyncClock));
     EXPECT_EQ(window->EndedCount, 0);
 }
 
@@ -349,10 +352,10 @@ TEST_F(WatchListUpdateTest, DeleteAllAsksAndQueuesNothing) {
     window->SnipePending = true;
     window->RefreshList();
     dialogs.answers = {false};
-    window->DispatchCommand(22);
+    window->DispatchCommand(Command::DeleteAllAuctions);
     EXPECT_EQ(window->AuctionCount, 2);
     dialogs.answers = {true};
-    window->DispatchCommand(22);
+    window->DispatchCommand(Command::DeleteAllAuctions);
     EXPECT_EQ(dialogs.texts(), QStringList(2, QStringLiteral("Delete all auctions?")));
     EXPECT_EQ(window->AuctionCount, 0);
     EXPECT_EQ(window->BidItemCount, 0);
@@ -415,7 +418,7 @@ TEST_F(WatchListUpdateTest, AReadWaitingForItsPageLandsOnItsOwnAuction) {
         window->Auctions[i].EndTime = CurrentTime() + 100; // sorts it first
         window->RefreshList();
     });
-    window->DispatchCommand(603);
+    window->DispatchCommand(Command::UpdateAuction);
     ASSERT_EQ(window->AuctionCount, 2);
     EXPECT_STREQ(Record(late).HighBidder, "bob");
     EXPECT_EQ(Record(late).SnipeScheduled, 1);

@@ -2,6 +2,7 @@
 // selection checks, one window of each kind, a second command that brings it forward.
 #include "HandOver.h"
 #include "ODListBox.h"
+#include "ProgramIds.h"
 #include "TConfig.h"
 #include "TDetails.h"
 #include "TFileView.h"
@@ -65,18 +66,18 @@ protected:
 
 TEST_F(WindowCommandsTest, DetailsNeedASelectionAndAnUnrolledWindow) {
     window->List->SetSelectedIndex(-1);
-    window->DispatchCommand(18);
+    window->DispatchCommand(Command::ShowDetails);
     EXPECT_TRUE(ActiveDetailsWindow.isNull()) << "no selection";
 
     window->List->SetSelectedIndex(0);
     window->CollapseWindow();
-    window->DispatchCommand(18);
+    window->DispatchCommand(Command::ShowDetails);
     EXPECT_TRUE(ActiveDetailsWindow.isNull()) << "rolled up";
 }
 
 TEST_F(WindowCommandsTest, DetailsOpenOnceAndFollowTheSelection) {
     window->List->SetSelectedIndex(1);
-    window->DispatchCommand(18);
+    window->DispatchCommand(Command::ShowDetails);
     TDetails* first = ActiveDetailsWindow.data();
     ASSERT_NE(first, nullptr);
     EXPECT_STREQ(first->Auction().ItemNumber, "100000002");
@@ -85,11 +86,11 @@ TEST_F(WindowCommandsTest, DetailsOpenOnceAndFollowTheSelection) {
 
     ActivateMain();
     window->List->SetSelectedIndex(0);
-    window->DispatchCommand(18);
+    window->DispatchCommand(Command::ShowDetails);
     EXPECT_EQ(ActiveDetailsWindow.data(), first) << "a second command reuses the window";
     EXPECT_STREQ(first->Auction().ItemNumber, "100000001");
     EXPECT_TRUE(IsFront(first));
-    EXPECT_EQ(window->focusWidget(), window->Button(1190));
+    EXPECT_EQ(window->focusWidget(), window->Button(Command::About));
 
     // The window holds a copy: the watch list may change under it.
     CopyField(window->Auctions[0].Title, "changed");
@@ -99,8 +100,8 @@ TEST_F(WindowCommandsTest, DetailsOpenOnceAndFollowTheSelection) {
 TEST_F(WindowCommandsTest, WindowsKeepTheSchemeTheyOpenedWith) {
     window->List->SetSelectedIndex(0);
     const QColor opened = window->Colors.LightColor;
-    window->DispatchCommand(18);
-    window->DispatchCommand(1100);
+    window->DispatchCommand(Command::ShowDetails);
+    window->DispatchCommand(Command::OpenSettings);
     ASSERT_NE(ActiveDetailsWindow.data(), nullptr);
     ASSERT_NE(ActiveSettingsWindow.data(), nullptr);
     EXPECT_EQ(FrameLight(ActiveDetailsWindow), opened);
@@ -109,16 +110,16 @@ TEST_F(WindowCommandsTest, WindowsKeepTheSchemeTheyOpenedWith) {
     while (window->Colors.LightColor == opened) {
         window->NextColorScheme();
     }
-    window->DispatchCommand(18);
-    window->DispatchCommand(1100);
+    window->DispatchCommand(Command::ShowDetails);
+    window->DispatchCommand(Command::OpenSettings);
     EXPECT_EQ(FrameLight(ActiveDetailsWindow), opened);
     EXPECT_EQ(FrameLight(ActiveSettingsWindow), opened);
 
     ActiveDetailsWindow->close();
     ActiveSettingsWindow->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    window->DispatchCommand(18);
-    window->DispatchCommand(1100);
+    window->DispatchCommand(Command::ShowDetails);
+    window->DispatchCommand(Command::OpenSettings);
     EXPECT_EQ(FrameLight(ActiveDetailsWindow), window->Colors.LightColor);
     EXPECT_EQ(FrameLight(ActiveSettingsWindow), window->Colors.LightColor);
 }
@@ -126,7 +127,7 @@ TEST_F(WindowCommandsTest, WindowsKeepTheSchemeTheyOpenedWith) {
 TEST_F(WindowCommandsTest, SettingsTypedInAndKeptApplyTheAccount) {
     CopyField(window->UserId, "olduser");
     CopyField(window->Password, "oldpass");
-    window->DispatchCommand(1100);
+    window->DispatchCommand(Command::OpenSettings);
     TConfig* config = ActiveSettingsWindow.data();
     ASSERT_NE(config, nullptr);
     EXPECT_STREQ(EnteredUserId, "olduser");
@@ -135,7 +136,7 @@ TEST_F(WindowCommandsTest, SettingsTypedInAndKeptApplyTheAccount) {
     // A second command refreshes the hand-over buffers and only raises the window.
     std::strcpy(EnteredUserId, "stale");
     ActivateMain();
-    window->DispatchCommand(1100);
+    window->DispatchCommand(Command::OpenSettings);
     EXPECT_EQ(ActiveSettingsWindow.data(), config);
     EXPECT_STREQ(EnteredUserId, "olduser");
     EXPECT_TRUE(IsFront(config));
@@ -177,30 +178,30 @@ TEST_F(WindowCommandsTest, SettingsTypedInAndKeptApplyTheAccount) {
 }
 
 TEST_F(WindowCommandsTest, LogViewersOneOfEachKindBothAtOnce) {
-    window->DispatchCommand(611);
+    window->DispatchCommand(Command::ViewSnipes);
     TFileView* snipes = ActiveSnipeViewer.data();
     ASSERT_NE(snipes, nullptr);
-    window->DispatchCommand(610);
+    window->DispatchCommand(Command::ViewEndedAuctions);
     TViewEnded* ended = ActiveAuctionViewer.data();
     ASSERT_NE(ended, nullptr);
     EXPECT_TRUE(snipes->isVisible());
     EXPECT_TRUE(IsFront(ended));
 
-    window->DispatchCommand(611);
+    window->DispatchCommand(Command::ViewSnipes);
     EXPECT_EQ(ActiveSnipeViewer.data(), snipes);
     EXPECT_TRUE(IsFront(snipes));
-    EXPECT_EQ(window->focusWidget(), window->Button(1190));
+    EXPECT_EQ(window->focusWidget(), window->Button(Command::About));
 
     ActivateMain();
-    window->DispatchCommand(610);
+    window->DispatchCommand(Command::ViewEndedAuctions);
     EXPECT_EQ(ActiveAuctionViewer.data(), ended);
     EXPECT_TRUE(IsFront(ended));
 }
 
 TEST_F(WindowCommandsTest, RolledUpOpensNoViewer) {
     window->CollapseWindow();
-    window->DispatchCommand(610);
-    window->DispatchCommand(611);
+    window->DispatchCommand(Command::ViewEndedAuctions);
+    window->DispatchCommand(Command::ViewSnipes);
     EXPECT_TRUE(ActiveAuctionViewer.isNull());
     EXPECT_TRUE(ActiveSnipeViewer.isNull());
 }
@@ -210,11 +211,11 @@ TEST_F(WindowCommandsTest, RolledUpOpensNoViewer) {
 TEST_F(WindowCommandsTest, EverySecondaryWindowIsTransientForTheMainWindow) {
     CopyField(window->Auctions[0].EndsText, "Dec-24-26 18:00:00 PST"); // the bid dialog opens
     window->List->SetSelectedIndex(0);
-    window->DispatchCommand(18);
-    window->DispatchCommand(608);
-    window->DispatchCommand(1100);
-    window->DispatchCommand(610);
-    window->DispatchCommand(611);
+    window->DispatchCommand(Command::ShowDetails);
+    window->DispatchCommand(Command::OpenBidDialog);
+    window->DispatchCommand(Command::OpenSettings);
+    window->DispatchCommand(Command::ViewEndedAuctions);
+    window->DispatchCommand(Command::ViewSnipes);
     const std::vector<std::pair<const char*, QPointer<QWidget>>> opened = {
         {"details", ActiveDetailsWindow.data()},
         {"bid", ActiveBidDialog.data()},

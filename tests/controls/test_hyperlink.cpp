@@ -1,4 +1,5 @@
 #include "CommandPost.h"
+#include "ProgramIds.h"
 #include "THyperLink.h"
 
 #include <QApplication>
@@ -45,7 +46,8 @@ protected:
     }
 
     Recorder parent;
-    THyperLink* link = new THyperLink(&parent, 1001, 10, 20, 100, 12, "", Black, Yellow, Blue);
+    THyperLink* link =
+        new THyperLink(&parent, Link::Seller, 10, 20, 100, 12, "", Black, Yellow, Blue);
 };
 
 TEST_F(HyperLinkTest, ReleaseInsidePostsItsIdOnceAndOnlyWhenTheEventLoopRuns) {
@@ -54,7 +56,7 @@ TEST_F(HyperLinkTest, ReleaseInsidePostsItsIdOnceAndOnlyWhenTheEventLoopRuns) {
     QTest::mouseRelease(link, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(link->ShownTextColor(), Yellow);
     EXPECT_TRUE(parent.ids.empty()); // posted, not sent
-    EXPECT_EQ(Posted(), std::vector<int>{1001});
+    EXPECT_EQ(Posted(), std::vector<int>{Link::Seller});
 }
 
 TEST_F(HyperLinkTest, ReleaseOutsidePostsNothingAndRestoresTheRestingColour) {
@@ -68,7 +70,8 @@ TEST_F(HyperLinkTest, ReleaseOutsidePostsNothingAndRestoresTheRestingColour) {
     }
     QTest::mousePress(link, Qt::LeftButton, {}, QPoint(99, 11));
     QTest::mouseRelease(link, Qt::LeftButton, {}, QPoint(99, 11));
-    EXPECT_EQ(Posted(), std::vector<int>{1001}) << "only the release at the last pixel counts";
+    EXPECT_EQ(Posted(), std::vector<int>{Link::Seller})
+        << "only the release at the last pixel counts";
 }
 
 TEST_F(HyperLinkTest, DoubleClickPostsTwoCommands) {
@@ -78,7 +81,7 @@ TEST_F(HyperLinkTest, DoubleClickPostsTwoCommands) {
     QTest::mouseDClick(link, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(link->ShownTextColor(), Blue);
     QTest::mouseRelease(link, Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_EQ(Posted(), (std::vector<int>{1001, 1001}));
+    EXPECT_EQ(Posted(), (std::vector<int>{Link::Seller, Link::Seller}));
 }
 
 TEST_F(HyperLinkTest, OtherButtonsPostNothing) {
@@ -90,7 +93,7 @@ TEST_F(HyperLinkTest, OtherButtonsPostNothing) {
 TEST_F(HyperLinkTest, SpaceOnTheFocusedLinkPostsItsId) {
     link->setFocus();
     QTest::keyClick(link, Qt::Key_Space);
-    EXPECT_EQ(Posted(), std::vector<int>{1001});
+    EXPECT_EQ(Posted(), std::vector<int>{Link::Seller});
 }
 
 TEST_F(HyperLinkTest, SetTextPaintsOnTheMenuColourUntilTheNextFullRedraw) {

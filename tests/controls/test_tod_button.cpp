@@ -1,5 +1,6 @@
 #include "BitmapResources.h"
 #include "CommandRecorder.h"
+#include "ProgramIds.h"
 #include "TODButton.h"
 
 #include <QApplication>
@@ -20,7 +21,8 @@ class TODButtonTest : public ::testing::Test {
 protected:
     void SetUp() override {
         parent.move(0, 0);
-        button = new TODButton(&parent, 1120, 37, 17, 27, 20, 120, 101, 122, 101, 124, 101);
+        button = new TODButton(&parent, Command::AddAuction, 37, 17, 27, 20, 120, 101, 122, 101,
+                               124, 101);
         button->SetBkgndColor(kFace);
         parent.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
@@ -51,10 +53,10 @@ TEST_F(TODButtonTest, HoverPressReleaseFollowTheStateTable) {
     QTest::mouseRelease(button, Qt::LeftButton, {}, Inside());
     EXPECT_EQ(Shown(), 'h');
     EXPECT_FALSE(button->Pressed());
-    EXPECT_EQ(parent.Ids(), std::vector<int>{1120});
+    EXPECT_EQ(parent.Ids(), std::vector<int>{Command::AddAuction});
     QTest::mouseMove(&parent, QPoint(300, 200));
     EXPECT_EQ(Shown(), 'u');
-    EXPECT_EQ(parent.Ids(), std::vector<int>{1120});
+    EXPECT_EQ(parent.Ids(), std::vector<int>{Command::AddAuction});
 }
 
 TEST_F(TODButtonTest, PressDragOffAndReleasePostsNothing) {
@@ -77,7 +79,7 @@ TEST_F(TODButtonTest, DraggingBackOnShowsDownAndReleasePosts) {
     QTest::mouseMove(button, Inside());
     EXPECT_EQ(Shown(), 'd');
     QTest::mouseRelease(button, Qt::LeftButton, {}, Inside());
-    EXPECT_EQ(parent.Ids(), std::vector<int>{1120});
+    EXPECT_EQ(parent.Ids(), std::vector<int>{Command::AddAuction});
 }
 
 TEST_F(TODButtonTest, DoubleClickPostsTwoCommands) {
@@ -89,7 +91,7 @@ TEST_F(TODButtonTest, DoubleClickPostsTwoCommands) {
     QApplication::sendEvent(button, &doubleClick);
     EXPECT_EQ(Shown(), 'd');
     QTest::mouseRelease(button, Qt::LeftButton, {}, Inside());
-    EXPECT_EQ(parent.Ids(), (std::vector<int>{1120, 1120}));
+    EXPECT_EQ(parent.Ids(), (std::vector<int>{Command::AddAuction, Command::AddAuction}));
 }
 
 TEST_F(TODButtonTest, OnlyTheLeftButtonClicks) {

@@ -1,5 +1,7 @@
 #include "ReliabilityFixture.h"
 
+#include "ProgramIds.h"
+
 #include <unistd.h>
 
 namespace reliability {
@@ -56,7 +58,7 @@ void SiteWindowTest::OpenWindow() {
     window = std::make_unique<AuctionStats>();
     window->UseSleepBus(QDBusConnection(QStringLiteral("lotsentry-reliability-no-bus")));
     window->SetupWindow();
-    for (int timer : {1, 2, 4, 5}) {
+    for (int timer : {Timer::Update, Timer::Tracking, Timer::StartupCheck, Timer::Clock}) {
         window->KillTimer(timer);
     }
     window->show();
@@ -101,7 +103,7 @@ void SiteWindowTest::Select(const std::string& item) {
 void SiteWindowTest::PressInBidDialog(const std::string& item, const char* button,
                                       const char* amount) {
     Select(item);
-    window->DispatchCommand(608);
+    window->DispatchCommand(Command::OpenBidDialog);
     ASSERT_TRUE(ActiveBidDialog) << dialogs.shown.join(QStringLiteral("\n")).toStdString();
     auto* edit = ActiveBidDialog->findChild<QLineEdit*>(QStringLiteral("amount"));
     auto* press = ActiveBidDialog->findChild<QPushButton*>(QString::fromLatin1(button));

@@ -2,6 +2,7 @@
 // directory and saves it over and over, every other time with one extra auction, until it
 // is killed. Prints "ready" once the first save is on disk.
 #include "AuctionStats.h"
+#include "ProgramIds.h"
 #include "SecretStore.h"
 
 #include <QApplication>
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
     AuctionStats window;
     window.UseSleepBus(QDBusConnection(QStringLiteral("lotsentry-save-loop-no-bus")));
     window.SetupWindow();
-    for (int timer : {1, 2, 4, 5}) {
+    for (int timer : {Timer::Update, Timer::Tracking, Timer::StartupCheck, Timer::Clock}) {
         window.KillTimer(timer);
     }
     const int base = window.AuctionCount;

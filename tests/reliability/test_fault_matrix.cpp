@@ -1,6 +1,7 @@
 // Every fault mode of the sandbox site against every request the program sends: the
 // program keeps running, says the right thing (or nothing, for the automatic passes),
 // works again once the site does, and loses no record, setting or log entry.
+#include "ProgramIds.h"
 #include "ReliabilityFixture.h"
 
 #include <QTest>
@@ -220,7 +221,7 @@ TEST_F(FaultMatrix, ViewItemWhenUpdatingTheSelectedAuction) {
         [&] {
             site->PlaceBid("bob", sniped, "6.00");
             Select(sniped);
-            window->DispatchCommand(603);
+            window->DispatchCommand(Command::UpdateAuction);
         },
         [&](const std::string& mode) {
             // Only a whole page is read in, and the snipe stays either way.
@@ -228,7 +229,7 @@ TEST_F(FaultMatrix, ViewItemWhenUpdatingTheSelectedAuction) {
             EXPECT_STREQ(Record(sniped).SnipeMaxBid, "11.00");
             if (mode != "flood" && mode != "trickle") {
                 dialogs.shown.clear();
-                window->DispatchCommand(603);
+                window->DispatchCommand(Command::UpdateAuction);
                 EXPECT_EQ(Joined(dialogs.texts()), "");
             }
             EXPECT_STREQ(Record(sniped).HighBidder, "bob");
@@ -248,7 +249,7 @@ TEST_F(FaultMatrix, APageCutShortIsNotReadAsAMissingItem) {
             window->UpdateAllAuctions(false);
         } else {
             Select(sniped);
-            window->DispatchCommand(603);
+            window->DispatchCommand(Command::UpdateAuction);
         }
         ASSERT_GE(window->FindAuction(sniped.c_str()), 0);
         EXPECT_EQ(Record(sniped).SnipeScheduled, 1);
@@ -357,8 +358,8 @@ TEST_F(FaultMatrix, AcceptBidWhenASnipeFires) {
             dialogs.shown.clear();
             entries = EntryCount(LogText());
             SetSecondsLeft(item, 10);
-            window->TimerTick(5);
-            window->TimerTick(5); // a second tick must not send it again
+            window->TimerTick(Timer::Clock);
+            window->TimerTick(Timer::Clock); // a second tick must not send it again
             ASSERT_TRUE(QTest::qWaitFor([&] { return window->SnipesInFlight() == 0; }, 30000));
         },
         [&](const std::string& mode) {
@@ -418,11 +419,11 @@ TEST_F(FaultMatrix, ViewListedItemsAndViewBidItemsWhenTracking) {
             }
         }
         ForEveryMode(
-            kind, expected, [&] { window->DispatchCommand(1130); },
+            kind, expected, [&] { window->DispatchCommand(Command::CheckNewAuctions); },
             [&](const std::string&) {
                 // Whatever the fault, the next check brings both auctions in.
                 dialogs.shown.clear();
-                window->DispatchCommand(1130);
+                window->DispatchCommand(Command::CheckNewAuctions);
                 EXPECT_EQ(Joined(dialogs.texts()), "");
                 EXPECT_GE(window->FindAuction(own.c_str()), 0);
                 EXPECT_GE(window->FindAuction(bidOn.c_str()), 0);
@@ -446,12 +447,12 @@ TEST_F(FaultMatrix, ReturnUserEmailWhenMailingAMember) {
         [&] {
             urls.opened.clear();
             std::snprintf(EmailTarget, sizeof EmailTarget, "%s", "alice");
-            window->DispatchCommand(801);
+            window->DispatchCommand(Command::EmailMember);
         },
         [&](const std::string&) {
             if (urls.opened.isEmpty()) {
                 std::snprintf(EmailTarget, sizeof EmailTarget, "%s", "alice");
-                window->DispatchCommand(801);
+                window->DispatchCommand(Command::EmailMember);
             }
             ASSERT_EQ(urls.opened.size(), 1);
             EXPECT_EQ(urls.opened[0].path(), QStringLiteral("alice@example.com"));

@@ -3,6 +3,7 @@
 // and the program's clock follows it, so the run takes minutes, not an hour; every
 // timer is ticked by number at the moment its period says. Run under the ASan build,
 // LeakSanitizer checks for leaks at exit; the resident memory is printed as it goes.
+#include "ProgramIds.h"
 #include "ReliabilityFixture.h"
 
 #include <QTest>
@@ -72,7 +73,7 @@ TEST_F(Soak, HundredAuctionsWithSnipesAndTrackingForFiftyMinutes) {
     // Timer 4: clock, tracking (the three listings join), the full pass. Our clock is
     // put level with the site's first, as the set-up took real time.
     follow(SiteTime());
-    window->TimerTick(4);
+    window->TimerTick(Timer::StartupCheck);
     ASSERT_TRUE(window->ClockSynced);
     EXPECT_EQ(window->AuctionCount, 100);
 
@@ -84,7 +85,7 @@ TEST_F(Soak, HundredAuctionsWithSnipesAndTrackingForFiftyMinutes) {
     for (std::int64_t elapsed = 0; elapsed <= kSoakSeconds; elapsed += kStepSeconds) {
         now = site->MoveClock(kStepSeconds)["site_time"].get<std::time_t>();
         follow(now);
-        window->TimerTick(5);
+        window->TimerTick(Timer::Clock);
         // A snipe sent now completes from the event loop; the site's clock, which this
         // loop moves far faster than real time, waits for it.
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->SnipesInFlight() == 0; }, 30000));

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "CommandPost.h"
 #include "HandOver.h"
+#include "ProgramIds.h"
 #include "ScriptedDialogs.h"
 #include "SiteConfig.h"
 #include "SiteRequests.h"
@@ -277,7 +278,8 @@ TEST_F(BidDialogRequests, BidNowReportsEveryAcceptBidOutcome) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull() || Closed(); }, 10000));
 
         EXPECT_EQ(Shown(), std::string("lotsentry|") + c.message);
-        EXPECT_EQ(Commands(), c.placed ? std::vector<int>{902} : std::vector<int>{});
+        EXPECT_EQ(Commands(),
+                  c.placed ? std::vector<int>{Command::NoteBidPlaced} : std::vector<int>{});
         EXPECT_EQ(BidAuctionIndex, 6);
         EXPECT_STREQ(BidItemNumber, "123456789");
         ASSERT_EQ(site.Paths().size(), unclear ? 3u : 2u);
@@ -355,7 +357,7 @@ TEST_F(BidDialogRequests, SnipeHandsTheKeyOverWithCommand901AndClosesSilently) {
 
     EXPECT_EQ(Shown(), "");
     EXPECT_TRUE(Closed());
-    EXPECT_EQ(Commands(), std::vector<int>{901});
+    EXPECT_EQ(Commands(), std::vector<int>{Command::StoreSnipe});
     EXPECT_EQ(BidAuctionIndex, 6);
     EXPECT_STREQ(BidItemNumber, "123456789");
     EXPECT_STREQ(PendingSnipeAmount, "21.75");
@@ -515,7 +517,7 @@ TEST_F(BidDialogRequests, ClosingIsRefusedWhileARequestIsOut) {
 
     EXPECT_FALSE(closed);
     EXPECT_EQ(Shown(), "lotsentry|Bid transaction complete: you are the high bidder!");
-    EXPECT_EQ(Commands(), std::vector<int>{902});
+    EXPECT_EQ(Commands(), std::vector<int>{Command::NoteBidPlaced});
 }
 
 TEST_F(BidDialogRequests, MainWindowGoingAwayDuringTheWaitEndsTheBidQuietly) {

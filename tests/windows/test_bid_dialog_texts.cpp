@@ -2,6 +2,7 @@
 // colours and the one-dialog rule.
 #include "BidDialogTexts.h"
 #include "Clock.h"
+#include "ProgramIds.h"
 #include "TMakeBid.h"
 
 #include <QCoreApplication>
@@ -186,11 +187,11 @@ TEST_F(BidDialogOpening, CountdownFollowsTheSiteClockUntilTheEnd) {
     SetFakeTime(Now + 10);
     EXPECT_EQ(Text(*dialog, "timeLeft"),
               QStringLiteral("1 mins, 5 secs")); // only the tick moves it
-    dialog->TimerTick(TMakeBid::CountdownTimer);
+    dialog->TimerTick(Timer::BidDialogCountdown);
     EXPECT_EQ(Text(*dialog, "timeLeft"), QStringLiteral("55 seconds"));
-    dialog->TimerTick(1); // not ours
+    dialog->TimerTick(Timer::Update); // not ours
     SetFakeTime(Now + 66);
-    dialog->TimerTick(TMakeBid::CountdownTimer);
+    dialog->TimerTick(Timer::BidDialogCountdown);
     EXPECT_EQ(Text(*dialog, "timeLeft"), QStringLiteral("Auction Ended"));
     // The site decides after the end; the buttons stay usable.
     EXPECT_TRUE(dialog->findChild<QPushButton*>(QStringLiteral("snipe"))->isEnabled());

@@ -1,5 +1,6 @@
 #include "CommandRecorder.h"
 #include "HandOver.h"
+#include "ProgramIds.h"
 #include "ProgramSettings.h"
 #include "TConfig.h"
 
@@ -145,7 +146,7 @@ TEST_F(ConfigTest, KeepAppliesEverythingAtOnceAndHandsTheAccountOver) {
     EXPECT_FALSE(settings.DesktopNotifications);
     EXPECT_STREQ(EnteredUserId, "newbuyer");
     EXPECT_STREQ(EnteredPassword, "hunter22");
-    EXPECT_EQ(main.Ids(), std::vector<int>{13});
+    EXPECT_EQ(main.Ids(), std::vector<int>{Command::ApplyAccount});
     EXPECT_EQ(ActiveSettingsWindow, nullptr);
 }
 
@@ -335,7 +336,7 @@ TEST_F(ConfigKeyboardTest, ReturnAfterTypingTheAccountKeepsIt) {
     EXPECT_STREQ(EnteredUserId, "newbuyer");
     EXPECT_STREQ(EnteredPassword, "hunter22");
     EXPECT_EQ(settings.SnipeOffset, 40);
-    EXPECT_EQ(main.Ids(), std::vector<int>{13});
+    EXPECT_EQ(main.Ids(), std::vector<int>{Command::ApplyAccount});
 }
 
 TEST_F(ConfigKeyboardTest, ReturnOrEnterActsOnWhatHasTheFocus) {

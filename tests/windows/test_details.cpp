@@ -3,6 +3,7 @@
 #include "CommandRecorder.h"
 #include "HandOver.h"
 #include "LineColumn.h"
+#include "ProgramIds.h"
 #include "TDetails.h"
 #include "THyperLink.h"
 
@@ -168,7 +169,7 @@ TEST_F(DetailsTest, AnAuctionNotYetReadShowsPriceAndCountsDownFromTheFirstTick) 
     EXPECT_EQ(Values(w), "");
     EXPECT_EQ(Text(w, 200, 120), "");
     EXPECT_TRUE(w->CountDownRunning());
-    w->TimerTick(TDetails::CountDownTimer);
+    w->TimerTick(Timer::DetailsCountdown);
     EXPECT_EQ(Text(w, 200, 120), "59 seconds");
 
     AuctionRecord fresh;
@@ -177,7 +178,7 @@ TEST_F(DetailsTest, AnAuctionNotYetReadShowsPriceAndCountsDownFromTheFirstTick) 
     Open(fresh);
     EXPECT_EQ(w->DisplayMode(), 1);
     EXPECT_EQ(Text(w, 50, 50), "       Current Bid  :  ");
-    w->TimerTick(TDetails::CountDownTimer);
+    w->TimerTick(Timer::DetailsCountdown);
     EXPECT_EQ(Text(w, 200, 120), "Auction Ended");
 }
 
@@ -185,10 +186,10 @@ TEST_F(DetailsTest, CountDownFollowsTheSiteClockEachTick) {
     TDetails* w = Open(Watched(), -61); // the site is 61 seconds behind this computer
     EXPECT_EQ(Text(w, 200, 120), "1 hrs, 2 mins");
     SetFakeTime(Now + 3'661 + 61 - 60);
-    w->TimerTick(TDetails::CountDownTimer);
+    w->TimerTick(Timer::DetailsCountdown);
     EXPECT_EQ(Text(w, 200, 120), "1 mins, 0 secs");
     SetFakeTime(Now + 3'661 + 61 + 1);
-    w->TimerTick(TDetails::CountDownTimer);
+    w->TimerTick(Timer::DetailsCountdown);
     EXPECT_EQ(Text(w, 200, 120), "Auction Ended");
 }
 
@@ -217,7 +218,7 @@ TEST_F(DetailsTest, SellerLinkHandsTheSellerToTheMainWindowAndCloses) {
     EXPECT_TRUE(main.Ids().empty()) << "nothing before the event loop runs";
     QCoreApplication::sendPostedEvents(w, CommandEvent::Type());
     EXPECT_EQ(ActiveDetailsWindow, nullptr);
-    EXPECT_EQ(main.Ids(), std::vector<int>{801});
+    EXPECT_EQ(main.Ids(), std::vector<int>{Command::EmailMember});
     EXPECT_EQ(std::string(EmailTarget), longest);
     DrainEvents();
     EXPECT_TRUE(guard.isNull());
@@ -246,7 +247,7 @@ TEST_F(DetailsTest, HighBidderLinkWithoutBidsStillHandsOverAndCloses) {
     TDetails* w = Open(r);
     QTest::mouseClick(Link(w, 165), Qt::LeftButton, {}, QPoint(5, 5));
     DrainEvents();
-    EXPECT_EQ(main.Ids(), std::vector<int>{801});
+    EXPECT_EQ(main.Ids(), std::vector<int>{Command::EmailMember});
     EXPECT_STREQ(EmailTarget, "--");
     EXPECT_EQ(ActiveDetailsWindow, nullptr);
 }
