@@ -14,8 +14,8 @@
 class FetchTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        SetSiteConfig(saved_);
-        TGetHtml::SetReceiveTimeoutMs(savedTimeout_);
+        SetSiteConfig(m_saved);
+        TGetHtml::SetReceiveTimeoutMs(m_savedTimeout);
         TGetHtml::SetOverallLimitMs(TGetHtml::DefaultOverallLimitMs);
     }
 
@@ -42,6 +42,6 @@ protected:
     }
 
 private:
-    SiteConfig saved_ = CurrentSiteConfig();
-    int savedTimeout_ = TGetHtml::ReceiveTimeoutMs();
+    SiteConfig m_saved = CurrentSiteConfig();
+    int m_savedTimeout = TGetHtml::ReceiveTimeoutMs();
 };

@@ -33,75 +33,75 @@ bool Readable(int fd) {
 } // namespace
 
 LoopbackServer::LoopbackServer(Script script) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    port_ = BindLoopback(listener_);
-    ::listen(listener_, 4);
-    thread_ = std::thread([this, script = std::move(script)] { Serve(script); });
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    m_port = BindLoopback(m_listener);
+    ::listen(m_listener, 4);
+    m_thread = std::thread([this, script = std::move(script)] { Serve(script); });
 }
 
 LoopbackServer::~LoopbackServer() {
     {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
     }
-    changed_.notify_all();
+    m_changed.notify_all();
     // Wakes a server still waiting for a client that never came.
-    ::shutdown(listener_, SHUT_RDWR);
-    thread_.join();
-    ::close(listener_);
+    ::shutdown(m_listener, SHUT_RDWR);
+    m_thread.join();
+    ::close(m_listener);
 }
 
 std::string LoopbackServer::Received() {
-    std::lock_guard lock(mutex_);
-    return received_;
+    std::lock_guard lock(m_mutex);
+    return m_received;
 }
 
 void LoopbackServer::Signal() {
     {
-        std::lock_guard lock(mutex_);
-        ++signals_;
+        std::lock_guard lock(m_mutex);
+        ++m_signals;
     }
-    changed_.notify_all();
+    m_changed.notify_all();
 }
 
 bool LoopbackServer::WaitReached() {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::milliseconds(GiveUpMs),
-                             [this] { return reached_; });
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(GiveUpMs),
+                              [this] { return m_reached; });
 }
 
 void LoopbackServer::WaitForSignal() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return signals_ > 0 || stopping_; });
-    if (signals_ > 0) {
-        --signals_;
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_signals > 0 || m_stopping; });
+    if (m_signals > 0) {
+        --m_signals;
     }
 }
 
 void LoopbackServer::MarkReached() {
     {
-        std::lock_guard lock(mutex_);
-        reached_ = true;
+        std::lock_guard lock(m_mutex);
+        m_reached = true;
     }
-    changed_.notify_all();
+    m_changed.notify_all();
 }
 
 void LoopbackServer::Append(std::string_view bytes) {
-    std::lock_guard lock(mutex_);
-    received_ += bytes;
+    std::lock_guard lock(m_mutex);
+    m_received += bytes;
 }
 
 void LoopbackServer::Serve(const Script& script) {
-    if (!Readable(listener_)) {
+    if (!Readable(m_listener)) {
         return;
     }
     {
-        std::lock_guard lock(mutex_);
-        if (stopping_) {
+        std::lock_guard lock(m_mutex);
+        if (m_stopping) {
             return;
         }
     }
-    int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) {
         return;
     }
@@ -123,7 +123,7 @@ void LoopbackServer::Serve(const Script& script) {
 
 bool LoopbackServer::Connection::Send(std::string_view bytes) {
     while (!bytes.empty()) {
-        ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        ssize_t sent = ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (sent <= 0) {
             return false;
         }
@@ -133,45 +133,45 @@ bool LoopbackServer::Connection::Send(std::string_view bytes) {
 }
 
 void LoopbackServer::Connection::FinishAndDrain() {
-    ::shutdown(fd_, SHUT_WR);
+    ::shutdown(m_fd, SHUT_WR);
     DrainUntilClosed();
 }
 
 void LoopbackServer::Connection::DrainUntilClosed() {
     char buffer[4096];
-    while (Readable(fd_)) {
-        ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+    while (Readable(m_fd)) {
+        ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
         if (n <= 0) {
             return;
         }
-        server_.Append(std::string_view(buffer, static_cast<std::size_t>(n)));
+        m_server.Append(std::string_view(buffer, static_cast<std::size_t>(n)));
     }
 }
 
 UnusedPort::UnusedPort() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    port_ = BindLoopback(fd_);
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    m_port = BindLoopback(m_fd);
 }
 
 UnusedPort::~UnusedPort() {
-    ::close(fd_);
+    ::close(m_fd);
 }
 
 FullListener::FullListener() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    port_ = BindLoopback(listener_);
-    ::listen(listener_, 0);
-    filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    m_port = BindLoopback(m_listener);
+    ::listen(m_listener, 0);
+    m_filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_port = htons(port_);
+    address.sin_port = htons(m_port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(filler_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (::connect(m_filler, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         throw std::runtime_error("filler connect failed");
     }
 }
 
 FullListener::~FullListener() {
-    ::close(filler_);
-    ::close(listener_);
+    ::close(m_filler);
+    ::close(m_listener);
 }

@@ -21,7 +21,7 @@ public:
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
-    std::uint16_t Port() const { return port_; }
+    std::uint16_t Port() const { return m_port; }
     // Everything the client sent; complete once the script has ended.
     std::string Received();
     // Lets the script pass its next Wait().
@@ -37,14 +37,14 @@ public:
         void FinishAndDrain();
         // Waits for the client to close, reading and keeping what it sends.
         void DrainUntilClosed();
-        void Wait() { server_.WaitForSignal(); }
-        void Reached() { server_.MarkReached(); }
+        void Wait() { m_server.WaitForSignal(); }
+        void Reached() { m_server.MarkReached(); }
 
     private:
         friend class LoopbackServer;
-        Connection(LoopbackServer& server, int fd) : server_(server), fd_(fd) {}
-        LoopbackServer& server_;
-        int fd_;
+        Connection(LoopbackServer& server, int fd) : m_server(server), m_fd(fd) {}
+        LoopbackServer& m_server;
+        int m_fd;
     };
 
 private:
@@ -53,15 +53,15 @@ private:
     void WaitForSignal();
     void MarkReached();
 
-    int listener_ = -1;
-    std::uint16_t port_ = 0;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::string received_;
-    int signals_ = 0;
-    bool reached_ = false;
-    bool stopping_ = false;
-    std::thread thread_;
+    int m_listener = -1;
+    std::uint16_t m_port = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::string m_received;
+    int m_signals = 0;
+    bool m_reached = false;
+    bool m_stopping = false;
+    std::thread m_thread;
 };
 
 // An address with nothing listening: a bound socket that never listens.
@@ -71,11 +71,11 @@ public:
     ~UnusedPort();
     UnusedPort(const UnusedPort&) = delete;
     UnusedPort& operator=(const UnusedPort&) = delete;
-    std::uint16_t Port() const { return port_; }
+    std::uint16_t Port() const { return m_port; }
 
 private:
-    int fd_ = -1;
-    std::uint16_t port_ = 0;
+    int m_fd = -1;
+    std::uint16_t m_port = 0;
 };
 
 // A listener that never accepts, its queue already filled by a client of its own, so
@@ -86,10 +86,10 @@ public:
     ~FullListener();
     FullListener(const FullListener&) = delete;
     FullListener& operator=(const FullListener&) = delete;
-    std::uint16_t Port() const { return port_; }
+    std::uint16_t Port() const { return m_port; }
 
 private:
-    int listener_ = -1;
-    int filler_ = -1;
-    std::uint16_t port_ = 0;
+    int m_listener = -1;
+    int m_filler = -1;
+    std::uint16_t m_port = 0;
 };
