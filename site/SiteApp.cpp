@@ -6,6 +6,7 @@
 
 #include <iostream>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -17,16 +18,20 @@ void LogLine(const std::string& line) {
 
 } // namespace
 
-SiteApp::SiteApp(const SiteOptions& options)
+SiteApp::SiteApp(const SiteOptions& options, SiteClock::WallSource wall)
     : m_options(options),
       m_token(options.adminToken.empty() ? SecureRandomHex(16) : options.adminToken),
       m_store(std::make_unique<Store>(WithParentFolder(options.db))),
-      m_clock(std::make_unique<SiteClock>(options.clockRate)),
+      m_clock(std::make_unique<SiteClock>(options.clockRate, std::move(wall))),
       m_market(std::make_unique<Market>(*m_store, *m_clock)),
       m_router(std::make_unique<Router>(*m_market, m_faults, m_token)) {
     ServerOptions server;
     server.ip = options.ip;
     server.port = options.port;
+    if (options.requestTimeoutMs > 0)
+        server.requestTimeoutMs = options.requestTimeoutMs;
+    if (options.maxConnections > 0)
+        server.maxConnections = options.maxConnections;
     if (!options.quiet)
         server.log = LogLine;
     m_server = std::make_unique<HttpServer>(server, *m_router);

@@ -14,10 +14,10 @@
 #include <string>
 
 // The whole site, wired together: store, clock, market, router, server and the demo
-// market's other bidders. Tests start one in-process on port 0.
+// market's other bidders. Tests start one in-process on port 0, with a wall clock of their own.
 class SiteApp final {
 public:
-    explicit SiteApp(const SiteOptions& options);
+    explicit SiteApp(const SiteOptions& options, SiteClock::WallSource wall = {});
     ~SiteApp();
     SiteApp(const SiteApp&) = delete;
     SiteApp& operator=(const SiteApp&) = delete;
@@ -31,6 +31,8 @@ public:
     const std::string& AdminToken() const { return m_token; }
     Market& GetMarket() { return *m_market; }
     FaultModes& Faults() { return m_faults; }
+    SiteClock& GetClock() { return *m_clock; }
+    const HttpServer& Server() const { return *m_server; }
 
 private:
     SiteOptions m_options;

@@ -4,8 +4,7 @@
 #include "Seed.h"
 
 #include <cerrno>
-#include <cstdlib>
-#include <ctime>
+#include <sstream>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -78,35 +77,34 @@ std::string BodyOf(const std::string& reply) {
     return end == std::string::npos ? "" : reply.substr(end + 4);
 }
 
-SiteFixture::SiteFixture(int maxConnections, int requestTimeoutMs) {
-    if (const char* tz = std::getenv("TZ")) {
-        m_hadTz = true;
-        m_oldTz = tz;
-    }
-    ::setenv("TZ", "America/Los_Angeles", 1);
-    ::tzset();
-    m_store = std::make_unique<Store>(":memory:");
-    m_clock = std::make_unique<SiteClock>(1.0, [this] { return m_wallMs.load(); });
-    m_market = std::make_unique<Market>(*m_store, *m_clock);
-    m_router = std::make_unique<Router>(*m_market, m_faults, Token);
-    ServerOptions options;
-    options.requestTimeoutMs = requestTimeoutMs;
+namespace {
+
+SiteOptions FixtureOptions(int maxConnections, int requestTimeoutMs) {
+    SiteOptions options;
+    options.ip = "127.0.0.1";
+    options.port = 0;
+    options.adminToken = SiteFixture::Token;
+    options.quiet = true;
+    options.activity = false;
     options.maxConnections = maxConnections;
-    m_server = std::make_unique<HttpServer>(options, *m_router);
-    m_server->Start();
+    options.requestTimeoutMs = requestTimeoutMs;
+    return options;
+}
+
+} // namespace
+
+SiteFixture::SiteFixture(int maxConnections, int requestTimeoutMs)
+    : m_app(FixtureOptions(maxConnections, requestTimeoutMs), [this] { return m_wallMs.load(); }) {
+    std::ostringstream startLines; // the listening line and the token, which tests know already
+    m_app.Start(startLines);
 }
 
 SiteFixture::~SiteFixture() {
-    m_server->Stop();
-    if (m_hadTz)
-        ::setenv("TZ", m_oldTz.c_str(), 1);
-    else
-        ::unsetenv("TZ");
-    ::tzset();
+    m_app.Stop();
 }
 
 void SiteFixture::Seed(const std::string& json) {
-    LoadSeed(*m_market, nlohmann::json::parse(json));
+    LoadSeed(m_app.GetMarket(), nlohmann::json::parse(json));
 }
 
 nlohmann::json SiteFixture::Admin(const std::string& pathAndQuery) {

@@ -1,11 +1,8 @@
 #pragma once
 
-#include "FaultModes.h"
 #include "HttpServer.h"
-#include "Market.h"
-#include "Router.h"
-#include "SiteClock.h"
-#include "Store.h"
+#include "ScopedTimeZone.h"
+#include "SiteApp.h"
 
 #include <atomic>
 #include <cstdint>
@@ -30,8 +27,9 @@ RawExchange RawGet(std::uint16_t port, const std::string& path, int timeoutMs = 
 // Sends the given bytes as they are and reads the whole answer.
 RawExchange RawSend(std::uint16_t port, const std::string& bytes, int timeoutMs = 5000);
 
-// The site on a loopback port with a wall clock that only moves when told, and the
-// TZ of the program's users set to Pacific time, so that site texts read back exactly.
+// The site on a loopback port, with its state in memory, a wall clock that only moves when
+// told, and the TZ of the program's users set to Pacific time, so that site texts read back
+// exactly.
 class SiteFixture {
 public:
     static constexpr std::int64_t StartWallMs = 1'750'000'000'000; // June 2025, PDT
@@ -41,28 +39,23 @@ public:
                          int requestTimeoutMs = 2000);
     ~SiteFixture();
 
-    std::uint16_t Port() const { return m_server->Port(); }
-    const HttpServer& Server() const { return *m_server; }
-    Market& GetMarket() { return *m_market; }
-    FaultModes& Faults() { return m_faults; }
+    std::uint16_t Port() const { return m_app.Port(); }
+    const HttpServer& Server() const { return m_app.Server(); }
+    Market& GetMarket() { return m_app.GetMarket(); }
+    FaultModes& Faults() { return m_app.Faults(); }
     void AdvanceWall(std::int64_t ms) { m_wallMs += ms; }
     std::int64_t WallMs() const { return m_wallMs.load(); }
-    std::int64_t Now() const { return m_clock->NowSeconds(); }
+    std::int64_t Now() { return m_app.GetClock().NowSeconds(); }
 
     // Seeds from JSON text; throws on a bad seed.
     void Seed(const std::string& json);
     nlohmann::json Admin(const std::string& pathAndQuery);
 
 private:
+    // Declared before the site, which reads them from its first moment.
+    ScopedTimeZone m_zone{"America/Los_Angeles"};
     std::atomic<std::int64_t> m_wallMs{StartWallMs};
-    std::unique_ptr<Store> m_store;
-    std::unique_ptr<SiteClock> m_clock;
-    std::unique_ptr<Market> m_market;
-    FaultModes m_faults;
-    std::unique_ptr<Router> m_router;
-    std::unique_ptr<HttpServer> m_server;
-    std::string m_oldTz;
-    bool m_hadTz = false;
+    SiteApp m_app;
 };
 
 // The body of a raw reply (after the blank line), or empty.
