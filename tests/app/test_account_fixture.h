@@ -3,12 +3,12 @@
 // A main window talking to lotsentry-site, in a throw-away working directory, with an
 // in-memory password store and the desktop's URL opening caught.
 
+#include "MainWindowFixture.h"
 #include "MemorySecrets.h"
 #include "ProgramIds.h"
 #include "SecretStore.h"
 #include "SiteProcess.h"
 #include "UrlRecorder.h"
-#include "test_mainwindow_fixture.h"
 
 #include <QDir>
 #include <QTemporaryDir>

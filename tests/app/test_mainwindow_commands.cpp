@@ -1,6 +1,6 @@
 #include "Clock.h"
+#include "MainWindowFixture.h"
 #include "ProgramIds.h"
-#include "test_mainwindow_fixture.h"
 
 #include <QSignalSpy>
 #include <cstdlib>

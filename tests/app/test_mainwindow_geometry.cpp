@@ -1,6 +1,6 @@
+#include "MainWindowFixture.h"
 #include "ODListBox.h"
 #include "ProgramIds.h"
-#include "test_mainwindow_fixture.h"
 
 #include <QWindow>
 

@@ -1,7 +1,7 @@
 #include "Clock.h"
+#include "MainWindowFixture.h"
 #include "ProgramIds.h"
 #include "ScopedTimeZone.h"
-#include "test_mainwindow_fixture.h"
 
 #include <QApplication>
 #include <QPalette>

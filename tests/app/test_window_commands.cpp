@@ -1,6 +1,7 @@
 // The main window's commands that open the secondary windows: the rolled-up and
 // selection checks, one window of each kind, a second command that brings it forward.
 #include "HandOver.h"
+#include "MainWindowFixture.h"
 #include "ODListBox.h"
 #include "ProgramIds.h"
 #include "TConfig.h"
@@ -8,7 +9,6 @@
 #include "TFileView.h"
 #include "TMakeBid.h"
 #include "TViewEnded.h"
-#include "test_mainwindow_fixture.h"
 
 #include <QApplication>
 #include <QLineEdit>
