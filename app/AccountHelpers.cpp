@@ -33,7 +33,7 @@ void AuctionStats::ConfirmQuit() {
         CancelRequested = true;
         return;
     }
-    for (int id : {1170, 1230}) {
+    for (int id : {Command::Quit, Command::CloseBox}) {
         if (TODButton* button = Button(id)) {
             button->RestoreUp();
         }
@@ -54,7 +54,7 @@ void AuctionStats::ConfirmQuit() {
 }
 
 void AuctionStats::ShowAboutBox() {
-    if (TODButton* button = Button(1190)) {
+    if (TODButton* button = Button(Command::About)) {
         button->RestoreUp();
     }
     ShowMessage(this, QStringLiteral("Lotsentry\nversion 1.0.1 beta"),
@@ -114,10 +114,10 @@ int AuctionStats::LookUpEmail(const char* member, char* address) {
 void AuctionStats::EmailMember() {
     char member[sizeof EmailTarget] = {};
     CopyField(member, EmailTarget);
-    SetStatus(1003, 0, false);
+    SetStatus(Status::GettingEmail, 0, false);
     char address[EmailAddressSize] = {};
     const int found = LookUpEmail(member, address);
-    SetStatus(0, 0, false);
+    SetStatus(Status::Clear, 0, false);
     if (found != 1) {
         return;
     }

@@ -34,7 +34,6 @@ constexpr ButtonPlace kButtons[] = {
     {1250, 474, 5, 8, 8, 250, 251, 252, 251, 254, 251},
 };
 
-constexpr int kListId = 200;
 constexpr int kWidth = 500;
 constexpr int kStartHeight = 200;
 constexpr int kMinimumHeight = 69;
@@ -66,12 +65,13 @@ void AuctionStats::CreateControls() {
                                         b.down, b.downMask, b.hot, b.hotMask, false);
     }
     // The scheme is not applied yet: the list starts with the all-zero colours.
-    List = new ODListBox(this, kListId, 0, 25, 505, 0, Colors.ListBkColor, Colors.ListSelBkColor,
-                         Colors.ListTextColor, Colors.ListSelTextColor);
+    List = new ODListBox(this, Control::AuctionList, 0, 25, 505, 0, Colors.ListBkColor,
+                         Colors.ListSelBkColor, Colors.ListTextColor, Colors.ListSelTextColor);
     // Queued: the update it starts waits for the site, which must not happen inside the
     // list's own mouse handling.
     connect(
-        List, &ODListBox::DoubleClicked, this, [this] { DispatchCommand(kListId, 2); },
+        List, &ODListBox::DoubleClicked, this,
+        [this] { DispatchCommand(Control::AuctionList, Control::DoubleClick); },
         Qt::QueuedConnection);
 }
 
@@ -84,13 +84,13 @@ void AuctionStats::SetupWindow() {
     NextColorScheme();
     // Before any row goes in: the rows are measured from the font.
     List->setFont(SharedFonts::List());
-    TODButton* stop = Button(1180);
+    TODButton* stop = Button(Command::Stop);
     stop->setEnabled(false);
     stop->hide();
     LoadSettings();
     setWindowTitle(CaptionFor(UserId));
-    StartTimer(4, 300);
-    StartTimer(5, 1000);
+    StartTimer(Timer::StartupCheck, 300);
+    StartTimer(Timer::Clock, 1000);
     RefreshList();
 }
 
@@ -138,7 +138,7 @@ void AuctionStats::closeEvent(QCloseEvent* event) {
     // The window system's close (its close button or key) is the close command: ask first.
     if (!m_quitConfirmed) {
         event->ignore();
-        if (TODButton* rollDown = Button(1210)) {
+        if (TODButton* rollDown = Button(Command::Expand)) {
             rollDown->setFocus();
         }
         m_inCloseEvent = true;
@@ -160,7 +160,7 @@ void AuctionStats::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && windowState().testFlag(Qt::WindowMaximized)) {
         // No maximise: the window keeps its size.
-        if (TODButton* rollDown = Button(1210)) {
+        if (TODButton* rollDown = Button(Command::Expand)) {
             rollDown->setFocus();
         }
         setWindowState(windowState() & ~Qt::WindowMaximized);

@@ -2,6 +2,7 @@
 
 #include "AuctionRecord.h"
 #include "NotificationRules.h"
+#include "ProgramIds.h"
 #include "ProgramSettings.h"
 #include "SchemeColors.h"
 

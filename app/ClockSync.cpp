@@ -58,7 +58,7 @@ void AuctionStats::SyncClock() {
         return;
     }
     Busy = true;
-    SetStatus(1000, 0, false);
+    SetStatus(Status::SyncingClock, 0, false);
     const SyncTimeline timeline;
     SiteClockEstimate estimate;
     std::int64_t roundTrip = 0;
@@ -93,7 +93,7 @@ void AuctionStats::SyncClock() {
     }
     ShowActivity(false);
     Busy = false;
-    SetStatus(0, 0, false);
+    SetStatus(Status::Clear, 0, false);
     if (!estimate.Known()) {
         return;
     }

@@ -95,7 +95,8 @@ void AuctionStats::ApplySchemeToControls() {
     own.setColor(QPalette::Window, Colors.FaceColor);
     setPalette(own);
     for (auto& [id, button] : m_buttons) {
-        const bool onBanner = id == 1220 || id == 1230 || id == 1250;
+        const bool onBanner =
+            id == Command::Minimise || id == Command::CloseBox || id == Command::NextColorScheme;
         button->SetBkgndColor(onBanner ? Colors.BannerColor : Colors.FaceColor);
     }
     List->SetColors(Colors.ListBkColor, Colors.ListTextColor, Colors.ListSelBkColor,

@@ -8,16 +8,16 @@
 
 void AuctionStats::TimerTick(int number) {
     switch (number) {
-    case 4:
+    case Timer::StartupCheck:
         StartupCheck();
         break;
-    case 1:
+    case Timer::Update:
         UpdateTimer();
         break;
-    case 2:
+    case Timer::Tracking:
         TrackingTimer();
         break;
-    case 5:
+    case Timer::Clock:
         ClockTick();
         break;
     default:
@@ -42,7 +42,7 @@ constexpr std::time_t kSnipeEndedGraceSeconds = -60;
 
 void AuctionStats::StartupCheck() {
     // Once only.
-    KillTimer(4);
+    KillTimer(Timer::StartupCheck);
     SyncClock();
     Busy = true;
     if (Settings.CheckOnStartup && !ProgramTerminationRequested()) {
@@ -51,14 +51,14 @@ void AuctionStats::StartupCheck() {
             RefreshList();
             UpdateAllAuctions(true);
         }
-        SetStatus(0, 0, false);
+        SetStatus(Status::Clear, 0, false);
     }
     Busy = false;
     if (m_cleanedUp || ProgramTerminationRequested()) {
         return; // closed, or closing, during the check
     }
-    StartTimer(1, kUpdatePeriodMs);
-    StartTimer(2, kTrackingPeriodMs);
+    StartTimer(Timer::Update, kUpdatePeriodMs);
+    StartTimer(Timer::Tracking, kTrackingPeriodMs);
 }
 
 bool AuctionStats::SnipeDueSoon() const {
@@ -75,7 +75,7 @@ bool AuctionStats::SnipeDueSoon() const {
 }
 
 void AuctionStats::UpdateTimer() {
-    KillTimer(1);
+    KillTimer(Timer::Update);
     if (!ClockSynced) {
         SyncClock();
     }
@@ -83,15 +83,15 @@ void AuctionStats::UpdateTimer() {
         return;
     }
     if (AuctionCount == 0) {
-        StartTimer(1, kUpdatePeriodMs);
+        StartTimer(Timer::Update, kUpdatePeriodMs);
         return;
     }
     if (Busy) {
-        StartTimer(1, kUpdateBusyMs);
+        StartTimer(Timer::Update, kUpdateBusyMs);
         return;
     }
     if (SnipeDueSoon()) {
-        StartTimer(1, kUpdateSnipeDueMs);
+        StartTimer(Timer::Update, kUpdateSnipeDueMs);
         return;
     }
     Busy = true;
@@ -100,17 +100,17 @@ void AuctionStats::UpdateTimer() {
         PlayDoorbell();
         NotifyAlmostOver(); // desktop notification
     }
-    SetStatus(0, 0, false);
+    SetStatus(Status::Clear, 0, false);
     Busy = false;
     if (!m_cleanedUp) {
-        StartTimer(1, kUpdatePeriodMs);
+        StartTimer(Timer::Update, kUpdatePeriodMs);
     }
 }
 
 void AuctionStats::TrackingTimer() {
-    KillTimer(2);
+    KillTimer(Timer::Tracking);
     if (Busy || EndingSoon) {
-        StartTimer(2, kTrackingWaitMs);
+        StartTimer(Timer::Tracking, kTrackingWaitMs);
         return;
     }
     SyncClock();
@@ -120,9 +120,9 @@ void AuctionStats::TrackingTimer() {
         UpdateAllAuctions(false);
         RefreshList();
     }
-    SetStatus(0, 0, false);
+    SetStatus(Status::Clear, 0, false);
     if (!m_cleanedUp) {
-        StartTimer(2, kTrackingPeriodMs);
+        StartTimer(Timer::Tracking, kTrackingPeriodMs);
     }
     Busy = false;
 }

@@ -10,22 +10,22 @@ const QRect kActivityLight(458, 21, 12, 12);
 
 QString AuctionStats::StatusTextFor(int code, int total, bool listsFlag) {
     switch (code) {
-    case 1000:
+    case Status::SyncingClock:
         return QStringLiteral("syncing clock...");
-    case 1001:
+    case Status::AddingAuction:
         return QStringLiteral("adding auction...");
-    case 1002:
+    case Status::UpdatingAuction:
         return QStringLiteral("updating...");
-    case 1003:
+    case Status::GettingEmail:
         return QStringLiteral("getting email...");
     default:
         break;
     }
     if (listsFlag) {
-        return code == 100 ? QStringLiteral("updating listings")
-                           : QStringLiteral("updating bid list");
+        return code == Status::Listings ? QStringLiteral("updating listings")
+                                        : QStringLiteral("updating bid list");
     }
-    if (code == 0 && total == 0) {
+    if (code == Status::Clear && total == 0) {
         return QString(35, QLatin1Char(' '));
     }
     if (total < 2) {

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int ListingsStatusCode = 100;
-constexpr int BidListStatusCode = 101;
 constexpr int MaxWatched = 100;
 
 // The rows of one list page, or the result code that stopped the fetch.
@@ -39,7 +37,7 @@ ListPage FetchListPage(AuctionStats& window, bool listings) {
     }
     const std::string path =
         listings ? ViewListedItemsPath(window.UserId) : ViewBidItemsPath(window.UserId);
-    window.SetStatus(listings ? ListingsStatusCode : BidListStatusCode, 0, true);
+    window.SetStatus(listings ? Status::Listings : Status::BidList, 0, true);
 
     // The fetcher holds a 50,000-byte reply: keep it off the stack.
     auto fetch = std::make_unique<TGetHtml>(path.c_str(), SecondaryServer);
@@ -57,7 +55,7 @@ ListPage FetchListPage(AuctionStats& window, bool listings) {
     }
     window.ShowActivity(false);
     fetch.reset();
-    window.SetStatus(0, 0, false);
+    window.SetStatus(Status::Clear, 0, false);
 
     if (received < 1000 || status != FetchDone) {
         page.result = -1;
@@ -149,7 +147,7 @@ void AuctionStats::CheckNewAuctions() {
         RefreshList();
         if (AuctionCount > 0) {
             UpdateAllAuctions(true);
-            SetStatus(0, 0, false);
+            SetStatus(Status::Clear, 0, false);
         }
     } else if (result == -2) {
         ShowMessage(this, QStringLiteral("The username is invalid"));

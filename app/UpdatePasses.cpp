@@ -21,7 +21,7 @@ constexpr std::time_t kQuietPassHorizon = 14400;   // four hours
 } // namespace
 
 void AuctionStats::ShowStopButton(bool shown) {
-    if (TODButton* stop = Button(1180)) {
+    if (TODButton* stop = Button(Command::Stop)) {
         stop->setEnabled(shown);
         stop->setVisible(shown);
     }

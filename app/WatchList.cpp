@@ -113,7 +113,7 @@ void AuctionStats::AddAuctionCommand() {
     if (Busy) {
         return;
     }
-    if (TODButton* button = Button(1120)) {
+    if (TODButton* button = Button(Command::AddAuction)) {
         button->RestoreUp();
     }
     Busy = true;
@@ -146,7 +146,7 @@ void AuctionStats::AddAuction(const char* text, bool prompt) {
         ShowMessage(this, QStringLiteral("This number is already on your list."));
         return;
     }
-    SetStatus(1001, 0, false);
+    SetStatus(Status::AddingAuction, 0, false);
     AuctionRecord record;
     InitAuctionRecord(record);
     CopyField(record.ItemNumber, number);
@@ -180,7 +180,7 @@ void AuctionStats::AddAuction(const char* text, bool prompt) {
         ShowMessage(this, QStringLiteral("Can't connect to server"));
         break;
     }
-    SetStatus(0, 0, false);
+    SetStatus(Status::Clear, 0, false);
 }
 
 void AuctionStats::PasteAuction() {
@@ -202,10 +202,10 @@ void AuctionStats::PasteAuction() {
     char number[kPasteLimit + 1] = {};
     CopyField(number, std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
     KeepLeadingChars(number, "0123456789");
-    SetStatus(1001, 0, false);
+    SetStatus(Status::AddingAuction, 0, false);
     AddAuction(number, false);
     Busy = false;
-    SetStatus(0, 0, false);
+    SetStatus(Status::Clear, 0, false);
 }
 
 int AuctionStats::FetchAuction(AuctionRecord& record) {
@@ -305,11 +305,11 @@ void AuctionStats::UpdateSelectedAuction() {
         Busy = false;
         return;
     }
-    SetStatus(1002, 0, false);
+    SetStatus(Status::UpdatingAuction, 0, false);
     const AuctionRecord before = Auctions[index];
     AuctionRecord copy = before;
     const int result = FetchAuction(copy);
-    SetStatus(0, 0, false);
+    SetStatus(Status::Clear, 0, false);
     switch (result) {
     case 1: {
         const int now = StoreFetchedRecord(before, copy);
@@ -374,7 +374,7 @@ void AuctionStats::DeleteSelectedAuction() {
     if (index < AuctionCount) {
         List->SetSelectedIndex(index); // the auction that moved up
     } else if (AuctionCount == 0) {
-        if (TODButton* clock = Button(1140)) {
+        if (TODButton* clock = Button(Command::SyncClock)) {
             clock->setFocus();
         }
     } else {

@@ -13,7 +13,7 @@ namespace {
 
 // The list (or the button that was pressed) hands the keyboard focus to About.
 void FocusAboutButton(const AuctionStats& window) {
-    if (TODButton* about = window.Button(1190)) {
+    if (TODButton* about = window.Button(Command::About)) {
         about->setFocus(Qt::OtherFocusReason);
     }
 }

@@ -130,7 +130,8 @@ int main(int argc, char** argv) {
     AuctionStats window;
     window.UseSleepBus(QDBusConnection(QStringLiteral("bench-no-bus")));
     window.SetupWindow();
-    window.KillTimer(4); // no start-up tracking; the clock tick (timer 5) runs
+    window.KillTimer(
+        Timer::StartupCheck); // no start-up tracking; the clock tick (Timer::Clock) runs
     window.Settings.CheckOnStartup = false;
     CopyField(window.UserId, "sniper");
     CopyField(window.Password, "pw");
@@ -181,7 +182,7 @@ int main(int argc, char** argv) {
             CopyField(PendingSnipeAmount, "9.00");
             CopyField(PendingSnipeQuantity, "1");
             CopyField(PendingSnipeKey, key);
-            window.DispatchCommand(901);
+            window.DispatchCommand(Command::StoreSnipe);
             items.push_back(item);
         }
         site.AddFault("trickle", "ViewItem", 100000, {{"delay_ms", 1}});

@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
 
     AuctionStats window;
     window.SetupWindow();
-    for (int timer : {1, 2, 4, 5}) {
+    for (int timer : {Timer::Update, Timer::Tracking, Timer::StartupCheck, Timer::Clock}) {
         window.KillTimer(timer);
     }
     const int runs = quick ? 1 : 3;

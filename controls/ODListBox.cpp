@@ -2,6 +2,7 @@
 
 #include "BitmapResources.h"
 #include "CommandPost.h"
+#include "ProgramIds.h"
 #include "RowDelegate.h"
 #include "RowText.h"
 #include "Termination.h"
@@ -23,16 +24,16 @@ struct PopupEntry {
 
 // Menu order; 110 and 111 are crossed on purpose: snipes are 611, auctions 610.
 constexpr PopupEntry kPopup[] = {
-    {"Details...", 101, 18},
-    {"Update this auction", 103, 603},
-    {"Paste auction from clipboard", 105, 605},
-    {"Open Browser to this auction", 106, 606},
-    {"Bid / set up snipe", 108, 608},
-    {"Cancel Snipe", 109, 609},
-    {"Delete this auction", 102, 14},
-    {"Delete all Items", 107, 22},
-    {"View completed snipes", 110, 611},
-    {"View completed auctions", 111, 610},
+    {"Details...", 101, Command::ShowDetails},
+    {"Update this auction", 103, Command::UpdateAuction},
+    {"Paste auction from clipboard", 105, Command::PasteAuction},
+    {"Open Browser to this auction", 106, Command::OpenItemPage},
+    {"Bid / set up snipe", 108, Command::OpenBidDialog},
+    {"Cancel Snipe", 109, Command::CancelSnipe},
+    {"Delete this auction", 102, Command::DeleteAuction},
+    {"Delete all Items", 107, Command::DeleteAllAuctions},
+    {"View completed snipes", 110, Command::ViewSnipes},
+    {"View completed auctions", 111, Command::ViewEndedAuctions},
 };
 
 struct Column {

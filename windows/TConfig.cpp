@@ -168,7 +168,7 @@ void TConfig::Keep() {
     m_settings.CheckOnStartup = m_startupBox->isChecked();
     m_settings.DeleteWhenOver = m_deleteBox->isChecked();
     m_settings.DesktopNotifications = m_desktopBox->isChecked();
-    PostCommand(MainWindow(), ApplyAccountCommand);
+    PostCommand(MainWindow(), Command::ApplyAccount);
     close();
 }
 

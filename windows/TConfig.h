@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PopupWindow.h"
+#include "ProgramIds.h"
 #include "ProgramSettings.h"
 #include "SchemeColors.h"
 
@@ -11,14 +12,12 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The settings window: user ID and password (handed to the main window with command
-// 13, which checks them), the snipe offset and the five options, which "keep" applies
-// at once to the main window's settings. "scrap" changes nothing.
+// The settings window: user ID and password (handed to the main window with
+// Command::ApplyAccount, which checks them), the snipe offset and the five options, which "keep"
+// applies at once to the main window's settings. "scrap" changes nothing.
 class TConfig final : public PopupWindow {
     Q_OBJECT
 public:
-    static constexpr int ApplyAccountCommand = 13;
-
     // Takes the initial user ID and password from EnteredUserId and EnteredPassword.
     TConfig(QWidget* mainWindow, const WindowColors& colors, ProgramSettings& settings);
     Q_DISABLE_COPY_MOVE(TConfig)

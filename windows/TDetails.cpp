@@ -109,14 +109,14 @@ TDetails::TDetails(QWidget* mainWindow, const WindowColors& colors)
     connect(m_closeButton, &QPushButton::clicked, this, &TDetails::CloseWindow);
 
     m_sellerLink =
-        new THyperLink(this, 1001, 175, 85, 100, 12, "", Black, LightYellow, LightYellow);
-    m_highBidderLink =
-        new THyperLink(this, 1003, 175, 161, 100, 12, "", Black, LightYellow, LightYellow);
+        new THyperLink(this, Link::Seller, 175, 85, 100, 12, "", Black, LightYellow, LightYellow);
+    m_highBidderLink = new THyperLink(this, Link::HighBidder, 175, 161, 100, 12, "", Black,
+                                      LightYellow, LightYellow);
 
     m_labels->setText(Latin1(LabelColumnText));
 
     m_countDown.setInterval(1000);
-    connect(&m_countDown, &QTimer::timeout, this, [this] { TimerTick(CountDownTimer); });
+    connect(&m_countDown, &QTimer::timeout, this, [this] { TimerTick(Timer::DetailsCountdown); });
     if (mainWindow != nullptr) {
         // An orphaned popup would keep the program running after its main window.
         connect(mainWindow, &QObject::destroyed, this, &QWidget::close);
@@ -230,7 +230,7 @@ QString TDetails::ValueColumnText() const {
 }
 
 void TDetails::TimerTick(int timerId) {
-    if (timerId == CountDownTimer) {
+    if (timerId == Timer::DetailsCountdown) {
         m_timeLeft->setText(TimeLeftText(m_auction.EndTime, m_clockOffset));
     }
 }
@@ -242,10 +242,10 @@ bool TDetails::event(QEvent* event) {
             return true;
         }
         switch (static_cast<CommandEvent*>(event)->Id()) {
-        case 1001:
+        case Link::Seller:
             SellerClicked();
             break;
-        case 1003:
+        case Link::HighBidder:
             HighBidderClicked();
             break;
         default:
@@ -269,7 +269,7 @@ void TDetails::HighBidderClicked() {
 
 void TDetails::EmailAndClose(const char* member) {
     CopyField(EmailTarget, member);
-    PostCommand(MainWindow(), EmailMemberCommand);
+    PostCommand(MainWindow(), Command::EmailMember);
     CloseWindow();
 }
 

@@ -2,6 +2,7 @@
 
 #include "AuctionRecord.h"
 #include "PopupWindow.h"
+#include "ProgramIds.h"
 #include "SchemeColors.h"
 
 #include <QPointer>
@@ -15,12 +16,11 @@ class LineColumn;
 
 // Everything known about one watched auction, on a copy of its record, with a live
 // count-down. Clicking the seller or the high bidder closes the window and asks the
-// main window to e-mail that member (command 801, with EmailTarget).
+// main window to e-mail that member (Command::EmailMember, with EmailTarget).
 class TDetails final : public PopupWindow {
     Q_OBJECT
 public:
-    static constexpr int CountDownTimer = 6;
-    static constexpr int EmailMemberCommand = 801;
+    static constexpr int CountDownTimer = Timer::DetailsCountdown;
 
     TDetails(QWidget* mainWindow, const WindowColors& colors);
     ~TDetails() override;

@@ -69,7 +69,7 @@ TMakeBid::TMakeBid(QWidget* mainWindow, const AuctionRecord& auction, std::strin
     FillTexts();
 
     m_countdown.setInterval(1000);
-    connect(&m_countdown, &QTimer::timeout, this, [this] { TimerTick(CountdownTimer); });
+    connect(&m_countdown, &QTimer::timeout, this, [this] { TimerTick(Timer::BidDialogCountdown); });
     m_countdown.start();
 
     // The dialog has no business outliving the main window, even in the middle of a bid.
@@ -192,7 +192,7 @@ void TMakeBid::FillTexts() {
 }
 
 void TMakeBid::TimerTick(int timerId) {
-    if (timerId == CountdownTimer) {
+    if (timerId == Timer::BidDialogCountdown) {
         m_timeLeft->setText(BidDialogTexts::TimeLeft(m_auction, m_clockOffset));
     }
 }
@@ -424,7 +424,7 @@ void TMakeBid::FinishBidNow(const QString& text, bool placed) {
     }
     CloseDialog();
     if (placed) {
-        PostCommand(mainWindow, BidPlaced);
+        PostCommand(mainWindow, Command::NoteBidPlaced);
     }
 }
 
@@ -463,6 +463,6 @@ void TMakeBid::ScheduleSnipe() {
     CopyField(PendingSnipeAmount, amount);
     CopyField(PendingSnipeQuantity, quantity);
     CopyField(PendingSnipeKey, key);
-    PostCommand(m_mainWindow, SnipePrepared);
+    PostCommand(m_mainWindow, Command::StoreSnipe);
     CloseDialog();
 }

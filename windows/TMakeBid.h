@@ -2,6 +2,7 @@
 
 #include "AuctionRecord.h"
 #include "PopupWindow.h"
+#include "ProgramIds.h"
 #include "SchemeColors.h"
 
 #include <QPointer>
@@ -17,16 +18,14 @@ class QLineEdit;
 class QPushButton;
 
 // The bid dialog: bids at once ("Bid Now": MakeBid, then AcceptBid) or prepares a snipe
-// ("Snipe": MakeBid only, the key goes to the main window with command 901). Works on
-// a copy of the auction and reports back only by posting 901 and 902 to the main
-// window. At most one exists; ActiveBidDialog is it.
+// ("Snipe": MakeBid only, the key goes to the main window with Command::StoreSnipe). Works on
+// a copy of the auction and reports back only by posting Command::StoreSnipe and NoteBidPlaced to
+// the main window. At most one exists; ActiveBidDialog is it.
 class TMakeBid final : public PopupWindow {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TMakeBid)
 public:
-    static constexpr int CountdownTimer = 7;
-    static constexpr int SnipePrepared = 901;
-    static constexpr int BidPlaced = 902;
+    static constexpr int CountdownTimer = Timer::BidDialogCountdown;
 
     TMakeBid(QWidget* mainWindow, const AuctionRecord& auction, std::string_view userId,
              std::string_view password, std::time_t clockOffset, int auctionIndex,
@@ -79,7 +78,7 @@ private:
     // The MakeBid code, with a missing, empty or oversized key counted as failure (4).
     int ReadKey(const std::string& reply, char (&key)[100]) const;
     void FailToConnect();
-    // Tells the settled outcome of Bid Now, notes a placed bid (902) and closes.
+    // Tells the settled outcome of Bid Now, notes a placed bid (Command::NoteBidPlaced) and closes.
     void FinishBidNow(const QString& text, bool placed);
     // The MakeBid step of both buttons, with waitingText in the current-bid line while it
     // runs (restoreBidLine puts the bid back once the reply is in). False when the caller
