@@ -1,5 +1,6 @@
 // Small commands about the account and the window itself.
 #include "AuctionStats.h"
+#include "BusyScope.h"
 #include "Dialogs.h"
 #include "EventWait.h"
 #include "HandOver.h"
@@ -7,6 +8,7 @@
 #include "ListReplies.h"
 #include "MailtoUrl.h"
 #include "ODListBox.h"
+#include "PageFetch.h"
 #include "SiteConfig.h"
 #include "SiteRequests.h"
 #include "TODButton.h"
@@ -16,6 +18,7 @@
 #include <QUrl>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -38,9 +41,11 @@ void AuctionStats::ConfirmQuit() {
             button->RestoreUp();
         }
     }
-    Busy = true;
-    const bool quit = AskYesNo(this, QStringLiteral("Quit lotsentry?"));
-    Busy = false;
+    bool quit = false;
+    {
+        BusyScope busy(Busy);
+        quit = AskYesNo(this, QStringLiteral("Quit lotsentry?"));
+    }
     if (!quit) {
         CancelRequested = false;
         return;
@@ -78,15 +83,12 @@ int AuctionStats::LookUpEmail(const char* member, char* address) {
         return 1;
     }
     const std::string path = ReturnUserEmailPath(member, UserId, Password);
-    auto fetch = std::make_unique<TGetHtml>(path.c_str(), SecondaryServer);
-    fetch->Start();
     WaitOptions options;
     options.tickMs = 100;
     options.activity = [this](bool on) { ShowActivity(on); };
-    WaitHandlingEvents(*fetch, options);
-    ShowActivity(false);
+    std::optional<FetchedPage> fetch = FetchPage(path, SecondaryServer, options);
 
-    const int status = fetch->FetchStatus;
+    const int status = fetch->Status();
     if (status == FetchAborted) {
         return -1;
     }
@@ -95,7 +97,7 @@ int AuctionStats::LookUpEmail(const char* member, char* address) {
         return -1;
     }
     auto text = std::make_unique<char[]>(ListBufferSize);
-    StripTags(fetch->Reply, text.get(), ListBufferSize);
+    StripTags(fetch->Reply(), text.get(), ListBufferSize);
     fetch.reset();
     char found[EmailAddressSize] = {};
     switch (ParseEmailReply(text.get(), found)) {
@@ -143,10 +145,10 @@ void AuctionStats::OpenItemPageOf(const char* itemNumber) {
 }
 
 void AuctionStats::ApplyAccount() {
-    if (Busy) {
+    BusyScope busy(Busy);
+    if (!busy.Taken()) {
         return;
     }
-    Busy = true;
     // The settings window opened before the keyring answered showed no password; left
     // as shown, it must not replace (or erase) the one that has arrived since.
     if (m_passwordOffered && std::strcmp(EnteredPassword, m_passwordOffered->c_str()) == 0) {
@@ -169,7 +171,6 @@ void AuctionStats::ApplyAccount() {
     if (userChanges && std::strlen(EnteredUserId) >= 2 && HasPreparedSnipes() &&
         !AskYesNo(this, QStringLiteral("Changing the user ID empties the watch list and "
                                        "cancels its prepared snipes.\nChange the user ID?"))) {
-        Busy = false;
         return;
     }
     char previous[sizeof Password] = {};
@@ -183,7 +184,6 @@ void AuctionStats::ApplyAccount() {
             setWindowTitle(CaptionFor(UserId));
         }
     }
-    Busy = false;
 }
 
 bool AuctionStats::HasPreparedSnipes() const {

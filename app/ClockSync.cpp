@@ -3,8 +3,10 @@
 // TimeShow readings, each sent where the estimate puts the site's next change of second,
 // narrow the offset to a tenth of a second; the fraction stays in memory.
 #include "AuctionStats.h"
+#include "BusyScope.h"
 #include "Clock.h"
 #include "EventWait.h"
+#include "PageFetch.h"
 #include "ResumeWatch.h"
 #include "SiteClockEstimate.h"
 #include "SiteRequests.h"
@@ -54,10 +56,10 @@ bool SiteSecond(const char* reply, std::int64_t& second) {
 } // namespace
 
 void AuctionStats::SyncClock() {
-    if (Busy) {
+    BusyScope busy(Busy);
+    if (!busy.Taken()) {
         return;
     }
-    Busy = true;
     SetStatus(Status::SyncingClock, 0, false);
     const SyncTimeline timeline;
     SiteClockEstimate estimate;
@@ -72,27 +74,26 @@ void AuctionStats::SyncClock() {
             WaitInEventLoop(static_cast<int>(std::clamp<std::int64_t>(pause, 0, LongestPauseMs)));
         }
         const std::int64_t started = timeline.Now();
-        auto fetch = std::make_unique<TGetHtml>(TimeShowPath().c_str(), SecondaryServer);
-        fetch->Start();
         WaitOptions options;
         options.tickMs = 100;
         options.activity = [this](bool on) { ShowActivity(on); };
         // Four seconds at most: a late reply would no longer tell the time.
         options.callerTimeout = true;
-        const bool inTime = WaitHandlingEvents(*fetch, options);
+        const FetchedPage page = FetchPage(TimeShowPath(), SecondaryServer, options);
+        const TGetHtml& fetch = page.Fetch();
         std::int64_t second = 0;
         // Any failed reading ends the sync with what the readings before it told.
-        if (!inTime || fetch->BytesReceived < 1000 || fetch->FetchStatus != FetchDone ||
-            fetch->SendMs < 0 || !SiteSecond(fetch->Reply, second)) {
+        if (!page.InTime() || fetch.BytesReceived < 1000 || fetch.FetchStatus != FetchDone ||
+            fetch.SendMs < 0 || !SiteSecond(fetch.Reply, second)) {
             break;
         }
         // A page without a readable time line is a failed reading too: the offset every
         // snipe is timed by must never come from a page that does not tell the time.
-        estimate.AddReading(started + fetch->SendMs, started + fetch->TotalMs, second);
-        roundTrip = fetch->TotalMs - fetch->SendMs;
+        estimate.AddReading(started + fetch.SendMs, started + fetch.TotalMs, second);
+        roundTrip = fetch.TotalMs - fetch.SendMs;
     }
     ShowActivity(false);
-    Busy = false;
+    busy.Release();
     SetStatus(Status::Clear, 0, false);
     if (!estimate.Known()) {
         return;

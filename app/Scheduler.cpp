@@ -1,5 +1,6 @@
 // The one timer handler: what runs when.
 #include "AuctionStats.h"
+#include "BusyScope.h"
 #include "DoorbellSound.h"
 #include "Termination.h"
 #include "TimeFormats.h"
@@ -44,16 +45,17 @@ void AuctionStats::StartupCheck() {
     // Once only.
     KillTimer(Timer::StartupCheck);
     SyncClock();
-    Busy = true;
-    if (Settings.CheckOnStartup && !ProgramTerminationRequested()) {
-        if (TrackBids() > 0) {
-            TrackListings();
-            RefreshList();
-            UpdateAllAuctions(true);
+    {
+        BusyScope busy(Busy);
+        if (Settings.CheckOnStartup && !ProgramTerminationRequested()) {
+            if (TrackBids() > 0) {
+                TrackListings();
+                RefreshList();
+                UpdateAllAuctions(true);
+            }
+            SetStatus(Status::Clear, 0, false);
         }
-        SetStatus(Status::Clear, 0, false);
     }
-    Busy = false;
     if (m_cleanedUp || ProgramTerminationRequested()) {
         return; // closed, or closing, during the check
     }
@@ -94,14 +96,14 @@ void AuctionStats::UpdateTimer() {
         StartTimer(Timer::Update, kUpdateSnipeDueMs);
         return;
     }
-    Busy = true;
+    BusyScope busy(Busy);
     UpdateDueAuctions();
     if (EndingSoon && Settings.NotifyAlmostOver) {
         PlayDoorbell();
         NotifyAlmostOver(); // desktop notification
     }
     SetStatus(Status::Clear, 0, false);
-    Busy = false;
+    busy.Release();
     if (!m_cleanedUp) {
         StartTimer(Timer::Update, kUpdatePeriodMs);
     }
@@ -114,7 +116,7 @@ void AuctionStats::TrackingTimer() {
         return;
     }
     SyncClock();
-    Busy = true;
+    BusyScope busy(Busy);
     if (TrackBids() == 1) {
         TrackListings();
         UpdateAllAuctions(false);
@@ -124,7 +126,6 @@ void AuctionStats::TrackingTimer() {
     if (!m_cleanedUp) {
         StartTimer(Timer::Tracking, kTrackingPeriodMs);
     }
-    Busy = false;
 }
 
 void AuctionStats::DrawClock() {

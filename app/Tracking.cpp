@@ -2,9 +2,11 @@
 // watch list with the few facts their list pages give; the next update pass reads the
 // rest from each item page.
 #include "AuctionStats.h"
+#include "BusyScope.h"
 #include "Dialogs.h"
 #include "EventWait.h"
 #include "ListReplies.h"
+#include "PageFetch.h"
 #include "SiteRequests.h"
 #include "TimeFormats.h"
 
@@ -39,22 +41,20 @@ ListPage FetchListPage(AuctionStats& window, bool listings) {
         listings ? ViewListedItemsPath(window.UserId) : ViewBidItemsPath(window.UserId);
     window.SetStatus(listings ? Status::Listings : Status::BidList, 0, true);
 
-    // The fetcher holds a 50,000-byte reply: keep it off the stack.
-    auto fetch = std::make_unique<TGetHtml>(path.c_str(), SecondaryServer);
-    fetch->Start();
     WaitOptions options;
     options.tickMs = 100;
     options.activity = [&window](bool on) { window.ShowActivity(on); };
-    WaitHandlingEvents(*fetch, options);
-
-    const int status = fetch->FetchStatus;
-    const int received = fetch->BytesReceived;
+    int status = FetchFailed;
+    int received = 0;
     auto reduced = std::make_unique<char[]>(ListBufferSize);
-    if (status == FetchDone && received >= 1000) {
-        ReduceListPage(fetch->Reply, reduced.get());
-    }
-    window.ShowActivity(false);
-    fetch.reset();
+    {
+        const FetchedPage fetched = FetchPage(path, SecondaryServer, options);
+        status = fetched.Status();
+        received = fetched.Bytes();
+        if (status == FetchDone && received >= 1000) {
+            ReduceListPage(fetched.Reply(), reduced.get());
+        }
+    } // the 50,000-byte reply goes before the rows are read
     window.SetStatus(Status::Clear, 0, false);
 
     if (received < 1000 || status != FetchDone) {
@@ -137,10 +137,10 @@ int AuctionStats::TrackListings() {
 }
 
 void AuctionStats::CheckNewAuctions() {
-    if (Busy) {
+    BusyScope busy(Busy);
+    if (!busy.Taken()) {
         return;
     }
-    Busy = true;
     const int result = TrackBids();
     if (result == 1) {
         TrackListings();
@@ -154,5 +154,4 @@ void AuctionStats::CheckNewAuctions() {
     } else {
         ShowMessage(this, QStringLiteral("Network error"));
     }
-    Busy = false;
 }

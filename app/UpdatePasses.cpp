@@ -81,7 +81,7 @@ void AuctionStats::UpdateAllAuctions(bool report) {
                 PostCloseMessage();
                 return;
             }
-            Busy = true;
+            // the caller's BusyScope still holds Busy
             CancelRequested = false;
             continue;
         }

@@ -1,10 +1,12 @@
 // The watch list: adding auctions, reading their item pages, removing them, and the
 // list rows that show them. The two update passes are in UpdatePasses.cpp.
 #include "AuctionStats.h"
+#include "BusyScope.h"
 #include "Dialogs.h"
 #include "EventWait.h"
 #include "ItemPage.h"
 #include "ODListBox.h"
+#include "PageFetch.h"
 #include "SiteRequests.h"
 #include "TODButton.h"
 #include "TimeFormats.h"
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -116,9 +119,8 @@ void AuctionStats::AddAuctionCommand() {
     if (TODButton* button = Button(Command::AddAuction)) {
         button->RestoreUp();
     }
-    Busy = true;
+    BusyScope busy(Busy);
     AddAuction("", true);
-    Busy = false;
 }
 
 void AuctionStats::AddAuction(const char* text, bool prompt) {
@@ -184,19 +186,17 @@ void AuctionStats::AddAuction(const char* text, bool prompt) {
 }
 
 void AuctionStats::PasteAuction() {
-    if (Busy) {
+    BusyScope busy(Busy);
+    if (!busy.Taken()) {
         return;
     }
-    Busy = true;
     const QClipboard* clipboard = QGuiApplication::clipboard();
     const QMimeData* mime = clipboard != nullptr ? clipboard->mimeData() : nullptr;
     if (mime == nullptr || !mime->hasText()) {
-        Busy = false;
         return;
     }
     const QByteArray text = mime->text().toLocal8Bit();
     if (text.isEmpty() || text.size() > kPasteLimit) {
-        Busy = false;
         return;
     }
     char number[kPasteLimit + 1] = {};
@@ -204,7 +204,7 @@ void AuctionStats::PasteAuction() {
     KeepLeadingChars(number, "0123456789");
     SetStatus(Status::AddingAuction, 0, false);
     AddAuction(number, false);
-    Busy = false;
+    busy.Release();
     SetStatus(Status::Clear, 0, false);
 }
 
@@ -216,16 +216,14 @@ int AuctionStats::FetchAuction(AuctionRecord& record) {
 
 int AuctionStats::ReadItemPage(AuctionRecord& record) {
     CancelRequested = false;
-    auto fetch = std::make_unique<TGetHtml>(ViewItemPath(record.ItemNumber).c_str(), PrimaryServer);
-    fetch->Start();
     WaitOptions options;
     options.tickMs = 50;
     options.activity = [this](bool on) { ShowActivity(on); };
     options.abortFlag = &CancelRequested;
-    WaitHandlingEvents(*fetch, options);
-    ShowActivity(false);
-    const int status = fetch->FetchStatus;
-    const int bytes = fetch->BytesReceived;
+    std::optional<FetchedPage> fetch =
+        FetchPage(ViewItemPath(record.ItemNumber), PrimaryServer, options);
+    const int status = fetch->Status();
+    const int bytes = fetch->Bytes();
     if (status == FetchAborted) {
         return 7;
     }
@@ -238,11 +236,12 @@ int AuctionStats::ReadItemPage(AuctionRecord& record) {
     if (bytes < 5000) {
         // Only the site's own short page says "no such item"; a 503 or any other
         // status is a failed read that keeps the auction and its snipe.
-        const bool noSuchItem = ReplyStatus(fetch->Reply) == 200 && !CutShort(fetch->Reply, bytes);
+        const bool noSuchItem =
+            ReplyStatus(fetch->Reply()) == 200 && !CutShort(fetch->Reply(), bytes);
         return noSuchItem ? 3 : 2;
     }
     std::vector<char> text(ReplySize);
-    StripTags(fetch->Reply, text.data(), text.size());
+    StripTags(fetch->Reply(), text.data(), text.size());
     fetch.reset();
     if (!ParseItemPage(text.data(), record)) {
         return 6;
@@ -296,13 +295,12 @@ int AuctionStats::StoreFetchedRecord(const AuctionRecord& before, const AuctionR
 }
 
 void AuctionStats::UpdateSelectedAuction() {
-    if (Busy) {
+    BusyScope busy(Busy);
+    if (!busy.Taken()) {
         return;
     }
-    Busy = true;
     const int index = List->SelectedIndex();
     if (index < 0 || index >= AuctionCount) {
-        Busy = false;
         return;
     }
     SetStatus(Status::UpdatingAuction, 0, false);
@@ -341,7 +339,6 @@ void AuctionStats::UpdateSelectedAuction() {
         ShowMessage(this, QStringLiteral("Can't connect to server"));
         break;
     }
-    Busy = false;
 }
 
 void AuctionStats::RemoveAuction(int index) {
@@ -383,12 +380,11 @@ void AuctionStats::DeleteSelectedAuction() {
 }
 
 void AuctionStats::DeleteAllAuctions() {
-    if (Busy) {
+    BusyScope busy(Busy);
+    if (!busy.Taken()) {
         return;
     }
-    Busy = true;
     if (!AskYesNo(this, QStringLiteral("Delete all auctions?"))) {
-        Busy = false;
         return;
     }
     for (int i = 0; i < AuctionCount; ++i) {
@@ -399,7 +395,6 @@ void AuctionStats::DeleteAllAuctions() {
     RefreshList();
     EndingSoon = false;
     SnipePending = false;
-    Busy = false;
 }
 
 void AuctionStats::SortByEndTime() {

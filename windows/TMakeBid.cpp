@@ -12,6 +12,7 @@
 #include "FitText.h"
 #include "HandOver.h"
 #include "LineColumn.h"
+#include "PageFetch.h"
 #include "SharedFonts.h"
 #include "SiteRequests.h"
 #include "TGetHtml.h"
@@ -274,13 +275,10 @@ void TMakeBid::NoteAuction() const {
 
 std::optional<int> TMakeBid::Fetch(const std::string& path, std::string& reply) {
     const QPointer<TMakeBid> self(this);
-    auto fetch = std::make_unique<TGetHtml>(path.c_str(), PrimaryServer);
     m_waiting = true;
-    fetch->Start();
-    WaitHandlingEvents(*fetch, WaitOptions{});
-    reply.assign(fetch->Reply, strnlen(fetch->Reply, sizeof fetch->Reply));
-    const int status = fetch->FetchStatus;
-    explicit_bzero(fetch->RequestPath, sizeof fetch->RequestPath); // may hold the password
+    const FetchedPage fetch = FetchPage(path, PrimaryServer); // the path may hold the password
+    reply.assign(fetch.Reply(), strnlen(fetch.Reply(), ReplySize));
+    const int status = fetch.Status();
     if (!self || m_closing) {
         return std::nullopt;
     }
