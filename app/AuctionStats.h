@@ -107,7 +107,7 @@ public:
     int TimerInterval(int number) const; // -1 when not running
     // The one timer handler; tests call it directly instead of waiting.
     void TimerTick(int number);
-    // Timer 5: the site's time of day, or "no sync".
+    // Timer::Clock (ClockTick.cpp): the site's time of day, or "no sync".
     void DrawClock();
     QString ClockText() const { return m_clockText; }
     QColor ClockColor() const { return m_clockColor; }
@@ -176,22 +176,26 @@ public:
     void UpdateTimer();   // timer 1
     void TrackingTimer(); // timer 2
 
-    // ---- account helpers (AccountHelpers.cpp) ----
+    // ---- commands: quit and About (QuitAndAbout.cpp) ----
     void ConfirmQuit();
     void ShowAboutBox();
     void RequestStop();
+    // ---- commands: the window (WindowGeometry.cpp) ----
     void MinimiseWindow();
+    // ---- commands: mail and browser (MailAndBrowser.cpp) ----
     // 1 with the member's address in address (EmailAddressSize bytes), or -1.
     int LookUpEmail(const char* member, char* address);
-    void EmailMember();  // 801, with EmailTarget
-    void OpenItemPage(); // 606
-    // The item page of an auction in the browser, for 606 and the notifications' action.
+    void EmailMember();  // Command::EmailMember, with EmailTarget
+    void OpenItemPage(); // Command::OpenItemPage
+    // The item page of an auction in the browser, for OpenItemPage and the notifications' action.
     void OpenItemPageOf(const char* itemNumber);
-    // 13, with EnteredUserId and EnteredPassword; asks first when another user ID would
-    // drop prepared snipes (No keeps account and list), and keeps a changed password in
-    // the keyring.
+    // ---- commands: the account (Account.cpp) ----
+    // Command::ApplyAccount, with EnteredUserId and EnteredPassword; asks first when another
+    // user ID would drop prepared snipes (No keeps account and list), and keeps a changed
+    // password in the keyring.
     void ApplyAccount();
     bool HasPreparedSnipes() const;
+    // ---- watch list (WatchList.cpp) ----
     void ClearWatchList();
 
     // ---- tracking the user's own account (Tracking.cpp) ----
@@ -201,7 +205,7 @@ public:
     int TrackListings();
     void CheckNewAuctions(); // 1130
 
-    // ---- secondary windows (WindowCommands.cpp) ----
+    // ---- commands: the secondary windows (SecondaryWindows.cpp) ----
     void ShowDetails();       // 18
     void OpenSettings();      // 1100
     void OpenAuctionViewer(); // 610
@@ -257,9 +261,11 @@ public:
     void RecomputeSnipePending();
     // Appends to BidItems; false when it already holds 101 entries.
     bool AddBidItem(const char* itemNumber);
-    // Timer 5: the sleep guard, the resume watch, the snipe trigger and, when no snipe
-    // fired, the clock.
+    // Timer::Clock (ClockTick.cpp): the sleep guard, the resume watch, the snipe trigger
+    // and, when no snipe fired, the clock.
     void ClockTick();
+    // The resume watch's tick, and the syncs still owed after a resume.
+    void WatchForResume();
     // The sleep inhibitor lock while a snipe is due (or firing), released when none is.
     void GuardSleep();
     // The bus for the sleep lock and the resume signal (the system bus unless a test

@@ -127,16 +127,3 @@ void AuctionStats::TrackingTimer() {
         StartTimer(Timer::Tracking, kTrackingPeriodMs);
     }
 }
-
-void AuctionStats::DrawClock() {
-    m_clockColor = EndingSoon ? QColor(255, 255, 0) : Colors.StatusTextColor;
-    if (!ClockSynced) {
-        m_clockText = QStringLiteral("no sync");
-    } else {
-        char text[16] = {};
-        CopyField(text, m_clockText.toLatin1().constData());
-        FormatClock(ClockOffset, text, sizeof text);
-        m_clockText = QString::fromLatin1(text);
-    }
-    repaint(QRect(322, 20, 149, 14));
-}

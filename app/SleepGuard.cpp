@@ -43,21 +43,12 @@ void AuctionStats::ResyncAfterResume() {
     m_ticksToResync = 0;
 }
 
-void AuctionStats::ClockTick() {
-    GuardSleep();
+void AuctionStats::WatchForResume() {
     m_resumeWatch->Tick();
     if (m_resyncsWanted > 0 && --m_ticksToResync <= 0 && !Busy) {
         --m_resyncsWanted;
         m_ticksToResync = TicksBetweenResyncs;
         // Queued, so the clock tick (and a snipe due now) does not wait for the site.
         QMetaObject::invokeMethod(this, &AuctionStats::SyncClock, Qt::QueuedConnection);
-    }
-    WarnOfSnipeRisks(); // desktop notification
-    // Nothing here waits for the site: sends and reads complete from the event loop.
-    const bool fired = FireDueSnipe();
-    ArmSnipeTimers();
-    PrereadBeforeSnipes();
-    if (!fired) {
-        DrawClock();
     }
 }

@@ -478,3 +478,12 @@ bool AuctionStats::FindAuctionContaining(const char* number) const {
     }
     return false;
 }
+
+void AuctionStats::ClearWatchList() {
+    while (AuctionCount > 0) {
+        RemoveAuction(0);
+    }
+    BidItemCount = 0;
+    AuctionCount = 0;
+    RefreshList();
+}

@@ -111,3 +111,7 @@ void AuctionStats::mouseDoubleClickEvent(QMouseEvent* event) {
     // No maximise and no restore by double-click.
     event->accept();
 }
+
+void AuctionStats::MinimiseWindow() {
+    showMinimized();
+}
