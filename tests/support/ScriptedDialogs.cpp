@@ -1,8 +1,12 @@
 #include "ScriptedDialogs.h"
 
-ScriptedDialogs::ScriptedDialogs() { SetDialogHandler(this); }
+ScriptedDialogs::ScriptedDialogs() {
+    SetDialogHandler(this);
+}
 
-ScriptedDialogs::~ScriptedDialogs() { SetDialogHandler(nullptr); }
+ScriptedDialogs::~ScriptedDialogs() {
+    SetDialogHandler(nullptr);
+}
 
 void ScriptedDialogs::Message(QWidget*, const QString& title, const QString& text, bool) {
     shown << title + QLatin1Char('|') + text;
@@ -18,8 +22,8 @@ bool ScriptedDialogs::Ask(QWidget*, const QString& title, const QString& text) {
     return answer;
 }
 
-std::optional<QString> ScriptedDialogs::Input(QWidget*, const QString& caption, const QString& prompt,
-                                              int) {
+std::optional<QString> ScriptedDialogs::Input(QWidget*, const QString& caption,
+                                              const QString& prompt, int) {
     shown << caption + QLatin1Char('|') + prompt;
     if (inputs.empty()) {
         return std::nullopt;

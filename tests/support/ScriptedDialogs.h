@@ -12,7 +12,8 @@ public:
     ScriptedDialogs();
     ~ScriptedDialogs() override;
 
-    void Message(QWidget* owner, const QString& title, const QString& text, bool information) override;
+    void Message(QWidget* owner, const QString& title, const QString& text,
+                 bool information) override;
     bool Ask(QWidget* owner, const QString& title, const QString& text) override;
     std::optional<QString> Input(QWidget* owner, const QString& caption, const QString& prompt,
                                  int maxLength) override;
@@ -21,6 +22,6 @@ public:
     std::deque<bool> answers;
     std::deque<std::optional<QString>> inputs;
 
-    QStringList shown;  // "title|text" of every message and question, in order
+    QStringList shown;         // "title|text" of every message and question, in order
     QStringList texts() const; // just the texts
 };
