@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-CommandEvent::CommandEvent(int id) : QEvent(Type()), id_(id) {}
+CommandEvent::CommandEvent(int id) : QEvent(Type()), m_id(id) {}
 
 QEvent::Type CommandEvent::Type() {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());

@@ -10,10 +10,10 @@ class CommandEvent final : public QEvent {
 public:
     explicit CommandEvent(int id);
     static QEvent::Type Type();
-    int Id() const { return id_; }
+    int Id() const { return m_id; }
 
 private:
-    int id_;
+    int m_id;
 };
 
 // Queues the command; the target handles it once control returns to the event loop.

@@ -64,15 +64,15 @@ int TGetHtml::OverallLimitMs() {
 
 int TGetHtml::MsLeft() const {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline_ - std::chrono::steady_clock::now());
+        m_deadline - std::chrono::steady_clock::now());
     return static_cast<int>(std::max<long long>(left.count(), 0));
 }
 
 void TGetHtml::TerminateRequest() {
-    terminate_.store(true);
-    std::lock_guard lock(socketMutex_);
-    if (socket_ >= 0) {
-        ::shutdown(socket_, SHUT_RDWR);
+    m_terminate.store(true);
+    std::lock_guard lock(m_socketMutex);
+    if (m_socket >= 0) {
+        ::shutdown(m_socket, SHUT_RDWR);
     }
 }
 
@@ -87,20 +87,20 @@ TGetHtml::TGetHtml(const char* path, int serverChoice) : ServerChoice(serverChoi
 }
 
 TGetHtml::~TGetHtml() {
-    if (!worker_.joinable()) {
+    if (!m_worker.joinable()) {
         return;
     }
     // Nobody reads this fetch any more: wake a worker blocked in connect or receive
     // instead of letting the caller's thread wait for the full time-out.
-    closing_.store(true);
-    terminate_.store(true);
+    m_closing.store(true);
+    m_terminate.store(true);
     {
-        std::lock_guard lock(socketMutex_);
-        if (socket_ >= 0) {
-            ::shutdown(socket_, SHUT_RDWR);
+        std::lock_guard lock(m_socketMutex);
+        if (m_socket >= 0) {
+            ::shutdown(m_socket, SHUT_RDWR);
         }
     }
-    worker_.join();
+    m_worker.join();
 }
 
 void TGetHtml::Start() {
@@ -108,16 +108,16 @@ void TGetHtml::Start() {
 }
 
 void TGetHtml::Start(std::function<void()> onFinished) {
-    if (worker_.joinable()) {
+    if (m_worker.joinable()) {
         return;
     }
-    onFinished_ = std::move(onFinished);
+    m_onFinished = std::move(onFinished);
     const SiteConfig& config = CurrentSiteConfig();
-    server_ = ServerChoice == SecondaryServer ? config.secondary : config.primary;
-    finished_.store(false);
-    deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(OverallLimitMs());
-    started_ = std::chrono::steady_clock::now();
-    worker_ = std::thread([this] { Run(); });
+    m_server = ServerChoice == SecondaryServer ? config.secondary : config.primary;
+    m_finished.store(false);
+    m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(OverallLimitMs());
+    m_started = std::chrono::steady_clock::now();
+    m_worker = std::thread([this] { Run(); });
 }
 
 void TGetHtml::Run() {
@@ -127,11 +127,11 @@ void TGetHtml::Run() {
         Receive(fd);
     }
     TotalMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now() - started_)
+                                   std::chrono::steady_clock::now() - m_started)
                                    .count());
-    finished_.store(true);
-    if (onFinished_) {
-        onFinished_();
+    m_finished.store(true);
+    if (m_onFinished) {
+        m_onFinished();
     }
 }
 
@@ -139,8 +139,8 @@ void TGetHtml::Run() {
 int TGetHtml::Connect(int timeoutMs) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_port = htons(server_.port);
-    if (::inet_pton(AF_INET, server_.ip.c_str(), &address.sin_addr) != 1) {
+    address.sin_port = htons(m_server.port);
+    if (::inet_pton(AF_INET, m_server.ip.c_str(), &address.sin_addr) != 1) {
         return -1;
     }
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -148,15 +148,15 @@ int TGetHtml::Connect(int timeoutMs) {
         return -1;
     }
     {
-        std::lock_guard lock(socketMutex_);
-        if (closing_.load() || terminate_.load()) {
+        std::lock_guard lock(m_socketMutex);
+        if (m_closing.load() || m_terminate.load()) {
             ::close(fd);
-            if (terminate_.load()) {
+            if (m_terminate.load()) {
                 FetchStatus = FetchAborted;
             }
             return -1;
         }
-        socket_ = fd;
+        m_socket = fd;
     }
     int result = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     if (result != 0 && errno == EINPROGRESS) {
@@ -164,7 +164,7 @@ int TGetHtml::Connect(int timeoutMs) {
         using Clock = std::chrono::steady_clock;
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
         result = -1;
-        while (!closing_.load() && !terminate_.load()) {
+        while (!m_closing.load() && !m_terminate.load()) {
             auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0) {
@@ -187,7 +187,7 @@ int TGetHtml::Connect(int timeoutMs) {
     }
     if (result != 0) {
         ReleaseSocket(fd);
-        if (terminate_.load()) {
+        if (m_terminate.load()) {
             FetchStatus = FetchAborted;
         }
         return -1;
@@ -205,7 +205,7 @@ void TGetHtml::Receive(int fd) {
     SendAll(fd, " HTTP/1.0\n", 10);
     SendAll(fd, "\n", 1);
     SendMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  std::chrono::steady_clock::now() - started_)
+                                  std::chrono::steady_clock::now() - m_started)
                                   .count());
 
     std::size_t length = 0;
@@ -229,7 +229,7 @@ void TGetHtml::Receive(int fd) {
             std::memcpy(Reply + length, chunk, take);
             length += take;
             Reply[length] = '\0';
-            if (terminate_.load()) {
+            if (m_terminate.load()) {
                 ReleaseSocket(fd);
                 FetchStatus = FetchAborted;
                 return;
@@ -241,7 +241,7 @@ void TGetHtml::Receive(int fd) {
             }
             continue;
         }
-        if (terminate_.load()) {
+        if (m_terminate.load()) {
             // Woken by TerminateRequest: the socket was shut down under the receive.
             ReleaseSocket(fd);
             FetchStatus = FetchAborted;
@@ -265,7 +265,7 @@ void TGetHtml::Receive(int fd) {
 }
 
 void TGetHtml::ReleaseSocket(int fd) {
-    std::lock_guard lock(socketMutex_);
-    socket_ = -1;
+    std::lock_guard lock(m_socketMutex);
+    m_socket = -1;
     ::close(fd);
 }

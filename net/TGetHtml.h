@@ -39,8 +39,8 @@ public:
     // The same, and onFinished is called on the worker thread once the reply is complete
     // (after IsRunning turned false), for callers that wait without polling.
     void Start(std::function<void()> onFinished);
-    bool TerminationRequested() const { return terminate_.load(); }
-    bool IsRunning() const { return !finished_.load(); }
+    bool TerminationRequested() const { return m_terminate.load(); }
+    bool IsRunning() const { return !m_finished.load(); }
 
     // Receive and connect time-out of every fetch; tests shorten it.
     static void SetReceiveTimeoutMs(int ms);
@@ -70,15 +70,15 @@ private:
     int MsLeft() const;
     void ReleaseSocket(int fd);
 
-    SiteAddress server_;
-    std::chrono::steady_clock::time_point deadline_;
-    std::atomic<bool> terminate_{false};
-    std::atomic<bool> finished_{true};
+    SiteAddress m_server;
+    std::chrono::steady_clock::time_point m_deadline;
+    std::atomic<bool> m_terminate{false};
+    std::atomic<bool> m_finished{true};
     // Set by the destructor only, to cut short a fetch nobody will read any more.
-    std::atomic<bool> closing_{false};
-    std::mutex socketMutex_;
-    int socket_ = -1; // guarded by socketMutex_
-    std::thread worker_;
-    std::function<void()> onFinished_;
-    std::chrono::steady_clock::time_point started_;
+    std::atomic<bool> m_closing{false};
+    std::mutex m_socketMutex;
+    int m_socket = -1; // guarded by m_socketMutex
+    std::thread m_worker;
+    std::function<void()> m_onFinished;
+    std::chrono::steady_clock::time_point m_started;
 };
