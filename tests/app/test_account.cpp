@@ -6,8 +6,8 @@
 #include "MonthlyLogs.h"
 #include "ODListBox.h"
 #include "ProgramIds.h"
+#include "SiteWindowSuites.h"
 #include "TGetHtml.h"
-#include "test_account_fixture.h"
 
 #include <QFile>
 #include <QTimer>
@@ -17,12 +17,10 @@
 
 namespace {
 
-using namespace account_test;
-
-class AccountTest : public SiteWindowTest {
+class AccountTest : public AccountSiteTest {
 protected:
     void SetUp() override {
-        SiteWindowTest::SetUp();
+        AccountSiteTest::SetUp();
         CopyField(window->UserId, "sniper");
         CopyField(window->Password, "pw");
     }
@@ -31,7 +29,6 @@ protected:
         QFile log(QString::fromStdString(MonthlyLogPath("", "log", true)));
         return log.open(QIODevice::ReadOnly) ? int(log.readAll().count("Auction     : ")) : 0;
     }
-    UrlRecorder urls;
 };
 
 TEST_F(AccountTest, LookUpEmail) {
@@ -102,8 +99,8 @@ TEST_F(AccountTest, OpenItemPageUsesThePublicHostAndTheSelection) {
     SiteConfig config = CurrentSiteConfig();
     config.host = *ParseSiteAddress("127.0.0.9:8081");
     SetSiteConfig(config);
-    Watch("100000001", "first", 1000);
-    Watch("100000002", "second", 2000);
+    WatchUnread("100000001", "first", 1000);
+    WatchUnread("100000002", "second", 2000);
     window->RefreshList();
 
     window->List->SetSelectedIndex(-1);
@@ -175,8 +172,8 @@ TEST_F(AccountTest, ApplyAccount) {
         CopyField(window->Password, "pw");
         window->setWindowTitle("lotsentry - sniper");
         window->AuctionCount = 0;
-        Watch("100000001", "running", 1000);
-        Watch("100000002", "ended", -100);
+        WatchUnread("100000001", "running", 1000);
+        WatchUnread("100000002", "ended", -100);
         window->RefreshList();
         window->BidItemCount = 1;
         const int logged = EndedEntries();
@@ -228,8 +225,8 @@ TEST_F(AccountTest, AnotherUserIdAsksBeforeDroppingPreparedSnipes) {
         CopyField(window->UserId, "sniper");
         CopyField(window->Password, "pw");
         window->AuctionCount = 0;
-        Watch("100000001", "running", 1000);
-        Watch("100000002", "with snipe", 2000);
+        WatchUnread("100000001", "running", 1000);
+        WatchUnread("100000002", "with snipe", 2000);
         window->Auctions[1].SnipeScheduled = c.snipe ? 1 : 0;
         CopyField(window->Auctions[1].BidKey, c.snipe ? "key" : "");
         window->RefreshList();
@@ -251,7 +248,7 @@ TEST_F(AccountTest, AnotherUserIdAsksBeforeDroppingPreparedSnipes) {
 class QuitDuringRefreshTest : public AccountTest {
 protected:
     void StartStalledRefresh() {
-        Watch("200000011", "alice's clock", 5400);
+        WatchUnread("200000011", "alice's clock", 5400);
         window->RefreshList();
         window->List->SetSelectedIndex(0);
         // The page comes a byte at a time: the fetch notices the request at the next one.
@@ -292,7 +289,7 @@ TEST_F(QuitDuringRefreshTest, YesClosesTheWindowAndSavesTheSettings) {
     EXPECT_EQ(dialogs.shown, QStringList{"lotsentry|Quit lotsentry?"});
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_TRUE(QFile::exists(workDir.filePath("ls.cfg")));
+    EXPECT_TRUE(QFile::exists(QStringLiteral("ls.cfg")));
     EXPECT_EQ(secrets.saves, 0) << "the keyring is not touched at quit";
 }
 

@@ -1,7 +1,7 @@
 // The bid dialog seen from the main window: opening it (608) and the two commands it
 // posts back (901, 902), against the sandbox site.
 #include "ProgramIds.h"
-#include "test_snipe_fixture.h"
+#include "SiteWindowSuites.h"
 
 #include <functional>
 
@@ -26,18 +26,11 @@ protected:
                           Qt::LeftButton);
         QCoreApplication::sendPostedEvents(window.get());
     }
-
-    // An auction known by its number only, as the tracking passes add them.
-    void WatchUnread(const char* item) {
-        AuctionRecord& record = window->Auctions[window->AuctionCount++];
-        InitAuctionRecord(record);
-        CopyField(record.ItemNumber, item);
-        window->RefreshList();
-    }
 };
 
 TEST_F(BidCommands, AnAuctionWithoutAnEndIsUpdatedBeforeTheDialogOpens) {
-    WatchUnread(Box);
+    WatchUnread(Box); // known by its number only, as the tracking passes add them
+    window->RefreshList();
     ASSERT_NE(OpenOn(Box), nullptr);
     EXPECT_STRNE(ActiveBidDialog->Auction().EndsText, "");
     EXPECT_STREQ(ActiveBidDialog->Auction().Title, "Oak box");
@@ -46,6 +39,7 @@ TEST_F(BidCommands, AnAuctionWithoutAnEndIsUpdatedBeforeTheDialogOpens) {
 
     // No such item on the site: the update removes it, and no dialog opens.
     WatchUnread("100000099");
+    window->RefreshList();
     EXPECT_EQ(OpenOn("100000099"), nullptr);
     EXPECT_LT(window->FindAuction("100000099"), 0);
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Invalid Auction Number")});

@@ -2,8 +2,8 @@
 // that keep the previous state.
 #include "Clock.h"
 #include "ProgramIds.h"
+#include "SiteWindowSuites.h"
 #include "TimeFormats.h"
-#include "test_watchlist_fixture.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include "BidNotice.h"
 #include "DesktopNotifier.h"
 #include "ProgramIds.h"
+#include "SiteWindowSuites.h"
 #include "UrlRecorder.h"
 #include "test_mock_notifications.h"
-#include "test_snipe_fixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "Clock.h"
 #include "DoorbellSound.h"
 #include "ProgramIds.h"
-#include "test_watchlist_fixture.h"
+#include "SiteWindowSuites.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "HandOver.h"
 #include "ProgramIds.h"
 #include "SettingsFileFormat.h"
-#include "test_watchlist_fixture.h"
+#include "SiteWindowSuites.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -28,11 +28,6 @@ protected:
         QFile file(name);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    // Saves at clean-up and starts a new window on what was saved.
-    void Restart() {
-        window->CleanupWindow();
-        MakeWindow();
-    }
 };
 
 TEST_F(SettingsLoadSaveTest, WithoutAFileTheMissingFileValuesApply) {
@@ -54,7 +49,7 @@ TEST_F(SettingsLoadSaveTest, AFileOverridesTheStartValues) {
     WriteFile(QStringLiteral("ls.cfg"), "1 12 0 1 1 0 1 25 0 0\r\n2 bob\r\n5 123456789\t\r\n"
                                         "6 3 1750000000 0\r\n9 x\r\n5 123456788\tlost\r\n"
                                         "6 0 1750000000 0\r\n");
-    MakeWindow();
+    OpenWindow();
     EXPECT_EQ(window->VisibleRows, 12);
     EXPECT_FALSE(window->Settings.NotifyAlmostOver);
     EXPECT_FALSE(window->ClockSynced);
@@ -120,7 +115,7 @@ TEST_F(SettingsLoadSaveTest, AFullListWithSnipesSurvivesARestart) {
 TEST_F(SettingsLoadSaveTest, TheKeyringChangesWhenTheSettingsAreKeptAndNeverAtQuit) {
     secrets.stored = "old-secret";
     WriteFile(QStringLiteral("ls.cfg"), "1 12 0 1 1 0 1 25 0 0\r\n2 bob\r\n");
-    MakeWindow();
+    OpenWindow();
     ASSERT_STREQ(window->Password, "old-secret");
     const struct {
         const char* entered;
@@ -150,7 +145,7 @@ TEST_F(SettingsLoadSaveTest, AKeyringThatDoesNotAnswerHoldsNothingUp) {
     secrets.stored = "from-keyring";
     secrets.silent = true;
     WriteFile(QStringLiteral("ls.cfg"), "1 12 0 1 1 0 1 25 0 0\r\n2 bob\r\n");
-    MakeWindow();
+    OpenWindow();
     // Set-up has finished without the password; the answer fills it in when it comes.
     EXPECT_TRUE(window->SettingsLoaded());
     EXPECT_TRUE(window->PasswordReadPending());
@@ -159,7 +154,7 @@ TEST_F(SettingsLoadSaveTest, AKeyringThatDoesNotAnswerHoldsNothingUp) {
     EXPECT_STREQ(window->Password, "from-keyring");
 
     // A password the user keeps first wins over a late answer.
-    MakeWindow();
+    OpenWindow();
     CopyField(EnteredUserId, "bob");
     CopyField(EnteredPassword, "typed-first");
     window->DispatchCommand(Command::ApplyAccount);
@@ -169,7 +164,7 @@ TEST_F(SettingsLoadSaveTest, AKeyringThatDoesNotAnswerHoldsNothingUp) {
     // The settings window opened before the answer showed no password: kept as shown,
     // it neither erases nor replaces the one that has arrived since.
     secrets.stored = "from-keyring";
-    MakeWindow();
+    OpenWindow();
     window->DispatchCommand(Command::OpenSettings);
     secrets.AnswerLoads();
     CopyField(EnteredUserId, "bob");
@@ -195,7 +190,7 @@ TEST_F(SettingsLoadSaveTest, AnLsCfgThatIsNoRegularFileIsLeftAlone) {
         QDir().rmdir(QStringLiteral("ls.cfg"));
         ASSERT_TRUE(c.make()) << c.kind;
         dialogs.shown.clear();
-        MakeWindow();
+        OpenWindow();
         EXPECT_EQ(window->VisibleRows, 4) << c.kind;
         EXPECT_TRUE(window->Settings.NotifyAlmostOver) << c.kind;
         QCoreApplication::sendPostedEvents();
@@ -214,7 +209,7 @@ TEST_F(SettingsLoadSaveTest, AnLsCfgThatIsNoRegularFileIsLeftAlone) {
     window.reset();
     QFile::remove(QStringLiteral("ls.cfg"));
     QDir().rmdir(QStringLiteral("ls.cfg"));
-    MakeWindow();
+    OpenWindow();
 }
 
 TEST_F(SettingsLoadSaveTest, NothingIsWrittenBeforeTheSettingsAreLoaded) {
@@ -247,7 +242,7 @@ TEST_F(SettingsLoadSaveTest, TheLegacyPasswordLineIsReadAndNeverWritten) {
         shifted += static_cast<char>(static_cast<unsigned char>(c) + LegacyPasswordShift);
     }
     WriteFile(QStringLiteral("ls.cfg"), "1 12 1 1 1 0 1 25 0 0\r\n2 bob\r\n3 " + shifted + "\r\n");
-    MakeWindow();
+    OpenWindow();
     EXPECT_STREQ(window->Password, "hunter2");
     window->SaveSettings();
     const QByteArray text = ReadFile(QStringLiteral("ls.cfg"));
@@ -259,7 +254,7 @@ TEST_F(SettingsLoadSaveTest, TheLegacyPasswordLineIsReadAndNeverWritten) {
 TEST_F(SettingsLoadSaveTest, AWriteThatFailsHalfWayKeepsTheOldFile) {
     const QByteArray old = "1 12 1 1 1 0 1 25 1 -120\r\n2 bob\r\n";
     WriteFile(QStringLiteral("ls.cfg"), old);
-    MakeWindow();
+    OpenWindow();
     window->AuctionCount = 0;
     for (int i = 0; i < 50; ++i) {
         InitAuctionRecord(window->Auctions[i]);
@@ -287,7 +282,7 @@ TEST_F(SettingsLoadSaveTest, ThePasswordReachesTheSecretServiceAndNoFile) {
     }
     SetSecretBackend(nullptr);
     WriteFile(QStringLiteral("ls.cfg"), "1 12 0 1 1 0 1 25 0 0\r\n");
-    MakeWindow();
+    OpenWindow();
     // Latin-1 text, as the settings window hands it over: the site's single-byte form.
     const std::string password = "p\xe4&1-" + std::to_string(::getpid());
     CopyField(EnteredUserId, "sniper");
@@ -302,7 +297,7 @@ TEST_F(SettingsLoadSaveTest, ThePasswordReachesTheSecretServiceAndNoFile) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
     EXPECT_EQ(std::string(window->Password), password) << "the same bytes after a restart";
-    for (const QString& root : {dir.path(), QDir::homePath()}) {
+    for (const QString& root : {QDir::currentPath(), QDir::homePath()}) {
         QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();

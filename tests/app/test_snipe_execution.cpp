@@ -2,7 +2,7 @@
 // clock tick once, received by the site, and written to the month's snipe log.
 #include "MonthlyLogs.h"
 #include "ProgramIds.h"
-#include "test_snipe_fixture.h"
+#include "SiteWindowSuites.h"
 
 #include <QTimer>
 #include <cstring>

@@ -2,8 +2,8 @@
 // item page decides what a lost or unreadable reply left open; Bid Now asks the same page.
 // Everything runs against the real sandbox site, which refuses a used key.
 #include "ProgramIds.h"
+#include "SiteWindowSuites.h"
 #include "TGetHtml.h"
-#include "test_snipe_fixture.h"
 
 #include <QLabel>
 
@@ -26,16 +26,6 @@ protected:
                           {"ends_in", 1800}});
         Watch(item.c_str());
         return item;
-    }
-
-    // Faults of the kind still waiting: how many requests have not come yet.
-    int FaultsLeft() const {
-        int left = 0;
-        const nlohmann::json pending = site->Admin("/admin/faults");
-        for (const auto& fault : pending["faults"]) {
-            left += fault["count"].get<int>();
-        }
-        return left;
     }
 
     std::string LastOutcome() const {
@@ -79,7 +69,7 @@ TEST_F(SnipeResendTest, ALostReplyIsSentAgainWithTheSameKeyAndTheSiteHoldsOneBid
         window->TimerTick(Timer::Clock);
         EXPECT_TRUE(window->SnipeInFlight(item.c_str())) << c.mode;
         SettleSnipes();
-        EXPECT_EQ(FaultsLeft(), c.faultsLeft) << c.mode << " x" << c.count;
+        EXPECT_EQ(PendingFaults(), c.faultsLeft) << c.mode << " x" << c.count;
         site->ClearFaults();
         EXPECT_EQ(BiddersOf(item.c_str()), std::vector<std::string>{User}) << c.mode;
         EXPECT_EQ(LastOutcome(), Success) << c.mode << " x" << c.count;
@@ -112,7 +102,7 @@ TEST_F(SnipeResendTest, TheItemPageDecidesAndIsReadAgainAfterTheEndWhenItCouldNo
     window->TimerTick(Timer::Clock);
     SetMsLeft(unread.c_str(), -1000);
     SettleSnipes();
-    EXPECT_EQ(FaultsLeft(), 0);
+    EXPECT_EQ(PendingFaults(), 0);
     EXPECT_EQ(LastOutcome(), Success);
     EXPECT_EQ(LogLines().size(), 8u);
 }

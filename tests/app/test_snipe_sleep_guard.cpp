@@ -1,9 +1,9 @@
 // The main window's sleep guard and resume re-sync, against python-dbusmock's logind on
 // a private bus and the sandbox site.
 #include "ProgramIds.h"
+#include "SiteWindowSuites.h"
 #include "SleepInhibitor.h"
 #include "test_mock_logind.h"
-#include "test_snipe_fixture.h"
 
 namespace {
 

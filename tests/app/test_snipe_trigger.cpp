@@ -4,7 +4,7 @@
 // auction this session has not read.
 #include "ProgramIds.h"
 #include "ScopedTimeZone.h"
-#include "test_snipe_fixture.h"
+#include "SiteWindowSuites.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

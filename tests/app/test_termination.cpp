@@ -4,9 +4,9 @@
 // and the snipe log hold what they must.
 #include "Dialogs.h"
 #include "ProgramIds.h"
+#include "SiteWindowSuites.h"
 #include "Termination.h"
 #include "TerminationSignals.h"
-#include "test_snipe_fixture.h"
 
 #include <QMenu>
 #include <QTimer>

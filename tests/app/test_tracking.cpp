@@ -2,8 +2,8 @@
 // joining the watch list, the merge rules, the limit of 100 and command 1130's messages.
 #include "ODListBox.h"
 #include "ProgramIds.h"
+#include "SiteWindowSuites.h"
 #include "TimeFormats.h"
-#include "test_account_fixture.h"
 
 #include <cstring>
 #include <set>
@@ -11,12 +11,10 @@
 
 namespace {
 
-using namespace account_test;
-
-class TrackingTest : public SiteWindowTest {
+class TrackingTest : public AccountSiteTest {
 protected:
     void SetUp() override {
-        SiteWindowTest::SetUp();
+        AccountSiteTest::SetUp();
         CopyField(window->UserId, "sniper");
         CopyField(window->Password, "pw");
     }
@@ -94,7 +92,7 @@ TEST_F(TrackingTest, ListingsJoinAsOwnAuctionsOrNoRequestWhenOff) {
 }
 
 TEST_F(TrackingTest, AWatchedItemOnlyTakesThePriceFromTheList) {
-    Watch("200000011", "my own note", 5400);
+    WatchUnread("200000011", "my own note", 5400);
     AuctionRecord& watched = window->Auctions[0];
     CopyField(watched.CurrentBid, "$1.00");
     CopyField(watched.Seller, "alice");
@@ -117,7 +115,7 @@ TEST_F(TrackingTest, AWatchedItemOnlyTakesThePriceFromTheList) {
 
 TEST_F(TrackingTest, MergeStopsAtOneHundredAuctions) {
     for (int i = 0; i < 98; ++i) {
-        Watch(std::to_string(300000000 + i).c_str(), "filler", 100000);
+        WatchUnread(std::to_string(300000000 + i), "filler", 100000);
     }
     CopyField(window->UserId, "busy");
     EXPECT_EQ(window->TrackListings(), 1);
@@ -163,7 +161,7 @@ TEST_F(TrackingTest, FailuresLeaveTheListsAloneAndCommandSaysWhy) {
         arm();
         CopyField(window->UserId, c.userId);
         window->AuctionCount = 0;
-        Watch("100000001", "kept", 1000);
+        WatchUnread("100000001", "kept", 1000);
         std::strcpy(window->BidItems[0], "100000001");
         window->BidItemCount = 1;
         dialogs.shown.clear();
@@ -181,7 +179,7 @@ TEST_F(TrackingTest, FailuresLeaveTheListsAloneAndCommandSaysWhy) {
 }
 
 TEST_F(TrackingTest, CheckNewAuctionsPullsInTheAccountAndReadsEveryItemPage) {
-    Watch("200000013", "unbid chair", 9000);
+    WatchUnread("200000013", "unbid chair", 9000);
     window->DispatchCommand(Command::CheckNewAuctions);
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('\n').toStdString();
     EXPECT_FALSE(window->Busy);

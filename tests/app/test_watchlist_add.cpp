@@ -1,7 +1,7 @@
 // Adding auctions by number and by paste, against lotsentry-site.
 #include "ProgramIds.h"
+#include "SiteWindowSuites.h"
 #include "TimeFormats.h"
-#include "test_watchlist_fixture.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -2,10 +2,10 @@
 #include "Clock.h"
 #include "MonthlyLogs.h"
 #include "ProgramIds.h"
+#include "SiteWindowSuites.h"
 #include "TODButton.h"
 #include "TViewEnded.h"
 #include "TimeFormats.h"
-#include "test_watchlist_fixture.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // program keeps running, says the right thing (or nothing, for the automatic passes),
 // works again once the site does, and loses no record, setting or log entry.
 #include "ProgramIds.h"
-#include "ReliabilityFixture.h"
+#include "SiteWindowFixture.h"
 
 #include <QTest>
 #include <algorithm>

@@ -1,8 +1,11 @@
 // The program killed at random moments, in the middle of writing ls.cfg among them, and
 // started again: ls.cfg is always whole and every scheduled snipe is still there.
 #include "ChildProcess.h"
-#include "ReliabilityFixture.h"
+#include "FileText.h"
+#include "SettingsFileFormat.h"
+#include "SiteProcess.h"
 
+#include <QTemporaryDir>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -10,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <random>
 #include <sys/prctl.h>

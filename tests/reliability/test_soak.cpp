@@ -4,11 +4,12 @@
 // timer is ticked by number at the moment its period says. Run under the ASan build,
 // LeakSanitizer checks for leaks at exit; the resident memory is printed as it goes.
 #include "ProgramIds.h"
-#include "ReliabilityFixture.h"
+#include "SiteWindowFixture.h"
 
 #include <QTest>
 #include <map>
 #include <random>
+#include <unistd.h>
 
 namespace reliability {
 namespace {
@@ -16,6 +17,15 @@ namespace {
 constexpr std::int64_t kSoakSeconds = 50 * 60;
 constexpr std::int64_t kStepSeconds = 5;
 constexpr int kSnipes = 20;
+
+// The resident set of this process in kB, from /proc/self/statm.
+long ResidentKb() {
+    std::ifstream in("/proc/self/statm");
+    long size = 0;
+    long resident = 0;
+    in >> size >> resident;
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
 
 class Soak : public SiteWindowTest {
 protected:

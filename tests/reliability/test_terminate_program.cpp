@@ -2,11 +2,15 @@
 // that trickles in a byte every few seconds, and with the start-up "Can't connect" box
 // up. It must end by itself, in time for its own exit deadline, with ls.cfg written.
 #include "ChildProcess.h"
-#include "ReliabilityFixture.h"
+#include "FileText.h"
+#include "SettingsFileFormat.h"
+#include "SiteProcess.h"
 
+#include <QTemporaryDir>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <thread>
 
 namespace reliability {
