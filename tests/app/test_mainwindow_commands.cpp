@@ -55,7 +55,8 @@ bool StatusBoxHasText(const QImage& shot) {
 }
 
 TEST_F(MainWindowTest, StatusTextSurvivesRepaintsAndClearingLeavesTheBoxEmpty) {
-    window->SetStatus(23, 100, false);
+    const int auctionsRead = 23; // a progress count, not a status id
+    window->SetStatus(auctionsRead, 100, false);
     EXPECT_STREQ(window->StatusText, "updating 23/100");
     window->repaint();
     EXPECT_TRUE(StatusBoxHasText(Shot()));

@@ -148,8 +148,8 @@ void SiteWindowTest::SetSecondsLeft(const std::string& item, std::time_t left) {
 }
 
 void SiteWindowTest::SetMsLeft(const std::string& item, std::int64_t left) {
-    SetFakeTimeMs(static_cast<std::int64_t>(Record(item).EndTime) * 1000 -
-                  window->ClockOffsetMs() - left);
+    SetFakeTimeMs(static_cast<std::int64_t>(Record(item).EndTime) * 1000 - window->ClockOffsetMs() -
+                  left);
     ASSERT_EQ(window->MsLeft(Record(item)), left);
 }
 
