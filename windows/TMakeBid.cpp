@@ -338,22 +338,32 @@ bool TMakeBid::RequestBidKey(const std::string& amount, const std::string& quant
     return true;
 }
 
-void TMakeBid::BidNow() {
+std::optional<TMakeBid::TypedBid> TMakeBid::TakeTypedBid(bool snipe) {
     if (m_waiting || m_closing) {
-        return;
+        return std::nullopt;
     }
     SetButtonsEnabled(false);
-    const std::optional<std::string> checked = CheckedAmount();
-    if (!checked) {
-        return;
+    std::optional<std::string> amount = CheckedAmount();
+    if (!amount) {
+        return std::nullopt;
     }
-    const std::string& amount = *checked;
-    const std::string quantity = ReadQuantity();
-    if (!AcceptBidFits("", amount, quantity)) {
-        Refuse(BidDialogTexts::RequestTooLongText(false));
-        return;
+    TypedBid bid{std::move(*amount), ReadQuantity()};
+    // A key only lengthens the request: when even none fits, no key is asked for.
+    if (!AcceptBidFits("", bid.amount, bid.quantity)) {
+        Refuse(BidDialogTexts::RequestTooLongText(snipe));
+        return std::nullopt;
     }
     NoteAuction();
+    return bid;
+}
+
+void TMakeBid::BidNow() {
+    const std::optional<TypedBid> bid = TakeTypedBid(false);
+    if (!bid) {
+        return;
+    }
+    const std::string& amount = bid->amount;
+    const std::string& quantity = bid->quantity;
 
     char key[100] = {};
     if (!RequestBidKey(amount, quantity, BidDialogTexts::SubmittingText(), false,
@@ -427,22 +437,12 @@ void TMakeBid::FinishBidNow(const QString& text, bool placed) {
 }
 
 void TMakeBid::ScheduleSnipe() {
-    if (m_waiting || m_closing) {
+    const std::optional<TypedBid> bid = TakeTypedBid(true);
+    if (!bid) {
         return;
     }
-    SetButtonsEnabled(false);
-    const std::optional<std::string> checked = CheckedAmount();
-    if (!checked) {
-        return;
-    }
-    const std::string& amount = *checked;
-    const std::string quantity = ReadQuantity();
-    // A key only lengthens the request: when even none fits, no key is asked for.
-    if (!AcceptBidFits("", amount, quantity)) {
-        Refuse(BidDialogTexts::RequestTooLongText(true));
-        return;
-    }
-    NoteAuction();
+    const std::string& amount = bid->amount;
+    const std::string& quantity = bid->quantity;
     CopyField(PendingSnipeAmount, amount);
     CopyField(PendingSnipeQuantity, quantity);
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class QLabel;
 class QLineEdit;
@@ -72,6 +73,14 @@ private:
     bool AcceptBidFits(std::string_view key, const std::string& amount,
                        const std::string& quantity) const;
     void NoteAuction() const;
+    struct TypedBid {
+        std::string amount;
+        std::string quantity;
+    };
+    // The first step of both buttons: the buttons off, the typed amount and quantity
+    // checked and a request without a key sure to fit. nullopt once the user has been told
+    // why not (or while a request already runs).
+    std::optional<TypedBid> TakeTypedBid(bool snipe);
     // One request to the primary server, waited for while messages are handled.
     // nullopt when the dialog was closed or deleted meanwhile: touch nothing then.
     std::optional<int> Fetch(const std::string& path, std::string& reply);
