@@ -8,7 +8,6 @@
 #include "Termination.h"
 
 #include <QCloseEvent>
-#include <QTimer>
 
 namespace {
 
@@ -36,7 +35,6 @@ constexpr ButtonPlace kButtons[] = {
 
 constexpr int kWidth = 500;
 constexpr int kStartHeight = 200;
-constexpr int kMinimumHeight = 69;
 
 } // namespace
 
@@ -99,10 +97,7 @@ void AuctionStats::CleanupWindow() {
         return;
     }
     m_cleanedUp = true;
-    for (auto& [number, timer] : m_timers) {
-        (void)number;
-        timer->stop();
-    }
+    m_timers.KillAll();
     SaveSettings();
     WriteEndedLog();
     EndedCount = 0;

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "AuctionRecord.h"
-#include "NotificationRules.h"
+#include "NotificationMemory.h"
 #include "ProgramIds.h"
 #include "ProgramSettings.h"
 #include "SchemeColors.h"
+#include "TimerBank.h"
+#include "WakeGuard.h"
+#include "WindowDrag.h"
 
 #include <QColor>
-#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -22,7 +24,6 @@
 class DesktopNotifier;
 class ODListBox;
 class QDBusConnection;
-class ResumeWatch;
 class SleepInhibitor;
 class QPalette;
 class QTimer;
@@ -31,8 +32,10 @@ class TODButton;
 
 // The main window: a frameless 500-pixel-wide window that owns the watch list and all
 // shared state. Its operations are spread over one source file per concern; this class
-// only gathers them. The data members are public because those files, the secondary
-// windows' hand-over and the tests all read them.
+// only gathers them, and state that one concern alone uses is held by a small class of
+// that concern (TimerBank, WindowDrag, WakeGuard, NotificationMemory). The data members
+// are public because those files, the secondary windows' hand-over and the tests all
+// read them.
 class AuctionStats final : public QWidget {
     Q_OBJECT
 public:
@@ -69,7 +72,7 @@ public:
     ODListBox* List = nullptr;
     TODButton* Button(int id) const; // nullptr for an id that is not a button
 
-    // ---- start-up and main window (AuctionStats.cpp, StatusLine.cpp, WindowGeometry.cpp) ----
+    // ---- the window: set-up and clean-up (AuctionStats.cpp) ----
     // Run once after construction, before the window is shown.
     void SetupWindow();
     // Run once while the window closes for good.
@@ -77,111 +80,25 @@ public:
     // Closes the window without asking, once control is back in the event loop (for
     // operations that have asked "Quit lotsentry?" themselves).
     void PostCloseMessage();
-    void SetStatus(int code, int total, bool listsFlag);
-    void ShowActivity(bool on);
-    bool ActivityShown() const { return m_activityOn; }
+    // "lotsentry", or "lotsentry - " and the user ID when it is longer than one character.
+    static QString CaptionFor(const char* userId);
+
+    // ---- the window: size and place (WindowGeometry.cpp) ----
     void CollapseWindow();
     void ExpandWindow();
     // Places the list at (5, 51), 490 wide and windowHeight - 56 high (0 when negative).
     void LayoutList(int windowHeight);
-    // "lotsentry", or "lotsentry - " and the user ID when it is longer than one character.
-    static QString CaptionFor(const char* userId);
-    // The status line's text for a code; the cleared line is 35 blanks.
-    static QString StatusTextFor(int code, int total, bool listsFlag);
+    void MinimiseWindow();
 
-    // ---- command table (CommandTable.cpp) ----
+    // ---- the window: command table (CommandTable.cpp) ----
     // Routes a command id to its operation; notification 2 of control 200 is the list's
     // double-click. False when the table has no entry.
     bool DispatchCommand(int id, int notification = 0);
-
-    // ---- colour schemes and painting (ColorSchemes.cpp, MainWindowPaint.cpp) ----
-    void NextColorScheme();
-    // Scheme 1 to 6; scheme 3 takes its system colours from the palette given.
-    static SchemeColors SchemeFor(int index, const QPalette& system);
-
-    // ---- timers (Timers.cpp) and scheduler (Scheduler.cpp) ----
-    // One timer per number; a running timer started again restarts with the new period.
-    void StartTimer(int number, int milliseconds);
-    void KillTimer(int number);
-    bool TimerRunning(int number) const;
-    int TimerInterval(int number) const; // -1 when not running
-    // The one timer handler; tests call it directly instead of waiting.
-    void TimerTick(int number);
-    // Timer::Clock (ClockTick.cpp): the site's time of day, or "no sync".
-    void DrawClock();
-    QString ClockText() const { return m_clockText; }
-    QColor ClockColor() const { return m_clockColor; }
-
-    // ---- watch list (WatchList.cpp, UpdatePasses.cpp) ----
-    // Command 1120: ask for a number and add that auction.
-    void AddAuctionCommand();
-    // Checks the number (typed when prompt is set, else the first 10 characters of text),
-    // fetches the item page and appends the auction; every refusal shows its message.
-    void AddAuction(const char* text, bool prompt);
-    void PasteAuction();
-    // Reads record's item page into record: 1 success, 2 no connection or no usable
-    // reply, 3 no such item, 4 time-out, 6 unreadable page, 7 aborted for a quit request.
-    // Callers pass a copy and write it back only on 1.
-    int FetchAuction(AuctionRecord& record);
-    void UpdateSelectedAuction();
-    // The full pass (command 1130, start-up, tracking); report shows its failures.
-    void UpdateAllAuctions(bool report);
-    // The quiet pass of the update timer.
-    void UpdateDueAuctions();
-    // Removes Auctions[index] (written to the completed-auction log when it has ended);
-    // the list control is left to the caller.
-    void RemoveAuction(int index);
-    void DeleteSelectedAuction();
-    void DeleteAllAuctions();
-    // Stable: auctions with equal end times keep their order.
-    void SortByEndTime();
-    void RefreshList();
-    void RefreshRow(int index);
-    // The watched auction with this item number, or -1.
-    int FindAuction(const char* itemNumber) const;
-    // The list row of a record: number, price, time left, title, then the four codes.
-    static std::string BuildRowText(const AuctionRecord& record, std::time_t clockOffset);
-
-    // ---- clock synchronisation (ClockSync.cpp) ----
-    // TimeShow on the secondary server; on any failure flag and offset keep their values.
-    void SyncClock();
-
-    // ---- settings file (SettingsFile.cpp) ----
-    // ls.cfg in the working directory; the password lives in the Secret Service.
-    void LoadSettings();
-    void SaveSettings();
-    // What SaveSettings stores as VisibleRows: 0 rolled up, else the list rows that fit.
-    int CurrentVisibleRows() const;
-    // A password came from the store or an old file at load: clearing it must also
-    // clear the stored copy, or it would come back at the next start.
-    bool PasswordWasStored = false;
-    // After Password has changed from previous: stores it in the keyring (or erases the
-    // stored one when it was cleared), without waiting for the answer.
-    void KeepPassword(const char* previous);
-    // LoadSettings has run (SaveSettings writes nothing before).
-    bool SettingsLoaded() const { return m_settingsLoaded; }
-    // The keyring has not answered the read at start yet.
-    bool PasswordReadPending() const { return m_passwordReadPending; }
-
-    // ---- completed-auction log (EndedLog.cpp) ----
-    // Appends the entry of a removed, ended auction to this month's log at once, after
-    // any that still wait because the file refused them.
-    void LogEndedAuction(const AuctionRecord& record);
-    // Appends the waiting copies to this month's log and clears them once written; a
-    // file that cannot be written keeps them waiting for the next removal or the exit.
-    void WriteEndedLog();
-
-    // ---- scheduler timers 4, 1, 2 (Scheduler.cpp) ----
-    void StartupCheck();  // timer 4
-    void UpdateTimer();   // timer 1
-    void TrackingTimer(); // timer 2
 
     // ---- commands: quit and About (QuitAndAbout.cpp) ----
     void ConfirmQuit();
     void ShowAboutBox();
     void RequestStop();
-    // ---- commands: the window (WindowGeometry.cpp) ----
-    void MinimiseWindow();
     // ---- commands: mail and browser (MailAndBrowser.cpp) ----
     // 1 with the member's address in address (EmailAddressSize bytes), or -1.
     int LookUpEmail(const char* member, char* address);
@@ -195,23 +112,13 @@ public:
     // password in the keyring.
     void ApplyAccount();
     bool HasPreparedSnipes() const;
-    // ---- watch list (WatchList.cpp) ----
-    void ClearWatchList();
-
-    // ---- tracking the user's own account (Tracking.cpp) ----
-    // Result codes: 1 done (or nothing to do), -1 no user ID or no usable page,
-    // -2 user ID too long or rejected by the site.
-    int TrackBids();
-    int TrackListings();
-    void CheckNewAuctions(); // 1130
-
     // ---- commands: the secondary windows (SecondaryWindows.cpp) ----
     void ShowDetails();       // 18
     void OpenSettings();      // 1100
     void OpenAuctionViewer(); // 610
     void OpenSnipeViewer();   // 611
 
-    // ---- bidding and sniping (BidCommands.cpp, Snipes.cpp, SleepGuard.cpp) ----
+    // ---- snipes: the bid dialog's hand-over (BidCommands.cpp) ----
     // Command 608: the bid dialog on the selected auction, one dialog at a time; an
     // auction whose end is not known yet is updated first.
     void OpenBidDialog();
@@ -221,6 +128,8 @@ public:
     void StoreSnipe();
     // Command 902: the auction with BidItemNumber joins the items bid on.
     void NoteBidPlaced();
+
+    // ---- snipes: sending and settling (Snipes.cpp) ----
     // Command 609: CancelSnipe on the selected auction.
     void CancelSelectedSnipe();
     void CancelSnipe(int index);
@@ -229,12 +138,23 @@ public:
     // reply and the item-page check come later from the event loop, and SnipeSettled
     // writes the outcome. Nothing happens while the auction's AcceptBid is in flight.
     void ExecuteSnipe(int index);
-    // Timer 5's fallback trigger: fires the first due snipe in list order (more than 0 and
-    // at most SnipeFireMsLeft() ms left) when the clock is synchronised. True when one fired.
-    bool FireDueSnipe();
     // The one place a sent snipe's outcome arrives (ParseAcceptBidReply's codes, settled by
     // the item page where the reply did not tell): items bid on, row mark, snipe log.
     void SnipeSettled(const AuctionRecord& snipe, int outcome, const std::string& logPath);
+    // Whether an AcceptBid (or the check of its outcome) is still under way.
+    bool SnipeInFlight(const char* itemNumber) const;
+    int SnipesInFlight() const { return static_cast<int>(m_snipesInFlight.size()); }
+    // The program ends with snipes on their way: each is logged with what is known, the
+    // unknown reason unless its reply already told.
+    void SettleSnipesInFlight();
+    void RecomputeSnipePending();
+    // Appends to BidItems; false when it already holds 101 entries.
+    bool AddBidItem(const char* itemNumber);
+
+    // ---- snipes: when a snipe fires (SnipeTrigger.cpp) ----
+    // Timer 5's fallback trigger: fires the first due snipe in list order (more than 0 and
+    // at most SnipeFireMsLeft() ms left) when the clock is synchronised. True when one fired.
+    bool FireDueSnipe();
     // Site clock milliseconds left before the record's end (the clock's fraction included).
     std::int64_t MsLeft(const AuctionRecord& record) const;
     // The time left at which a snipe is sent: the snipe offset, a little inside it, plus
@@ -248,22 +168,12 @@ public:
     int ArmedSnipeIntervalMs(const char* itemNumber) const;
     // The precise trigger of an auction went off.
     void SnipeTimerFired(const std::string& itemNumber);
-    // Whether an AcceptBid (or the check of its outcome) is still under way.
-    bool SnipeInFlight(const char* itemNumber) const;
-    int SnipesInFlight() const { return static_cast<int>(m_snipesInFlight.size()); }
-    // The program ends with snipes on their way: each is logged with what is known, the
-    // unknown reason unless its reply already told.
-    void SettleSnipesInFlight();
     // The site clock's offset in milliseconds: ClockOffset and the fraction the last sync
     // found (kept in memory only; a ClockOffset set elsewhere drops the fraction).
     std::int64_t ClockOffsetMs() const;
     void SetClockOffsetMs(std::int64_t offsetMs);
-    void RecomputeSnipePending();
-    // Appends to BidItems; false when it already holds 101 entries.
-    bool AddBidItem(const char* itemNumber);
-    // Timer::Clock (ClockTick.cpp): the sleep guard, the resume watch, the snipe trigger
-    // and, when no snipe fired, the clock.
-    void ClockTick();
+
+    // ---- snipes: the sleep guard (SleepGuard.cpp, its state in WakeGuard) ----
     // The resume watch's tick, and the syncs still owed after a resume.
     void WatchForResume();
     // The sleep inhibitor lock while a snipe is due (or firing), released when none is.
@@ -271,9 +181,9 @@ public:
     // The bus for the sleep lock and the resume signal (the system bus unless a test
     // gives another); call before the first clock tick.
     void UseSleepBus(const QDBusConnection& bus);
-    SleepInhibitor* SleepGuard() const { return m_sleepGuard; }
+    SleepInhibitor* SleepGuard() const;
 
-    // ---- desktop notifications (Notifications.cpp) ----
+    // ---- snipes: desktop notifications (Notifications.cpp) ----
     // The bus for the notifications (the session bus unless a test gives another) and the
     // time a call may wait for the service; call before the first notification.
     void UseNotificationBus(const QDBusConnection& bus, int callTimeoutMs = 25000);
@@ -306,6 +216,112 @@ public:
     // Started or woken now: a snipe whose auction ended before this was missed, not late.
     void NoteAwake();
 
+    // ---- watch list: adding and removing (WatchList.cpp) ----
+    // Command 1120: ask for a number and add that auction.
+    void AddAuctionCommand();
+    // Checks the number (typed when prompt is set, else the first 10 characters of text),
+    // fetches the item page and appends the auction; every refusal shows its message.
+    void AddAuction(const char* text, bool prompt);
+    void PasteAuction();
+    // Removes Auctions[index] (written to the completed-auction log when it has ended);
+    // the list control is left to the caller.
+    void RemoveAuction(int index);
+    void DeleteSelectedAuction();
+    void DeleteAllAuctions();
+    void ClearWatchList();
+    // Stable: auctions with equal end times keep their order.
+    void SortByEndTime();
+    // The watched auction with this item number, or -1.
+    int FindAuction(const char* itemNumber) const;
+
+    // ---- watch list: reading (WatchListRead.cpp) ----
+    // Reads record's item page into record: 1 success, 2 no connection or no usable
+    // reply, 3 no such item, 4 time-out, 6 unreadable page, 7 aborted for a quit request.
+    // Callers pass a copy and write it back only on 1.
+    int FetchAuction(AuctionRecord& record);
+    void UpdateSelectedAuction();
+
+    // ---- watch list: the rows (WatchListRows.cpp) ----
+    void RefreshList();
+    void RefreshRow(int index);
+    // The list row of a record: number, price, time left, title, then the four codes.
+    static std::string BuildRowText(const AuctionRecord& record, std::time_t clockOffset);
+
+    // ---- watch list: the update passes (UpdatePasses.cpp) ----
+    // The full pass (command 1130, start-up, tracking); report shows its failures.
+    void UpdateAllAuctions(bool report);
+    // The quiet pass of the update timer.
+    void UpdateDueAuctions();
+
+    // ---- watch list: tracking the user's own account (Tracking.cpp) ----
+    // Result codes: 1 done (or nothing to do), -1 no user ID or no usable page,
+    // -2 user ID too long or rejected by the site.
+    int TrackBids();
+    int TrackListings();
+    void CheckNewAuctions(); // 1130
+
+    // ---- clock: the timers and their handler (Scheduler.cpp, the timers in TimerBank) ----
+    // One timer per number; a running timer started again restarts with the new period.
+    void StartTimer(int number, int milliseconds);
+    void KillTimer(int number);
+    bool TimerRunning(int number) const;
+    int TimerInterval(int number) const; // -1 when not running
+    // The one timer handler; tests call it directly instead of waiting.
+    void TimerTick(int number);
+    void StartupCheck();  // timer 4
+    void UpdateTimer();   // timer 1
+    void TrackingTimer(); // timer 2
+
+    // ---- clock: the clock tick and display (ClockTick.cpp) ----
+    // Timer::Clock: the sleep guard, the resume watch, the snipe trigger and, when no
+    // snipe fired, the clock.
+    void ClockTick();
+    // The site's time of day, or "no sync".
+    void DrawClock();
+    QString ClockText() const { return m_clockText; }
+    QColor ClockColor() const { return m_clockColor; }
+
+    // ---- clock: synchronisation with the site (ClockSync.cpp) ----
+    // TimeShow on the secondary server; on any failure flag and offset keep their values.
+    void SyncClock();
+
+    // ---- persistence: the settings file (SettingsFile.cpp) ----
+    // ls.cfg in the working directory; the password lives in the Secret Service.
+    void LoadSettings();
+    void SaveSettings();
+    // What SaveSettings stores as VisibleRows: 0 rolled up, else the list rows that fit.
+    int CurrentVisibleRows() const;
+    // A password came from the store or an old file at load: clearing it must also
+    // clear the stored copy, or it would come back at the next start.
+    bool PasswordWasStored = false;
+    // After Password has changed from previous: stores it in the keyring (or erases the
+    // stored one when it was cleared), without waiting for the answer.
+    void KeepPassword(const char* previous);
+    // LoadSettings has run (SaveSettings writes nothing before).
+    bool SettingsLoaded() const { return m_settingsLoaded; }
+    // The keyring has not answered the read at start yet.
+    bool PasswordReadPending() const { return m_passwordReadPending; }
+
+    // ---- persistence: the completed-auction log (EndedLog.cpp) ----
+    // Appends the entry of a removed, ended auction to this month's log at once, after
+    // any that still wait because the file refused them.
+    void LogEndedAuction(const AuctionRecord& record);
+    // Appends the waiting copies to this month's log and clears them once written; a
+    // file that cannot be written keeps them waiting for the next removal or the exit.
+    void WriteEndedLog();
+
+    // ---- painting: the status line (StatusLine.cpp) ----
+    void SetStatus(int code, int total, bool listsFlag);
+    void ShowActivity(bool on);
+    bool ActivityShown() const { return m_activityOn; }
+    // The status line's text for a code; the cleared line is 35 blanks.
+    static QString StatusTextFor(int code, int total, bool listsFlag);
+
+    // ---- painting: colour schemes (ColorSchemes.cpp) ----
+    void NextColorScheme();
+    // Scheme 1 to 6; scheme 3 takes its system colours from the palette given.
+    static SchemeColors SchemeFor(int index, const QPalette& system);
+
 signals:
     // The window has closed for good; the application ends its loop.
     void Closed();
@@ -323,76 +339,27 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // ---- watch list helpers (WatchList.cpp, UpdatePasses.cpp) ----
-    // FetchAuction's reading, without the notifications' bookkeeping.
-    int ReadItemPage(AuctionRecord& record);
-    // The item-page rules for UserStatus, against UserId and BidItems.
-    void ApplyUserStatus(AuctionRecord& record) const;
-    // Writes a successful read (taken from before) back into the watched auction with
-    // its item number; keeps what changed during the wait (snipe, bid). Its index, or -1.
-    int StoreFetchedRecord(const AuctionRecord& before, const AuctionRecord& fetched);
-    // Whether number occurs inside a watched item number.
-    bool FindAuctionContaining(const char* number) const;
-    // Read before, ended more than an hour ago, and the user wants such auctions gone.
-    bool IsFinished(const AuctionRecord& record) const;
-    void ShowStopButton(bool shown);
-    // Timer 1's postponement: a scheduled snipe within a minute of its end (and not
-    // long past it).
-    bool SnipeDueSoon() const;
-    // The first watched auction (in list order) that this pass has not read yet, or -1.
-    int NextUnread(const std::set<std::string>& visited) const;
-
+    // ---- the window ----
+    // Rolled down, and the lowest a drag may make the window.
+    static constexpr int kMinimumHeight = 69;
     void CreateControls();
-    void ApplySchemeToControls();
-    // The status-box interior, where the status text, clock and light are drawn.
-    void RepaintStatusBox();
-    void PaintFrame(class QPainter& painter, int height) const;
-    void PaintStatusBox(class QPainter& painter) const;
-    void PaintTitles(class QPainter& painter) const;
-    void PaintBottom(class QPainter& painter, int height) const;
-
     std::map<int, TODButton*> m_buttons;
-    std::map<int, QTimer*> m_timers;
-    bool m_activityOn = false;
-    QString m_clockText;
-    QColor m_clockColor;
     bool m_quitConfirmed = false;
     bool m_inCloseEvent = false;
     bool m_cleanedUp = false;
-    bool m_settingsLoaded = false;
-    // False when ls.cfg exists but is no regular file or cannot be read: left alone.
-    bool m_settingsFileUsable = true;
-    bool m_passwordReadPending = false;
-    // What the settings window was opened with, while the keyring read was pending.
-    std::optional<std::string> m_passwordOffered;
-    // Manual move and resize where the window system does not do them.
-    enum class Drag { None, Move, Resize };
-    Drag m_drag = Drag::None;
-    QPoint m_dragStart;
-    QPoint m_dragWindowStart;
-    int m_dragHeightStart = 0;
-    // Sniping: the sleep guard, the resume watch and the snipes whose AcceptBid waits.
-    SleepInhibitor* m_sleepGuard = nullptr;
-    ResumeWatch* m_resumeWatch = nullptr;
-    QStringList m_firingSnipes;
-    int m_resyncsWanted = 0;
-    int m_ticksToResync = 0;
-    void CreateSleepGuard(const QDBusConnection& bus);
-    // Desktop notifications: the notifier, the notices given, failed reads in a row,
-    // when each stored bid key was obtained and what this run bid on or sniped.
-    void Announce(const AuctionRecord& auction, bool almostOverSlot, const std::string& summary,
-                  const std::string& body, bool urgent = false);
-    DesktopNotifier* m_notifier = nullptr;
-    NoticeLedger m_notices;
-    std::map<std::string, int> m_failedReads;
-    std::map<std::string, std::time_t> m_keyObtained;
-    std::set<std::string> m_programBids;
-    std::time_t m_startedAt = -1;
-    std::time_t m_awakeSince = -1;
-    void ResyncAfterResume();
-    // Snipes on their way (Snipes.cpp) and their precise triggers (SnipeTrigger.cpp).
+    WindowDrag m_drag{kMinimumHeight};
+
+    // ---- snipes ----
+    // On their way (Snipes.cpp): the snipes whose AcceptBid waits.
     struct SnipeInFlightState;
     std::map<std::string, std::shared_ptr<SnipeInFlightState>> m_snipesInFlight;
+    QStringList m_firingSnipes;
+    void SendSnipe(const std::string& itemNumber);
+    void SnipeReplied(const std::string& itemNumber, TGetHtml& fetch);
+    void CheckSnipeOutcome(const std::string& itemNumber);
+    void SnipeOutcomeChecked(const std::string& itemNumber, int verdict);
+    void SettleSnipe(const std::string& itemNumber, int outcome);
+    // Their precise triggers (SnipeTrigger.cpp), and the clock's fraction they aim by.
     struct ArmedTrigger {
         QTimer* timer = nullptr;
         std::int64_t fireAtMonotonicMs = 0;
@@ -402,16 +369,64 @@ private:
     std::int64_t m_clockFractionMs = 0;
     std::time_t m_fractionBelongsTo = 0;
     int m_sendLeadMs = 20;
+    void DisarmSnipeTrigger(const std::string& itemNumber);
     // Item pages read in this session, and the reads started before a snipe falls due.
     std::set<std::string> m_readThisSession;
     std::map<std::string, std::shared_ptr<class AsyncFetch>> m_prereads;
     std::map<std::string, std::int64_t> m_prereadTried;
-    void SendSnipe(const std::string& itemNumber);
-    void SnipeReplied(const std::string& itemNumber, TGetHtml& fetch);
-    void CheckSnipeOutcome(const std::string& itemNumber);
-    void SnipeOutcomeChecked(const std::string& itemNumber, int verdict);
-    void SettleSnipe(const std::string& itemNumber, int outcome);
-    void DisarmSnipeTrigger(const std::string& itemNumber);
     void PrereadBeforeSnipes();
     void StorePreread(const std::string& itemNumber, const AuctionRecord& before, TGetHtml& fetch);
+    // The sleep lock, the resume watch and the syncs owed after a resume (SleepGuard.cpp).
+    WakeGuard m_wakeGuard{this, [this] { NoteAwake(); }};
+    // Desktop notifications (Notifications.cpp): the notifier and what it remembers.
+    void Announce(const AuctionRecord& auction, bool almostOverSlot, const std::string& summary,
+                  const std::string& body, bool urgent = false);
+    DesktopNotifier* m_notifier = nullptr;
+    NotificationMemory m_notificationMemory;
+
+    // ---- watch list ----
+    // Reading (WatchListRead.cpp): FetchAuction's reading, without the notifications'
+    // bookkeeping.
+    int ReadItemPage(AuctionRecord& record);
+    // The item-page rules for UserStatus, against UserId and BidItems.
+    void ApplyUserStatus(AuctionRecord& record) const;
+    // Writes a successful read (taken from before) back into the watched auction with
+    // its item number; keeps what changed during the wait (snipe, bid). Its index, or -1.
+    int StoreFetchedRecord(const AuctionRecord& before, const AuctionRecord& fetched);
+    // Adding (WatchList.cpp): whether number occurs inside a watched item number.
+    bool FindAuctionContaining(const char* number) const;
+    // The rows (WatchListRows.cpp): whether a watched auction ends within half an hour.
+    bool AnyAuctionEndsSoon() const;
+    // The update passes (UpdatePasses.cpp): read before, ended more than an hour ago, and
+    // the user wants such auctions gone.
+    bool IsFinished(const AuctionRecord& record) const;
+    void ShowStopButton(bool shown);
+    // The first watched auction (in list order) that this pass has not read yet, or -1.
+    int NextUnread(const std::set<std::string>& visited) const;
+
+    // ---- clock ----
+    // Timer 1's postponement: a scheduled snipe within a minute of its end (and not
+    // long past it).
+    bool SnipeDueSoon() const;
+    TimerBank m_timers{this, [this](int number) { TimerTick(number); }};
+    QString m_clockText;
+    QColor m_clockColor;
+
+    // ---- persistence ----
+    bool m_settingsLoaded = false;
+    // False when ls.cfg exists but is no regular file or cannot be read: left alone.
+    bool m_settingsFileUsable = true;
+    bool m_passwordReadPending = false;
+    // What the settings window was opened with, while the keyring read was pending.
+    std::optional<std::string> m_passwordOffered;
+
+    // ---- painting ----
+    void ApplySchemeToControls();
+    // The status-box interior, where the status text, clock and light are drawn.
+    void RepaintStatusBox();
+    void PaintFrame(class QPainter& painter, int height) const;
+    void PaintStatusBox(class QPainter& painter) const;
+    void PaintTitles(class QPainter& painter) const;
+    void PaintBottom(class QPainter& painter, int height) const;
+    bool m_activityOn = false;
 };

@@ -58,13 +58,13 @@ void AuctionStats::Announce(const AuctionRecord& auction, bool almostOverSlot,
 }
 
 void AuctionStats::NotifySnipeSent(const AuctionRecord& snipe, int outcome) {
-    m_programBids.insert(snipe.ItemNumber);
+    m_notificationMemory.programBids.insert(snipe.ItemNumber);
     Announce(snipe, false, NotificationTexts::SnipeSentSummary(snipe),
              NotificationTexts::OutcomeBody(outcome, snipe.SnipeMaxBid));
 }
 
 void AuctionStats::NotifySnipeReplyLost(const AuctionRecord& snipe) {
-    m_programBids.insert(snipe.ItemNumber);
+    m_notificationMemory.programBids.insert(snipe.ItemNumber);
     Announce(snipe, false, NotificationTexts::SnipeSentSummary(snipe),
              NotificationTexts::ReplyLostBody(snipe.SnipeMaxBid));
 }
@@ -72,7 +72,7 @@ void AuctionStats::NotifySnipeReplyLost(const AuctionRecord& snipe) {
 void AuctionStats::NotifyBidOutcome(const QString& itemNumber, const QString& title,
                                     const QString& amount, int outcome) {
     const AuctionRecord auction = AuctionNamed(*this, itemNumber, title);
-    m_programBids.insert(auction.ItemNumber);
+    m_notificationMemory.programBids.insert(auction.ItemNumber);
     Announce(auction, false, NotificationTexts::BidPlacedSummary(auction),
              NotificationTexts::OutcomeBody(outcome, amount.toLatin1().toStdString()));
 }
@@ -80,24 +80,24 @@ void AuctionStats::NotifyBidOutcome(const QString& itemNumber, const QString& ti
 void AuctionStats::NotifyBidReplyLost(const QString& itemNumber, const QString& title,
                                       const QString& amount) {
     const AuctionRecord auction = AuctionNamed(*this, itemNumber, title);
-    m_programBids.insert(auction.ItemNumber);
+    m_notificationMemory.programBids.insert(auction.ItemNumber);
     Announce(auction, false, NotificationTexts::BidPlacedSummary(auction),
              NotificationTexts::ReplyLostBody(amount.toLatin1().toStdString()));
 }
 
 void AuctionStats::NoteItemPageResult(const char* itemNumber, int result) {
     if (result == 1 || result == 3) {
-        m_failedReads.erase(itemNumber); // read, or gone from the site
-    } else if (result != 7) {            // a quit request is no failure of the page
-        ++m_failedReads[itemNumber];
+        m_notificationMemory.failedReads.erase(itemNumber); // read, or gone from the site
+    } else if (result != 7) { // a quit request is no failure of the page
+        ++m_notificationMemory.failedReads[itemNumber];
     }
 }
 
 void AuctionStats::NoteAuctionRead(const AuctionRecord& auction) {
     const AuctionEnd end = EndOf(auction, SecondsLeft(auction.EndTime, ClockOffset), UserId);
     if (end == AuctionEnd::Running ||
-        !TookPart(auction, m_programBids.count(auction.ItemNumber) != 0) ||
-        !m_notices.FirstTime(auction.ItemNumber, NoticeLedger::Kind::Over)) {
+        !TookPart(auction, m_notificationMemory.programBids.count(auction.ItemNumber) != 0) ||
+        !m_notificationMemory.notices.FirstTime(auction.ItemNumber, NoticeLedger::Kind::Over)) {
         return;
     }
     Announce(auction, false, NotificationTexts::OverSummary(end, auction),
@@ -105,12 +105,12 @@ void AuctionStats::NoteAuctionRead(const AuctionRecord& auction) {
 }
 
 void AuctionStats::NoteSnipeStored(const char* itemNumber) {
-    m_keyObtained[itemNumber] = CurrentTime();
+    m_notificationMemory.keyObtained[itemNumber] = CurrentTime();
 }
 
 void AuctionStats::NoteKeyObtained(const char* itemNumber, std::time_t obtained) {
     if (obtained > 0) {
-        m_keyObtained[itemNumber] = obtained;
+        m_notificationMemory.keyObtained[itemNumber] = obtained;
     }
 }
 
@@ -118,29 +118,29 @@ std::time_t AuctionStats::KeyObtained(const AuctionRecord& auction) const {
     if (auction.SnipeScheduled != 1) {
         return 0;
     }
-    const auto found = m_keyObtained.find(auction.ItemNumber);
-    return found == m_keyObtained.end() ? 0 : found->second;
+    const auto found = m_notificationMemory.keyObtained.find(auction.ItemNumber);
+    return found == m_notificationMemory.keyObtained.end() ? 0 : found->second;
 }
 
 void AuctionStats::NoteEndTold(const char* itemNumber, bool told) {
     if (told) {
-        m_notices.FirstTime(itemNumber, NoticeLedger::Kind::Over);
+        m_notificationMemory.notices.FirstTime(itemNumber, NoticeLedger::Kind::Over);
     }
 }
 
 bool AuctionStats::EndTold(const AuctionRecord& auction) const {
-    return m_notices.Given(auction.ItemNumber, NoticeLedger::Kind::Over);
+    return m_notificationMemory.notices.Given(auction.ItemNumber, NoticeLedger::Kind::Over);
 }
 
 void AuctionStats::NoteAwake() {
-    m_awakeSince = CurrentTime();
+    m_notificationMemory.awakeSince = CurrentTime();
 }
 
 void AuctionStats::WarnOfSnipeRisks() {
     const std::time_t now = CurrentTime();
-    if (m_startedAt < 0) {
-        m_startedAt = now; // the first tick after the start
-        m_awakeSince = now;
+    if (m_notificationMemory.startedAt < 0) {
+        m_notificationMemory.startedAt = now; // the first tick after the start
+        m_notificationMemory.awakeSince = now;
     }
     for (int i = 0; i < AuctionCount && i < 100; ++i) {
         const AuctionRecord& auction = Auctions[i];
@@ -149,19 +149,20 @@ void AuctionStats::WarnOfSnipeRisks() {
         }
         SnipeFacts facts;
         facts.secondsLeft = SecondsLeft(auction.EndTime, ClockOffset);
-        facts.secondsSinceStart = now - m_startedAt;
+        facts.secondsSinceStart = now - m_notificationMemory.startedAt;
         facts.passwordSet = Password[0] != '\0';
         facts.userIdSet = UserId[0] != '\0';
         facts.clockSynced = ClockSynced;
-        const auto failed = m_failedReads.find(auction.ItemNumber);
-        facts.failedReads = failed == m_failedReads.end() ? 0 : failed->second;
-        const auto obtained = m_keyObtained.find(auction.ItemNumber);
-        facts.keyAge = obtained == m_keyObtained.end() ? -1 : now - obtained->second;
-        facts.endedBeforeAwake = auction.EndTime <= m_awakeSince + ClockOffset;
+        const auto failed = m_notificationMemory.failedReads.find(auction.ItemNumber);
+        facts.failedReads = failed == m_notificationMemory.failedReads.end() ? 0 : failed->second;
+        const auto obtained = m_notificationMemory.keyObtained.find(auction.ItemNumber);
+        facts.keyAge =
+            obtained == m_notificationMemory.keyObtained.end() ? -1 : now - obtained->second;
+        facts.endedBeforeAwake = auction.EndTime <= m_notificationMemory.awakeSince + ClockOffset;
         const std::vector<SnipeRisk> risks = SnipeRisks(facts);
         bool fresh = false;
         for (const SnipeRisk risk : risks) {
-            fresh = m_notices.FirstTime(auction.ItemNumber, risk) || fresh;
+            fresh = m_notificationMemory.notices.FirstTime(auction.ItemNumber, risk) || fresh;
         }
         if (fresh) {
             Announce(auction, false, NotificationTexts::AtRiskSummary(auction),
@@ -175,7 +176,8 @@ void AuctionStats::NotifyAlmostOver() {
         const AuctionRecord& auction = Auctions[i];
         const std::time_t left = SecondsLeft(auction.EndTime, ClockOffset);
         if (auction.EndTime < 0 || left <= 0 || left >= 1800 ||
-            !m_notices.FirstTime(auction.ItemNumber, NoticeLedger::Kind::AlmostOver)) {
+            !m_notificationMemory.notices.FirstTime(auction.ItemNumber,
+                                                    NoticeLedger::Kind::AlmostOver)) {
             continue;
         }
         Announce(auction, true, NotificationTexts::AlmostOverSummary(auction),

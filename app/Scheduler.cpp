@@ -1,4 +1,4 @@
-// The one timer handler: what runs when.
+// The numbered timers and their one handler: what runs when.
 #include "AuctionStats.h"
 #include "BusyScope.h"
 #include "DoorbellSound.h"
@@ -6,6 +6,22 @@
 #include "TimeFormats.h"
 
 #include <QRect>
+
+void AuctionStats::StartTimer(int number, int milliseconds) {
+    m_timers.Start(number, milliseconds);
+}
+
+void AuctionStats::KillTimer(int number) {
+    m_timers.Kill(number);
+}
+
+bool AuctionStats::TimerRunning(int number) const {
+    return m_timers.Running(number);
+}
+
+int AuctionStats::TimerInterval(int number) const {
+    return m_timers.Interval(number);
+}
 
 void AuctionStats::TimerTick(int number) {
     switch (number) {

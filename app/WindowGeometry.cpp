@@ -1,17 +1,14 @@
-// Moving, sizing and rolling the window up and down.
+// Moving, sizing and rolling the window up and down; the hand-made drag is WindowDrag.
 #include "AuctionStats.h"
 #include "ODListBox.h"
 
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <QResizeEvent>
-#include <QWindow>
 #include <algorithm>
 
 namespace {
 constexpr int kCollapsedHeight = 42;
-constexpr int kMinimumHeight = 69;
-constexpr int kGripSize = 10;
 } // namespace
 
 void AuctionStats::LayoutList(int windowHeight) {
@@ -61,49 +58,19 @@ void AuctionStats::moveEvent(QMoveEvent* event) {
 }
 
 void AuctionStats::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
+    if (!m_drag.Press(*this, *event)) {
         QWidget::mousePressEvent(event);
-        return;
     }
-    event->accept();
-    const QPoint at = event->position().toPoint();
-    const bool corner =
-        at.y() > height() - kGripSize && at.y() < height() && at.x() > width() - kGripSize;
-    QWindow* handle = windowHandle();
-    // The bottom-right corner changes only the height; every other point moves the window.
-    if (corner) {
-        if (handle != nullptr && handle->startSystemResize(Qt::BottomEdge)) {
-            return;
-        }
-        m_drag = Drag::Resize;
-    } else {
-        if (handle != nullptr && handle->startSystemMove()) {
-            return;
-        }
-        m_drag = Drag::Move;
-    }
-    m_dragStart = event->globalPosition().toPoint();
-    m_dragWindowStart = pos();
-    m_dragHeightStart = height();
 }
 
 void AuctionStats::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint delta = event->globalPosition().toPoint() - m_dragStart;
-    switch (m_drag) {
-    case Drag::Move:
-        move(m_dragWindowStart + delta);
-        break;
-    case Drag::Resize:
-        resize(width(), std::max(kMinimumHeight, m_dragHeightStart + delta.y()));
-        break;
-    case Drag::None:
+    if (!m_drag.Move(*this, *event)) {
         QWidget::mouseMoveEvent(event);
-        break;
     }
 }
 
 void AuctionStats::mouseReleaseEvent(QMouseEvent* event) {
-    m_drag = Drag::None;
+    m_drag.Release();
     QWidget::mouseReleaseEvent(event);
 }
 

@@ -1,0 +1,148 @@
+// The watch list: reading an auction's item page into its record.
+#include "AuctionStats.h"
+#include "BusyScope.h"
+#include "Dialogs.h"
+#include "EventWait.h"
+#include "ItemPage.h"
+#include "ODListBox.h"
+#include "PageFetch.h"
+#include "ReplyChecks.h"
+#include "SiteRequests.h"
+#include "TimeFormats.h"
+
+#include <cstring>
+#include <optional>
+#include <vector>
+
+int AuctionStats::FetchAuction(AuctionRecord& record) {
+    const int result = ReadItemPage(record);
+    NoteItemPageResult(record.ItemNumber, result); // desktop notification: failed reads
+    return result;
+}
+
+int AuctionStats::ReadItemPage(AuctionRecord& record) {
+    CancelRequested = false;
+    WaitOptions options;
+    options.tickMs = 50;
+    options.activity = [this](bool on) { ShowActivity(on); };
+    options.abortFlag = &CancelRequested;
+    std::optional<FetchedPage> fetch =
+        FetchPage(ViewItemPath(record.ItemNumber), PrimaryServer, options);
+    const int status = fetch->Status();
+    const int bytes = fetch->Bytes();
+    if (status == FetchAborted) {
+        return 7;
+    }
+    if (status == FetchTimedOut) {
+        return 4;
+    }
+    if (status != FetchDone || bytes < 1000) {
+        return 2;
+    }
+    if (bytes < 5000) {
+        // Only the site's own short page says "no such item"; a 503 or any other
+        // status is a failed read that keeps the auction and its snipe.
+        const bool noSuchItem =
+            ReplyStatus(fetch->Reply()) == 200 && !CutShort(fetch->Reply(), bytes);
+        return noSuchItem ? 3 : 2;
+    }
+    std::vector<char> text(ReplySize);
+    StripTags(fetch->Reply(), text.data(), text.size());
+    fetch.reset();
+    if (!ParseItemPage(text.data(), record)) {
+        return 6;
+    }
+    ApplyUserStatus(record);
+    m_readThisSession.insert(record.ItemNumber);
+    return 1;
+}
+
+void AuctionStats::ApplyUserStatus(AuctionRecord& record) const {
+    if (record.UserStatus == '2' && std::strcmp(record.Seller, UserId) != 0) {
+        record.UserStatus = '3';
+    }
+    if (std::strcmp(record.Seller, UserId) == 0) {
+        record.UserStatus = '1';
+    } else if (std::strcmp(record.HighBidder, UserId) == 0) {
+        record.UserStatus = '2';
+    } else {
+        for (int i = 0; i < BidItemCount && i < 101; ++i) {
+            if (std::strcmp(record.ItemNumber, BidItems[i]) == 0) {
+                record.UserStatus = '3';
+                break;
+            }
+        }
+    }
+}
+
+int AuctionStats::StoreFetchedRecord(const AuctionRecord& before, const AuctionRecord& fetched) {
+    const int index = FindAuction(fetched.ItemNumber);
+    if (index < 0) {
+        return -1; // removed while its page was awaited
+    }
+    AuctionRecord& current = Auctions[index];
+    AuctionRecord merged = fetched;
+    // A snipe stored, fired or cancelled during the wait is newer than the copy.
+    CopyField(merged.SnipeMaxBid, current.SnipeMaxBid);
+    CopyField(merged.SnipeQuantity, current.SnipeQuantity);
+    CopyField(merged.BidKey, current.BidKey);
+    merged.SnipeScheduled = current.SnipeScheduled;
+    if (current.UserStatus != before.UserStatus) {
+        merged.UserStatus = current.UserStatus; // a bid noted during the wait
+    }
+    // The end time follows the page once it is readable, so that a list-page guess or an
+    // end time saved under another time zone does not stay.
+    const std::time_t end = ParseEndTime(merged.EndsText);
+    merged.EndTime = end != -1 ? end : current.EndTime;
+    current = merged;
+    NoteAuctionRead(current); // desktop notification: won or lost
+    ArmSnipeTimers();         // the end time may have moved
+    return index;
+}
+
+void AuctionStats::UpdateSelectedAuction() {
+    BusyScope busy(Busy);
+    if (!busy.Taken()) {
+        return;
+    }
+    const int index = List->SelectedIndex();
+    if (index < 0 || index >= AuctionCount) {
+        return;
+    }
+    SetStatus(Status::UpdatingAuction, 0, false);
+    const AuctionRecord before = Auctions[index];
+    AuctionRecord copy = before;
+    const int result = FetchAuction(copy);
+    SetStatus(Status::Clear, 0, false);
+    switch (result) {
+    case 1: {
+        const int now = StoreFetchedRecord(before, copy);
+        if (now >= 0) {
+            RefreshRow(now);
+        }
+        break;
+    }
+    case 3: {
+        ShowMessage(this, QStringLiteral("Invalid Auction Number"));
+        const int now = FindAuction(before.ItemNumber);
+        if (now >= 0) {
+            RemoveAuction(now);
+        }
+        RefreshList();
+        break;
+    }
+    case 4:
+        ShowMessage(this, QStringLiteral("Request Timeout"));
+        break;
+    case 7:
+        if (AskYesNo(this, QStringLiteral("Quit lotsentry?"))) {
+            PostCloseMessage();
+        } else {
+            CancelRequested = false;
+        }
+        break;
+    default:
+        ShowMessage(this, QStringLiteral("Can't connect to server"));
+        break;
+    }
+}

@@ -1,0 +1,84 @@
+// The watch list's rows: the text of each auction's row and the list control kept in step.
+#include "AuctionStats.h"
+#include "ODListBox.h"
+#include "TimeFormats.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+constexpr std::time_t kEndingSoonSeconds = 1800;
+constexpr std::time_t kLastHourSeconds = 3600;
+
+bool EndsSoon(std::time_t secondsLeft) {
+    return secondsLeft > 0 && secondsLeft < kEndingSoonSeconds;
+}
+
+} // namespace
+
+std::string AuctionStats::BuildRowText(const AuctionRecord& record, std::time_t clockOffset) {
+    char timeLeft[64] = {};
+    const std::time_t secondsLeft =
+        FormatTimeLeft(record.EndTime, clockOffset, timeLeft, sizeof timeLeft);
+    std::string row = record.ItemNumber;
+    row += '\t';
+    if (record.CurrentBid[0] == '\0') {
+        row += '-';
+    } else if (record.TimeLeftText[0] == '\0') {
+        row += record.CurrentBid;
+    } else {
+        row += record.CurrentBid;
+        row += " (";
+        row += record.BidCount;
+        row += ')';
+    }
+    row += '\t';
+    row += timeLeft;
+    row += '\t';
+    row += record.Title;
+    row += '0';
+    row += record.UserStatus;
+    row += record.SnipeScheduled == 1 ? '1' : '0';
+    row += secondsLeft < kLastHourSeconds ? '1' : '0';
+    return row;
+}
+
+void AuctionStats::RefreshList() {
+    const int selected = List->SelectedIndex();
+    SortByEndTime();
+    List->setUpdatesEnabled(false);
+    List->clear();
+    EndingSoon = AnyAuctionEndsSoon();
+    for (int i = 0; i < AuctionCount; ++i) {
+        List->InsertRow(i, BuildRowText(Auctions[i], ClockOffset).c_str());
+    }
+    List->SetSelectedIndex(selected);
+    List->setUpdatesEnabled(true);
+}
+
+void AuctionStats::RefreshRow(int index) {
+    if (index < 0 || index >= AuctionCount) {
+        return;
+    }
+    EndingSoon = AnyAuctionEndsSoon();
+    if (index < List->count()) {
+        List->DeleteRow(index);
+    }
+    List->InsertRow(std::min(index, List->count()),
+                    BuildRowText(Auctions[index], ClockOffset).c_str());
+    // Taking the row out moves the selection to its neighbour; a later menu command
+    // must not hit that other auction.
+    List->SetSelectedIndex(-1);
+}
+
+// Recomputed at every redraw, so that an ended auction that stays listed does not keep
+// the doorbell ringing and the tracking pass waiting for ever.
+bool AuctionStats::AnyAuctionEndsSoon() const {
+    for (int i = 0; i < AuctionCount; ++i) {
+        if (EndsSoon(SecondsLeft(Auctions[i].EndTime, ClockOffset))) {
+            return true;
+        }
+    }
+    return false;
+}
