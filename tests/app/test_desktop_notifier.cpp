@@ -1,5 +1,5 @@
 #include "DesktopNotifier.h"
-#include "test_mock_notifications.h"
+#include "MockDBusService.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -12,12 +12,12 @@ constexpr const char* Robot = "100000002";
 class DesktopNotifierTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!DbusmockInstalled()) {
+        if (!MockDBusService::Installed()) {
             GTEST_SKIP() << "python3-dbusmock is not installed";
         }
     }
 
-    std::unique_ptr<DesktopNotifier> Notifier(MockNotifications& mock, int timeoutMs = 25000) {
+    std::unique_ptr<DesktopNotifier> Notifier(MockDBusService& mock, int timeoutMs = 25000) {
         return std::make_unique<DesktopNotifier>(
             mock.Bus(), [this](const QString& item) { opened.append(item); }, timeoutMs);
     }
@@ -34,8 +34,8 @@ protected:
 } // namespace
 
 TEST_F(DesktopNotifierTest, LaterNewsReplacesTheAuctionsNotificationAndNeverStacks) {
-    MockNotifications mock;
-    ASSERT_TRUE(mock.Start());
+    MockDBusService mock;
+    ASSERT_TRUE(mock.Start(MockDBusService::Service::Notifications));
     auto notifier = Notifier(mock);
 
     Show(*notifier, Compass, "first");
@@ -88,8 +88,9 @@ TEST_F(DesktopNotifierTest, LaterNewsReplacesTheAuctionsNotificationAndNeverStac
 }
 
 TEST_F(DesktopNotifierTest, OpenButtonWhereOfferedAndBothActionsOpenTheItemPage) {
-    MockNotifications mock;
-    ASSERT_TRUE(mock.Start(MockNotifications::Kind::Daemon, QStringLiteral("body actions")));
+    MockDBusService mock;
+    ASSERT_TRUE(
+        mock.Start(MockDBusService::Service::Notifications, QStringLiteral("body actions")));
     auto notifier = Notifier(mock);
     Show(*notifier, Compass, "compass");
     Show(*notifier, Robot, "robot");
@@ -117,12 +118,12 @@ TEST_F(DesktopNotifierTest, OpenButtonWhereOfferedAndBothActionsOpenTheItemPage)
 TEST_F(DesktopNotifierTest, WithoutAWorkingServiceNothingWaits) {
     struct Case {
         const char* name;
-        MockNotifications::Kind kind;
+        MockDBusService::Service kind;
     };
-    for (const Case c : {Case{"no service", MockNotifications::Kind::None},
-                         Case{"never answers", MockNotifications::Kind::Silent}}) {
+    for (const Case c : {Case{"no service", MockDBusService::Service::Nothing},
+                         Case{"never answers", MockDBusService::Service::SilentNotifications}}) {
         SCOPED_TRACE(c.name);
-        MockNotifications mock;
+        MockDBusService mock;
         ASSERT_TRUE(mock.Start(c.kind));
         auto notifier = Notifier(mock, 300);
         bool loopRan = false;

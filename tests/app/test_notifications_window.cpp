@@ -2,26 +2,26 @@
 // notification service on a private session bus.
 #include "BidNotice.h"
 #include "DesktopNotifier.h"
+#include "MockDBusService.h"
 #include "ProgramIds.h"
 #include "SiteWindowSuites.h"
 #include "UrlRecorder.h"
-#include "test_mock_notifications.h"
 
 namespace {
 
 class WindowNotifications : public SnipeSiteTest {
 protected:
     void SetUp() override {
-        if (!DbusmockInstalled()) {
+        if (!MockDBusService::Installed()) {
             GTEST_SKIP() << "python3-dbusmock is not installed";
         }
         SnipeSiteTest::SetUp();
     }
 
     // A fresh service of this kind, and the window told to use it.
-    void Listen(MockNotifications::Kind kind = MockNotifications::Kind::Daemon,
+    void Listen(MockDBusService::Service kind = MockDBusService::Service::Notifications,
                 int timeoutMs = 25000) {
-        mock = std::make_unique<MockNotifications>();
+        mock = std::make_unique<MockDBusService>();
         ASSERT_TRUE(mock->Start(kind));
         window->UseNotificationBus(mock->Bus(), timeoutMs);
     }
@@ -43,7 +43,7 @@ protected:
         window->Busy = false;
     }
 
-    std::unique_ptr<MockNotifications> mock;
+    std::unique_ptr<MockDBusService> mock;
 };
 
 } // namespace
@@ -267,12 +267,12 @@ TEST_F(WindowNotifications, AlmostOverOnceWithItsOwnIdAndTheEndingSoonFlagClears
 TEST_F(WindowNotifications, SwitchedOffOrWithoutAServiceTheSnipeStillGoesOut) {
     struct Case {
         const char* name;
-        MockNotifications::Kind kind;
+        MockDBusService::Service kind;
         bool switchedOn;
     };
-    const Case cases[] = {{"switched off", MockNotifications::Kind::Daemon, false},
-                          {"no service", MockNotifications::Kind::None, true},
-                          {"never answers", MockNotifications::Kind::Silent, true}};
+    const Case cases[] = {{"switched off", MockDBusService::Service::Notifications, false},
+                          {"no service", MockDBusService::Service::Nothing, true},
+                          {"never answers", MockDBusService::Service::SilentNotifications, true}};
     const char* items[] = {Compass, Robot, Box};
     Watch(Compass);
     Watch(Robot);
@@ -292,7 +292,7 @@ TEST_F(WindowNotifications, SwitchedOffOrWithoutAServiceTheSnipeStillGoesOut) {
         EXPECT_FALSE(window->ClockText().isEmpty());
         EXPECT_TRUE(WaitUntil([this] { return window->Notifier()->Idle(); }));
         EXPECT_TRUE(dialogs.shown.isEmpty());
-        if (cases[i].kind == MockNotifications::Kind::Daemon) {
+        if (cases[i].kind == MockDBusService::Service::Notifications) {
             EXPECT_TRUE(mock->Calls().empty());
         }
     }

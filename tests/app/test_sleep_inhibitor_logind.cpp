@@ -1,8 +1,8 @@
 // The sleep guard and the resume signal against python-dbusmock's logind on a private
 // bus of the test's own, so no real login manager is touched.
+#include "MockDBusService.h"
 #include "ResumeWatch.h"
 #include "SleepInhibitor.h"
-#include "test_mock_logind.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@ namespace {
 class LogindTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!DbusmockInstalled()) {
+        if (!MockDBusService::Installed()) {
             GTEST_SKIP() << "python3-dbusmock is not installed";
         }
-        ASSERT_TRUE(mock.StartBus());
+        ASSERT_TRUE(mock.Start(MockDBusService::Service::Nothing));
     }
-    void StartLogind() { ASSERT_TRUE(mock.StartLogind()); }
+    void StartLogind() { ASSERT_TRUE(mock.Start(MockDBusService::Service::Logind)); }
     bool InhibitorsAre(const std::vector<QString>& reasons) {
         return WaitUntil([&] {
             const std::vector<Inhibitor> now = mock.Inhibitors();
@@ -32,7 +32,7 @@ protected:
         });
     }
 
-    MockLogind mock;
+    MockDBusService mock;
 };
 
 const QString AuctionA = QStringLiteral("Snipe due on auction 123456789");

@@ -1,9 +1,9 @@
 // The main window's sleep guard and resume re-sync, against python-dbusmock's logind on
 // a private bus and the sandbox site.
+#include "MockDBusService.h"
 #include "ProgramIds.h"
 #include "SiteWindowSuites.h"
 #include "SleepInhibitor.h"
-#include "test_mock_logind.h"
 
 namespace {
 
@@ -13,10 +13,10 @@ constexpr int GuardRounds = 2000;
 class SnipeSleepGuard : public SnipeSiteTest {
 protected:
     void SetUp() override {
-        if (!DbusmockInstalled()) {
+        if (!MockDBusService::Installed()) {
             GTEST_SKIP() << "python3-dbusmock is not installed";
         }
-        ASSERT_TRUE(mock.Start());
+        ASSERT_TRUE(mock.Start(MockDBusService::Service::Logind));
         SnipeSiteTest::SetUp();
         window->UseSleepBus(mock.Bus());
     }
@@ -25,7 +25,7 @@ protected:
         return WaitUntil([&] { return mock.Reasons() == reasons; }, GuardRounds);
     }
 
-    MockLogind mock;
+    MockDBusService mock;
 };
 
 const QString CompassDue = QStringLiteral("Snipe due on auction 100000001");
