@@ -3,7 +3,9 @@
 #include "MockDBusService.h"
 #include "ResumeWatch.h"
 #include "SleepInhibitor.h"
+#include "WakeGuard.h"
 
+#include <QObject>
 #include <gtest/gtest.h>
 
 namespace {
@@ -122,6 +124,31 @@ TEST_F(LogindTest, ResumeSignalAsksForAClockSyncOnce) {
     wall += 1000;
     watch.Tick(); // the same resume seen through the clocks
     QCoreApplication::processEvents();
+    EXPECT_EQ(resumes, 1);
+}
+
+// After a resume the clock is synced at the next tick and once more 30 ticks later, in
+// case the network was not back yet; a busy window puts a sync off to a later tick.
+TEST_F(LogindTest, AResumeOwesASyncAtOnceAndOneMoreLater) {
+    StartLogind();
+    QObject window;
+    int resumes = 0;
+    WakeGuard guard(&window, [&] { ++resumes; });
+    guard.UseBus(mock.Bus());
+    EXPECT_FALSE(guard.SyncDue(false)) << "nothing owed before a resume";
+
+    mock.EmitPrepareForSleep(false);
+    ASSERT_TRUE(WaitUntil([&] { return resumes == 1; }));
+    EXPECT_FALSE(guard.SyncDue(true)) << "busy: put off";
+    EXPECT_TRUE(guard.SyncDue(false));
+    int ticks = 1;
+    while (!guard.SyncDue(false) && ticks < 100) {
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 30);
+    for (int tick = 0; tick < 100; ++tick) {
+        ASSERT_FALSE(guard.SyncDue(false)) << "two syncs per resume, no more";
+    }
     EXPECT_EQ(resumes, 1);
 }
 
