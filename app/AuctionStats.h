@@ -97,6 +97,10 @@ public:
 
     // ---- commands: quit and About (QuitAndAbout.cpp) ----
     void ConfirmQuit();
+    // An operation that stopped for a quit request (its result 7) asks now: true when the
+    // user quits (the window closes once control is back in the event loop); otherwise
+    // the request is dropped.
+    bool QuitAfterStop();
     void ShowAboutBox();
     void RequestStop();
     // ---- commands: mail and browser (MailAndBrowser.cpp) ----

@@ -32,6 +32,15 @@ void AuctionStats::ConfirmQuit() {
     }
 }
 
+bool AuctionStats::QuitAfterStop() {
+    if (AskYesNo(this, QStringLiteral("Quit lotsentry?"))) {
+        PostCloseMessage();
+        return true;
+    }
+    CancelRequested = false;
+    return false;
+}
+
 void AuctionStats::ShowAboutBox() {
     if (TODButton* button = Button(Command::About)) {
         button->RestoreUp();

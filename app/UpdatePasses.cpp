@@ -77,13 +77,10 @@ void AuctionStats::UpdateAllAuctions(bool report) {
                 ShowStopButton(false);
                 return; // the program is ending: no question, no further reads
             }
-            if (AskYesNo(this, QStringLiteral("Quit lotsentry?"))) {
-                PostCloseMessage();
+            if (QuitAfterStop()) {
                 return;
             }
-            // the caller's BusyScope still holds Busy
-            CancelRequested = false;
-            continue;
+            continue; // the caller's BusyScope still holds Busy
         }
         if (result == 3) {
             const int now = FindAuction(before.ItemNumber);

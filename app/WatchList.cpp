@@ -85,11 +85,9 @@ void AuctionStats::AddAuction(const char* text, bool prompt) {
         ShowMessage(this, QStringLiteral("Timeout"));
         break;
     case 7:
-        if (AskYesNo(this, QStringLiteral("Quit lotsentry?"))) {
-            PostCloseMessage();
+        if (QuitAfterStop()) {
             return;
         }
-        CancelRequested = false;
         RefreshList();
         break;
     default:

@@ -135,11 +135,7 @@ void AuctionStats::UpdateSelectedAuction() {
         ShowMessage(this, QStringLiteral("Request Timeout"));
         break;
     case 7:
-        if (AskYesNo(this, QStringLiteral("Quit lotsentry?"))) {
-            PostCloseMessage();
-        } else {
-            CancelRequested = false;
-        }
+        QuitAfterStop();
         break;
     default:
         ShowMessage(this, QStringLiteral("Can't connect to server"));
