@@ -237,6 +237,8 @@ public:
     void SortByEndTime();
     // The watched auction with this item number, or -1.
     int FindAuction(const char* itemNumber) const;
+    // The watched auction whose row is selected, or -1.
+    int SelectedAuction() const;
 
     // ---- watch list: reading (WatchListRead.cpp) ----
     // Reads record's item page into record: 1 success, 2 no connection or no usable

@@ -5,7 +5,6 @@
 #include "BidDialogTexts.h"
 #include "Dialogs.h"
 #include "HandOver.h"
-#include "ODListBox.h"
 #include "SiteRequests.h"
 #include "TGetHtml.h"
 #include "TMakeBid.h"
@@ -13,8 +12,8 @@
 #include <cstring>
 
 void AuctionStats::OpenBidDialog() {
-    int index = List->SelectedIndex();
-    if (index < 0 || index >= AuctionCount) {
+    int index = SelectedAuction();
+    if (index < 0) {
         return;
     }
     if (std::strlen(Auctions[index].EndsText) < 2) {

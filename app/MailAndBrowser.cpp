@@ -6,7 +6,6 @@
 #include "ItemPage.h"
 #include "ListReplies.h"
 #include "MailtoUrl.h"
-#include "ODListBox.h"
 #include "PageFetch.h"
 #include "SiteConfig.h"
 #include "SiteRequests.h"
@@ -76,8 +75,8 @@ void AuctionStats::OpenItemPage() {
     if (Collapsed) {
         return;
     }
-    const int index = List->SelectedIndex();
-    if (index < 0 || index >= AuctionCount) {
+    const int index = SelectedAuction();
+    if (index < 0) {
         return;
     }
     OpenItemPageOf(Auctions[index].ItemNumber);

@@ -2,7 +2,6 @@
 // command brings the open one to the front. The windows work on copies and keep the
 // colours of the scheme that was current when they opened.
 #include "AuctionStats.h"
-#include "ODListBox.h"
 #include "TConfig.h"
 #include "TDetails.h"
 #include "TFileView.h"
@@ -24,8 +23,8 @@ void AuctionStats::ShowDetails() {
     if (Collapsed) {
         return;
     }
-    const int index = List->SelectedIndex();
-    if (index < 0 || index >= AuctionCount) {
+    const int index = SelectedAuction();
+    if (index < 0) {
         return;
     }
     FocusAboutButton(*this);

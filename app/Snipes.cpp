@@ -6,7 +6,6 @@
 #include "AuctionStats.h"
 #include "BidOutcomeCheck.h"
 #include "MonthlyLogs.h"
-#include "ODListBox.h"
 #include "SiteRequests.h"
 #include "TGetHtml.h"
 #include "Termination.h"
@@ -223,11 +222,7 @@ void AuctionStats::CancelSnipe(int index) {
 }
 
 void AuctionStats::CancelSelectedSnipe() {
-    const int index = List->SelectedIndex();
-    if (index < 0) {
-        return;
-    }
-    CancelSnipe(index);
+    CancelSnipe(SelectedAuction()); // nothing when none is selected
 }
 
 void AuctionStats::RecomputeSnipePending() {

@@ -141,8 +141,8 @@ void AuctionStats::DeleteSelectedAuction() {
     if (Busy || Collapsed) {
         return;
     }
-    const int index = List->SelectedIndex();
-    if (index < 0 || index >= AuctionCount) {
+    const int index = SelectedAuction();
+    if (index < 0) {
         return;
     }
     RemoveAuction(index);
@@ -189,6 +189,11 @@ void AuctionStats::SortByEndTime() {
     std::stable_sort(
         Auctions, Auctions + AuctionCount,
         [](const AuctionRecord& a, const AuctionRecord& b) { return a.EndTime < b.EndTime; });
+}
+
+int AuctionStats::SelectedAuction() const {
+    const int index = List->SelectedIndex();
+    return index >= 0 && index < AuctionCount ? index : -1;
 }
 
 int AuctionStats::FindAuction(const char* itemNumber) const {

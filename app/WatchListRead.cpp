@@ -4,7 +4,6 @@
 #include "Dialogs.h"
 #include "EventWait.h"
 #include "ItemPage.h"
-#include "ODListBox.h"
 #include "PageFetch.h"
 #include "ReplyChecks.h"
 #include "SiteRequests.h"
@@ -105,8 +104,8 @@ void AuctionStats::UpdateSelectedAuction() {
     if (!busy.Taken()) {
         return;
     }
-    const int index = List->SelectedIndex();
-    if (index < 0 || index >= AuctionCount) {
+    const int index = SelectedAuction();
+    if (index < 0) {
         return;
     }
     SetStatus(Status::UpdatingAuction, 0, false);
