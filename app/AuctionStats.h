@@ -172,10 +172,6 @@ public:
     int ArmedSnipeIntervalMs(const char* itemNumber) const;
     // The precise trigger of an auction went off.
     void SnipeTimerFired(const std::string& itemNumber);
-    // The site clock's offset in milliseconds: ClockOffset and the fraction the last sync
-    // found (kept in memory only; a ClockOffset set elsewhere drops the fraction).
-    std::int64_t ClockOffsetMs() const;
-    void SetClockOffsetMs(std::int64_t offsetMs);
 
     // ---- snipes: the sleep guard (SleepGuard.cpp, its state in WakeGuard) ----
     // The resume watch's tick, and the syncs still owed after a resume.
@@ -290,6 +286,10 @@ public:
     // ---- clock: synchronisation with the site (ClockSync.cpp) ----
     // TimeShow on the secondary server; on any failure flag and offset keep their values.
     void SyncClock();
+    // The site clock's offset in milliseconds: ClockOffset and the fraction the last sync
+    // found (kept in memory only; a ClockOffset set elsewhere drops the fraction).
+    std::int64_t ClockOffsetMs() const;
+    void SetClockOffsetMs(std::int64_t offsetMs);
 
     // ---- persistence: the settings file (SettingsFile.cpp) ----
     // ls.cfg in the working directory; the password lives in the Secret Service.
@@ -365,15 +365,13 @@ private:
     void CheckSnipeOutcome(const std::string& itemNumber);
     void SnipeOutcomeChecked(const std::string& itemNumber, int verdict);
     void SettleSnipe(const std::string& itemNumber, int outcome);
-    // Their precise triggers (SnipeTrigger.cpp), and the clock's fraction they aim by.
+    // Their precise triggers (SnipeTrigger.cpp), and the recent time to connect and send.
     struct ArmedTrigger {
         QTimer* timer = nullptr;
         std::int64_t fireAtMonotonicMs = 0;
         int intervalMs = 0;
     };
     std::map<std::string, ArmedTrigger> m_snipeTriggers;
-    std::int64_t m_clockFractionMs = 0;
-    std::time_t m_fractionBelongsTo = 0;
     int m_sendLeadMs = 20;
     void DisarmSnipeTrigger(const std::string& itemNumber);
     // Item pages read in this session, and the reads started before a snipe falls due.
@@ -417,6 +415,10 @@ private:
     TimerBank m_timers{this, [this](int number) { TimerTick(number); }};
     QString m_clockText;
     QColor m_clockColor;
+    // The fraction of a second the last sync found (ClockSync.cpp), while ClockOffset is
+    // still the one it found.
+    std::int64_t m_clockFractionMs = 0;
+    std::time_t m_fractionBelongsTo = 0;
 
     // ---- persistence ----
     bool m_settingsLoaded = false;
