@@ -359,6 +359,8 @@ private:
     // On their way (Snipes.cpp): the snipes whose AcceptBid waits.
     struct SnipeInFlightState;
     std::map<std::string, std::shared_ptr<SnipeInFlightState>> m_snipesInFlight;
+    // The entry of a snipe on its way, or nullptr.
+    std::shared_ptr<SnipeInFlightState> FindSnipeInFlight(const std::string& itemNumber) const;
     QStringList m_firingSnipes;
     void SendSnipe(const std::string& itemNumber);
     void SnipeReplied(const std::string& itemNumber, TGetHtml& fetch);

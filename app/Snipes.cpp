@@ -27,11 +27,6 @@ constexpr int MostSends = 3;
 constexpr std::int64_t RecheckAfterEndMs = 3000;
 constexpr int UnknownOutcome = 7;
 
-void Wipe(std::string& secret) {
-    explicit_bzero(secret.data(), secret.size());
-    secret.clear();
-}
-
 QString FiringReason(const char* itemNumber) {
     // The same words as a due snipe's, so the lock is not asked for again while it fires.
     return QStringLiteral("Snipe due on auction %1").arg(QString::fromLatin1(itemNumber));
@@ -50,6 +45,12 @@ struct AuctionStats::SnipeInFlightState {
 
     ~SnipeInFlightState() { explicit_bzero(snipe.BidKey, sizeof snipe.BidKey); }
 };
+
+std::shared_ptr<AuctionStats::SnipeInFlightState>
+AuctionStats::FindSnipeInFlight(const std::string& itemNumber) const {
+    const auto found = m_snipesInFlight.find(itemNumber);
+    return found != m_snipesInFlight.end() ? found->second : nullptr;
+}
 
 void AuctionStats::ExecuteSnipe(int index) {
     if (index < 0 || index >= AuctionCount) {
@@ -71,41 +72,39 @@ void AuctionStats::ExecuteSnipe(int index) {
 }
 
 void AuctionStats::SendSnipe(const std::string& itemNumber) {
-    const auto found = m_snipesInFlight.find(itemNumber);
-    if (found == m_snipesInFlight.end()) {
+    const std::shared_ptr<SnipeInFlightState> state = FindSnipeInFlight(itemNumber);
+    if (!state) {
         return;
     }
-    SnipeInFlightState& state = *found->second;
-    const AuctionRecord& snipe = state.snipe;
+    const AuctionRecord& snipe = state->snipe;
     std::string path = AcceptBidPath(snipe.ItemNumber, snipe.BidKey, UserId, Password,
                                      snipe.SnipeMaxBid, snipe.SnipeQuantity);
     // A path cut to the fetcher's buffer would send other values than the user's.
     if (path.size() >= RequestPathSize) {
-        Wipe(path);
+        WipeSecret(path);
         SettleSnipe(itemNumber, UnknownOutcome);
         return;
     }
-    ++state.sends;
-    state.fetch =
+    ++state->sends;
+    state->fetch =
         std::make_unique<AsyncFetch>(path, PrimaryServer, [this, itemNumber](TGetHtml& fetch) {
             SnipeReplied(itemNumber, fetch);
         });
-    Wipe(path);
-    state.fetch->Start();
+    WipeSecret(path);
+    state->fetch->Start();
 }
 
 void AuctionStats::SnipeReplied(const std::string& itemNumber, TGetHtml& fetch) {
-    explicit_bzero(fetch.RequestPath, sizeof fetch.RequestPath); // holds the password
+    fetch.WipeRequestPath();
     if (fetch.SendMs >= 0) {
         // What the next snipes subtract: the recent time to connect and send.
         m_sendLeadMs = std::clamp((3 * m_sendLeadMs + fetch.SendMs) / 4, 0, 2000);
     }
     const AcceptBidResult result = ReadAcceptBidResult(fetch.FetchStatus, fetch.Reply);
-    const auto found = m_snipesInFlight.find(itemNumber);
-    if (found == m_snipesInFlight.end()) {
+    const std::shared_ptr<SnipeInFlightState> state = FindSnipeInFlight(itemNumber);
+    if (!state) {
         return;
     }
-    const std::shared_ptr<SnipeInFlightState> state = found->second;
     state->fetch.reset(); // the fetch is not read after this
     const bool placed = result.outcome == 1 || result.outcome == 2;
     if (result.reading == AcceptBidReading::Settled && (placed || state->sends == 1)) {
@@ -122,28 +121,26 @@ void AuctionStats::SnipeReplied(const std::string& itemNumber, TGetHtml& fetch) 
 }
 
 void AuctionStats::CheckSnipeOutcome(const std::string& itemNumber) {
-    const auto found = m_snipesInFlight.find(itemNumber);
-    if (found == m_snipesInFlight.end()) {
+    const std::shared_ptr<SnipeInFlightState> state = FindSnipeInFlight(itemNumber);
+    if (!state) {
         return;
     }
-    SnipeInFlightState& state = *found->second;
-    if (!state.checkedOnce) {
-        NotifySnipeReplyLost(state.snipe); // desktop notification
+    if (!state->checkedOnce) {
+        NotifySnipeReplyLost(state->snipe); // desktop notification
     }
-    state.check = std::make_unique<BidOutcomeCheck>(
+    state->check = std::make_unique<BidOutcomeCheck>(
         itemNumber, UserId,
         [this, itemNumber](BidOutcomeCheck::Verdict verdict, const AuctionRecord&) {
             SnipeOutcomeChecked(itemNumber, static_cast<int>(verdict));
         });
-    state.check->Start();
+    state->check->Start();
 }
 
 void AuctionStats::SnipeOutcomeChecked(const std::string& itemNumber, int verdict) {
-    const auto found = m_snipesInFlight.find(itemNumber);
-    if (found == m_snipesInFlight.end()) {
+    const std::shared_ptr<SnipeInFlightState> state = FindSnipeInFlight(itemNumber);
+    if (!state) {
         return;
     }
-    const std::shared_ptr<SnipeInFlightState> state = found->second;
     state->check.reset();
     if (verdict == static_cast<int>(BidOutcomeCheck::Verdict::HighBidder)) {
         SettleSnipe(itemNumber, 1);
@@ -166,13 +163,12 @@ void AuctionStats::SnipeOutcomeChecked(const std::string& itemNumber, int verdic
 
 void AuctionStats::SettleSnipe(const std::string& itemNumberGiven, int outcome) {
     const std::string itemNumber = itemNumberGiven; // the caller's may live in the entry
-    const auto found = m_snipesInFlight.find(itemNumber);
-    if (found == m_snipesInFlight.end()) {
+    // Kept alive to the end: this may run from inside the state's own callbacks.
+    const std::shared_ptr<SnipeInFlightState> state = FindSnipeInFlight(itemNumber);
+    if (!state) {
         return;
     }
-    // Kept alive to the end: this may run from inside the state's own callbacks.
-    const std::shared_ptr<SnipeInFlightState> state = found->second;
-    m_snipesInFlight.erase(found);
+    m_snipesInFlight.erase(itemNumber);
     m_firingSnipes.removeOne(FiringReason(itemNumber.c_str()));
     SnipeSettled(state->snipe, outcome, state->logPath);
     GuardSleep();

@@ -3,6 +3,7 @@
 #include <array>
 #include <initializer_list>
 #include <span>
+#include <string.h>
 
 namespace {
 
@@ -115,4 +116,9 @@ std::string ReturnUserEmailPath(std::string_view member, std::string_view user,
 
 std::string ItemPageUrl(std::string_view host, std::string_view item) {
     return "http://" + std::string(host) + ViewItemPath(item);
+}
+
+void WipeSecret(std::string& secret) {
+    explicit_bzero(secret.data(), secret.size());
+    secret.clear();
 }

@@ -10,6 +10,8 @@ std::string PercentEncode(std::string_view value);
 
 std::string ViewItemPath(std::string_view item);
 std::string MakeBidPath(std::string_view item, std::string_view amount, std::string_view quantity);
+// Clears a built request that holds the password from memory, and empties it.
+void WipeSecret(std::string& secret);
 std::string AcceptBidPath(std::string_view item, std::string_view key, std::string_view user,
                           std::string_view password, std::string_view amount,
                           std::string_view quantity);

@@ -68,6 +68,10 @@ int TGetHtml::MsLeft() const {
     return static_cast<int>(std::max<long long>(left.count(), 0));
 }
 
+void TGetHtml::WipeRequestPath() {
+    explicit_bzero(RequestPath, sizeof RequestPath);
+}
+
 void TGetHtml::TerminateRequest() {
     m_terminate.store(true);
     std::lock_guard lock(m_socketMutex);

@@ -40,6 +40,8 @@ public:
     // (after IsRunning turned false), for callers that wait without polling.
     void Start(std::function<void()> onFinished);
     bool TerminationRequested() const { return m_terminate.load(); }
+    // Clears RequestPath, which may hold the password, once the fetch has finished.
+    void WipeRequestPath();
     bool IsRunning() const { return !m_finished.load(); }
 
     // Receive and connect time-out of every fetch; tests shorten it.

@@ -2,7 +2,6 @@
 
 #include "EventWait.h"
 
-#include <cstring>
 #include <utility>
 
 FetchedPage FetchPage(const std::string& path, int serverChoice, WaitOptions options) {
@@ -12,6 +11,6 @@ FetchedPage FetchPage(const std::string& path, int serverChoice, WaitOptions opt
     if (options.activity) {
         options.activity(false);
     }
-    explicit_bzero(fetch->RequestPath, sizeof fetch->RequestPath);
+    fetch->WipeRequestPath();
     return FetchedPage(std::move(fetch), inTime);
 }

@@ -25,7 +25,6 @@
 #include <QPushButton>
 #include <cstring>
 #include <memory>
-#include <string.h>
 
 QPointer<TMakeBid> ActiveBidDialog;
 
@@ -36,11 +35,6 @@ constexpr int EditLimit = 49;
 // The Dutch prompt's third line stands beside the quantity box, two pitches below the
 // first beside the amount box.
 constexpr int PromptPitch = 15;
-
-void Wipe(std::string& secret) {
-    explicit_bzero(secret.data(), secret.size());
-    secret.clear();
-}
 
 std::string Cut(std::string_view text, std::size_t chars) {
     return std::string(text.substr(0, chars));
@@ -81,7 +75,7 @@ TMakeBid::TMakeBid(QWidget* mainWindow, const AuctionRecord& auction, std::strin
 
 TMakeBid::~TMakeBid() {
     m_countdown.stop();
-    Wipe(m_password);
+    WipeSecret(m_password);
     if (ActiveBidDialog == this) {
         ActiveBidDialog = nullptr;
     }
@@ -376,14 +370,14 @@ void TMakeBid::BidNow() {
     m_currentBid->setText(BidDialogTexts::ConfirmingText());
     // A path cut to the fetcher's buffer would send other values than the user's.
     if (path.size() >= RequestPathSize) {
-        Wipe(path);
+        WipeSecret(path);
         ReportBidOutcome(m_mainWindow, m_auction, amount, 7); // desktop notification
         FinishBidNow(BidDialogTexts::AcceptOutcomeText(7), false);
         return;
     }
     std::string reply;
     const std::optional<int> status = Fetch(path, reply);
-    Wipe(path);
+    WipeSecret(path);
     if (!status) {
         return;
     }
