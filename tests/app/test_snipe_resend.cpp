@@ -18,13 +18,8 @@ protected:
 
     std::string FreshItem() {
         const std::string item = std::to_string(200000000 + ++m_items);
-        site->CreateItem({{"item", item},
-                          {"title", "Lot " + item},
-                          {"seller", "alice"},
-                          {"first_bid", "5.00"},
-                          {"starts_in", -3600},
-                          {"ends_in", 1800}});
-        Watch(item.c_str());
+        CreateItem(1800, "alice", {{"item", item}, {"title", "Lot " + item}});
+        Watch(item);
         return item;
     }
 

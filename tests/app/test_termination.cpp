@@ -42,10 +42,7 @@ protected:
         return QTest::qWaitFor([this] { return closed; }, 10000);
     }
 
-    static std::string SettingsText() {
-        std::ifstream in("ls.cfg", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    static std::string SettingsText() { return FileText("ls.cfg"); }
     // The kind-6 line of an item (the one after its kind-5 line) and whether a kind-7
     // line follows it.
     static std::pair<std::string, bool> StoredState(const char* item) {

@@ -39,8 +39,7 @@ protected:
     static QString LogPath() { return QString::fromStdString(MonthlyLogPath("", "log", true)); }
     // The file's whole text; empty when it is missing.
     static std::string LogText(const QString& path = LogPath()) {
-        QFile log(path);
-        return log.open(QIODevice::ReadOnly) ? log.readAll().toStdString() : std::string();
+        return FileText(path.toStdString());
     }
 };
 
