@@ -48,10 +48,6 @@ template <std::size_t N> void WipeField(char (&field)[N]) {
 
 } // namespace
 
-PreparedSnipe::~PreparedSnipe() {
-    explicit_bzero(key.data(), key.size());
-}
-
 struct SnipeEngine::InFlightState {
     AuctionRecord snipe{}; // taken when it fired: key, amount and quantity included
     std::string logPath;   // the month it fired in
@@ -191,10 +187,8 @@ void SnipeEngine::Send(const std::string& itemNumber) {
         return;
     }
     ++state->sends;
-    state->fetch =
-        std::make_unique<AsyncFetch>(path, PrimaryServer, [this, itemNumber](TGetHtml& fetch) {
-            Replied(itemNumber, fetch);
-        });
+    state->fetch = std::make_unique<AsyncFetch>(
+        path, PrimaryServer, [this, itemNumber](TGetHtml& fetch) { Replied(itemNumber, fetch); });
     WipeSecret(path);
     state->fetch->Start();
 }

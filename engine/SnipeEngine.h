@@ -2,6 +2,7 @@
 
 #include "AuctionRecord.h"
 #include "BidReplies.h"
+#include "PreparedSnipe.h"
 #include "SnipeRecords.h"
 
 #include <QObject>
@@ -36,19 +37,6 @@ protected:
     SnipeContext() = default;
     SnipeContext(const SnipeContext&) = default;
     SnipeContext& operator=(const SnipeContext&) = default;
-};
-
-// A prepared snipe as the bid dialog hands it over.
-struct PreparedSnipe {
-    std::string itemNumber;
-    std::string amount;
-    std::string quantity;
-    std::string key;
-
-    PreparedSnipe() = default;
-    PreparedSnipe(const PreparedSnipe&) = default;
-    PreparedSnipe& operator=(const PreparedSnipe&) = default;
-    ~PreparedSnipe();
 };
 
 // Asked just before a snipe fires: send it, wait (asked again on every trigger tick while
@@ -135,7 +123,8 @@ signals:
     // The reply was lost or unclear: the item page decides now.
     void SnipeReplyLost(const AuctionRecord& snipe);
     // The outcome of a fired snipe; logPath is the snipe log of the month it fired in.
-    void SnipeSettled(const AuctionRecord& snipe, AcceptOutcome outcome, const std::string& logPath);
+    void SnipeSettled(const AuctionRecord& snipe, AcceptOutcome outcome,
+                      const std::string& logPath);
     // The gate dropped the snipe before it fired.
     void SnipeDropped(const AuctionRecord& snipe, const std::string& reason);
     // An item page read before a due snipe was written into its record.

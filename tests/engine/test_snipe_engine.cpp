@@ -70,9 +70,11 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(site.Started());
         site.UseAsSite();
-        QObject::connect(&engine, &SnipeEngine::SnipeSettled, &engine,
-                         [this](const AuctionRecord& snipe, AcceptOutcome outcome,
-                                const std::string&) { settled.push_back({snipe.ItemNumber, outcome}); });
+        QObject::connect(
+            &engine, &SnipeEngine::SnipeSettled, &engine,
+            [this](const AuctionRecord& snipe, AcceptOutcome outcome, const std::string&) {
+                settled.push_back({snipe.ItemNumber, outcome});
+            });
         QObject::connect(&engine, &SnipeEngine::SnipeDropped, &engine,
                          [this](const AuctionRecord& snipe, const std::string& reason) {
                              dropped.push_back(std::string(snipe.ItemNumber) + ": " + reason);
@@ -110,7 +112,9 @@ protected:
         engine.Schedule(records.Find(item.c_str()), snipe);
         return item;
     }
-    AuctionRecord& Record(const std::string& item) { return records.At(records.Find(item.c_str())); }
+    AuctionRecord& Record(const std::string& item) {
+        return records.At(records.Find(item.c_str()));
+    }
     void SetMsLeft(const std::string& item, std::int64_t left) {
         SetFakeTimeMs(static_cast<std::int64_t>(Record(item).EndTime) * 1000 - left);
         ASSERT_EQ(engine.MsLeft(Record(item)), left);
