@@ -153,7 +153,7 @@ AdminReply AdminApi::Handle(const HttpRequest& request, const Target& target) {
         const auto mode = ParseFaultMode(TextFromJson(p, "mode"));
         if (!mode)
             return Error(400, "mode must be one of refuse, silent, close, midreply, truncate, "
-                              "flood, garble, trickle");
+                              "flood, garble, trickle, overloaded, drop");
         fault.mode = *mode;
         fault.kind = p.contains("kind") ? TextFromJson(p, "kind") : "any";
         const auto number = [&](const char* name, std::int64_t fallback) {

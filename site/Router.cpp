@@ -106,6 +106,14 @@ HttpReply Router::Handle(const HttpRequest& request) {
         reply.bytes = BuildReply(405, Html, NotFoundPage(), http11);
         return reply;
     }
+    // Taken before the request is handled: a dropped request must leave no trace.
+    const std::string kind = RequestKind(target);
+    if (!kind.empty())
+        reply.fault = m_faults.Take(kind);
+    if (reply.fault && reply.fault->mode == FaultMode::Drop) {
+        reply.status = 0;
+        return reply;
+    }
     std::string body;
     if (target.path == "/" || target.path == "/index.html") {
         body = LandingPage(m_market.AllItems(), m_market.Clock().NowSeconds());
@@ -118,9 +126,6 @@ HttpReply Router::Handle(const HttpRequest& request) {
     reply.bytes = BuildReply(reply.status, Html, body, http11);
     if (request.method == "HEAD")
         reply.bytes.resize(reply.bytes.find("\r\n\r\n") + 4);
-    const std::string kind = RequestKind(target);
-    if (!kind.empty())
-        reply.fault = m_faults.Take(kind);
     return reply;
 }
 
