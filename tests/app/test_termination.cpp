@@ -34,6 +34,8 @@ protected:
             std::make_unique<TerminationSignals>([this] { EndForTermination(window.get()); });
         QObject::connect(window.get(), &AuctionStats::Closed, [this] { closed = true; });
     }
+    // The handling gone, as before the program's start.
+    void DisarmForNow() { m_signals.reset(); }
     // SIGTERM from inside whatever wait runs ms milliseconds from now.
     static void SignalIn(int ms) {
         QTimer::singleShot(ms, [] { ::raise(SIGTERM); });
@@ -81,6 +83,20 @@ TEST_F(TerminationTest, WhileTheKeyringReadWaitsTheFileKeepsListAndSnipes) {
     ::raise(SIGTERM);
     ASSERT_TRUE(WaitClosed());
     EXPECT_EQ(SettingsText(), before);
+}
+
+// The program catches the signals first thing; one that comes before the handling object
+// and the event loop exist waits for them and then closes the window.
+TEST_F(TerminationTest, ASignalBeforeTheHandlingExistsClosesTheWindowOnceTheLoopRuns) {
+    Watch(Compass);
+    DisarmForNow();
+    InstallTerminationHandlers();
+    ::raise(SIGTERM); // would end this process without the handler
+    EXPECT_TRUE(ProgramTerminationRequested());
+    EXPECT_FALSE(closed);
+    Arm();
+    ASSERT_TRUE(WaitClosed());
+    EXPECT_NE(StoredState(Compass).first, "");
 }
 
 TEST_F(TerminationTest, AMessageBoxThatIsUpIsCancelled) {
