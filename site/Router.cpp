@@ -68,7 +68,7 @@ std::string RequestKind(const Target& target) {
 }
 
 Router::Router(Market& market, FaultModes& faults, std::string adminToken)
-    : m_market(market), m_faults(faults), m_admin(market, faults, std::move(adminToken)) {}
+    : m_market(market), m_faults(faults), m_admin(market, faults, m_tally, std::move(adminToken)) {}
 
 std::string Router::SitePage(const Target& target, int& status) {
     const std::string& command = target.command;
@@ -114,6 +114,8 @@ HttpReply Router::Handle(const HttpRequest& request) {
         reply.status = 0;
         return reply;
     }
+    if (!kind.empty())
+        m_tally.Count(kind);
     std::string body;
     if (target.path == "/" || target.path == "/index.html") {
         body = LandingPage(m_market.AllItems(), m_market.Clock().NowSeconds());

@@ -9,6 +9,7 @@
 #include "TerminationSignals.h"
 
 #include <QMenu>
+#include <QMessageBox>
 #include <QTimer>
 #include <csignal>
 
@@ -103,12 +104,24 @@ TEST_F(TerminationTest, AMessageBoxThatIsUpIsCancelled) {
     Watch(Compass);
     SetDialogHandler(nullptr); // the real box, which waits for the user
     site->AddFault("refuse", "ViewItem", 5);
-    SignalIn(300);
+    // SIGTERM once the box is up, and only then.
+    QString boxText;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxText = box->text();
+            poll.stop();
+            ::raise(SIGTERM);
+        }
+    });
+    poll.start(10);
     window->Busy = true;
     window->UpdateAllAuctions(true); // "Can't connect to server." stays up until cancelled
     window->Busy = false;
+    EXPECT_EQ(boxText, QStringLiteral("Can't connect to server."));
     ASSERT_TRUE(WaitClosed());
     EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_NE(StoredState(Compass).first, "");
 }
 

@@ -161,4 +161,8 @@ TEST_F(FaultFixture, CloseHandlesTheRequestFirstAndDropDoesNot) {
     EXPECT_FALSE(r.reset);
     EXPECT_TRUE(r.data.empty());
     EXPECT_EQ(bids(), 2u); // handled, only the reply was lost
+    // The tally counts what the site handled: not the dropped send (the page is the
+    // fixture's own read).
+    EXPECT_EQ(site.Admin("/admin/requests")["requests"],
+              (nlohmann::json{{"ViewItem", 1}, {"MakeBid", 2}, {"AcceptBid", 2}}));
 }
