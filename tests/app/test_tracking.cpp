@@ -33,6 +33,8 @@ protected:
 };
 
 TEST_F(TrackingTest, BidListIsReplacedWhateverTheSettingAndAddedOnlyWhenOn) {
+    // The site's zone: a list page's end time then reads as the site's own end.
+    const ScopedTimeZone pacific("America/Los_Angeles");
     for (bool track : {false, true}) {
         SCOPED_TRACE(track ? "tracking bid items" : "not tracking bid items");
         window->Settings.TrackBidItems = track;
@@ -53,8 +55,7 @@ TEST_F(TrackingTest, BidListIsReplacedWhateverTheSettingAndAddedOnlyWhenOn) {
             const AuctionRecord& added = window->Auctions[i];
             SCOPED_TRACE(added.ItemNumber);
             EXPECT_EQ(added.UserStatus, '3');
-            EXPECT_NE(added.EndTime, -1);
-            EXPECT_EQ(added.EndTime, ParseEndTime(added.EndsText));
+            EXPECT_EQ(added.EndTime, site->Item(added.ItemNumber)["end_time"].get<std::time_t>());
             EXPECT_STREQ(added.TimeLeftText, "") << "left for the next update pass";
             EXPECT_STREQ(added.Seller, "");
         }
