@@ -2,6 +2,7 @@
 // the password in the secret store.
 #include "HandOver.h"
 #include "ProgramIds.h"
+#include "ProgramSettingsPrinter.h"
 #include "SettingsFileFormat.h"
 #include "SiteWindowSuites.h"
 
@@ -32,12 +33,9 @@ protected:
 
 TEST_F(SettingsLoadSaveTest, WithoutAFileTheMissingFileValuesApply) {
     EXPECT_EQ(window->VisibleRows, 4);
-    EXPECT_TRUE(window->Settings.NotifyAlmostOver);
-    EXPECT_TRUE(window->Settings.TrackOwnListings);
-    EXPECT_TRUE(window->Settings.TrackBidItems);
-    EXPECT_FALSE(window->Settings.DeleteWhenOver);
-    EXPECT_TRUE(window->Settings.CheckOnStartup);
-    EXPECT_EQ(window->Settings.SnipeOffset, 25);
+    ProgramSettings missing;
+    missing.NotifyAlmostOver = true;
+    EXPECT_EQ(window->Settings, missing);
     EXPECT_STREQ(window->UserId, "");
     EXPECT_STREQ(window->Password, "");
     EXPECT_EQ(window->AuctionCount, 0);
@@ -71,6 +69,8 @@ TEST_F(SettingsLoadSaveTest, AFullListWithSnipesSurvivesARestart) {
     window->ClockOffset = -120;
     window->Settings.DeleteWhenOver = true;
     window->Settings.SnipeOffset = 9;
+    window->Settings.DesktopNotifications = false;
+    const ProgramSettings settings = window->Settings;
     for (int i = 0; i < 100; ++i) {
         AuctionRecord& r = window->Auctions[i];
         InitAuctionRecord(r);
@@ -94,8 +94,7 @@ TEST_F(SettingsLoadSaveTest, AFullListWithSnipesSurvivesARestart) {
     EXPECT_STREQ(window->Password, "secret-pw");
     EXPECT_TRUE(window->ClockSynced);
     EXPECT_EQ(window->ClockOffset, -120);
-    EXPECT_TRUE(window->Settings.DeleteWhenOver);
-    EXPECT_EQ(window->Settings.SnipeOffset, 9);
+    EXPECT_EQ(window->Settings, settings);
     EXPECT_TRUE(window->SnipePending);
     ASSERT_EQ(window->AuctionCount, 100);
     for (int i = 0; i < 100; ++i) {

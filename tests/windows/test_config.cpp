@@ -2,6 +2,7 @@
 #include "HandOver.h"
 #include "ProgramIds.h"
 #include "ProgramSettings.h"
+#include "ProgramSettingsPrinter.h"
 #include "TConfig.h"
 
 #include <QApplication>
@@ -186,13 +187,7 @@ TEST_F(ConfigTest, ScrapChangesNothing) {
     EXPECT_EQ(ActiveSettingsWindow, nullptr);
     DrainEvents();
     EXPECT_TRUE(main.Ids().empty());
-    EXPECT_EQ(settings.SnipeOffset, before.SnipeOffset);
-    EXPECT_EQ(settings.NotifyAlmostOver, before.NotifyAlmostOver);
-    EXPECT_EQ(settings.TrackOwnListings, before.TrackOwnListings);
-    EXPECT_EQ(settings.TrackBidItems, before.TrackBidItems);
-    EXPECT_EQ(settings.CheckOnStartup, before.CheckOnStartup);
-    EXPECT_EQ(settings.DeleteWhenOver, before.DeleteWhenOver);
-    EXPECT_EQ(settings.DesktopNotifications, before.DesktopNotifications);
+    EXPECT_EQ(settings, before);
     EXPECT_STREQ(EnteredUserId, "buyer1");
     EXPECT_STREQ(EnteredPassword, "s3cret pw");
 }
