@@ -140,6 +140,23 @@ TEST_F(SettingsLoadSaveTest, TheKeyringChangesWhenTheSettingsAreKeptAndNeverAtQu
     EXPECT_STREQ(window->Password, "");
 }
 
+TEST_F(SettingsLoadSaveTest, AKeyringThatFailsToSaveKeepsThePasswordForThisSessionOnly) {
+    secrets.stored = "old-secret";
+    WriteFile(QStringLiteral("ls.cfg"), "1 12 0 1 1 0 1 25 0 0\r\n2 bob\r\n");
+    OpenWindow();
+    secrets.failWrites = true;
+    CopyField(EnteredUserId, "bob");
+    CopyField(EnteredPassword, "new-secret");
+    window->DispatchCommand(Command::ApplyAccount);
+    EXPECT_EQ(secrets.saves, 1);
+    EXPECT_EQ(PendingSecretWrites(), 0);
+    EXPECT_STREQ(window->Password, "new-secret") << "used for this session";
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    Restart();
+    EXPECT_FALSE(ReadFile(QStringLiteral("ls.cfg")).contains("new-secret")) << "never in clear";
+    EXPECT_STREQ(window->Password, "old-secret") << "the keyring still holds the old one";
+}
+
 TEST_F(SettingsLoadSaveTest, AKeyringThatDoesNotAnswerHoldsNothingUp) {
     secrets.stored = "from-keyring";
     secrets.silent = true;

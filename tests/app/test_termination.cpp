@@ -8,10 +8,12 @@
 #include "Termination.h"
 #include "TerminationSignals.h"
 
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
 #include <csignal>
+#include <cstring>
 
 namespace {
 
@@ -98,6 +100,42 @@ TEST_F(TerminationTest, ASignalBeforeTheHandlingExistsClosesTheWindowOnceTheLoop
     Arm();
     ASSERT_TRUE(WaitClosed());
     EXPECT_NE(StoredState(Compass).first, "");
+}
+
+TEST_F(TerminationTest, SigintAndSighupEndItAsSigtermDoes) {
+    const struct {
+        int number;
+        const char* item;
+    } cases[] = {{SIGINT, Compass}, {SIGHUP, Robot}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(strsignal(c.number));
+        if (closed) {
+            // The next window reads what the last one wrote.
+            ResetProgramTermination();
+            window.reset();
+            OpenWindow();
+            Arm();
+        }
+        Watch(c.item);
+        ::raise(c.number);
+        ASSERT_TRUE(WaitClosed());
+        EXPECT_NE(StoredState(c.item).first, "") << "this window's list was written";
+    }
+}
+
+// An operation that never lets go: the window closes all the same, once the waits have
+// had their time to unwind.
+TEST_F(TerminationTest, AnOperationThatDoesNotEndIsClosedByForce) {
+    Watch(Compass);
+    window->Busy = true;
+    QElapsedTimer since;
+    since.start();
+    ::raise(SIGTERM);
+    ASSERT_TRUE(WaitClosed());
+    EXPECT_GE(since.elapsed(), 2500) << "closed before the waits had their time";
+    EXPECT_TRUE(window->Busy);
+    EXPECT_NE(StoredState(Compass).first, "");
+    window->Busy = false;
 }
 
 TEST_F(TerminationTest, AMessageBoxThatIsUpIsCancelled) {
