@@ -49,21 +49,37 @@ void CloseOnceUnwound(const QPointer<AuctionStats>& window, const QElapsedTimer&
 
 } // namespace
 
-TerminationSignals::TerminationSignals(std::function<void()> onSignal, QObject* parent)
-    : QObject(parent), m_onSignal(std::move(onSignal)) {
+void InstallTerminationHandlers() {
+    if (g_pipe[0] >= 0) {
+        return;
+    }
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         g_pipe[0] = g_pipe[1] = -1;
         return;
     }
-    m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::Drain);
     struct sigaction action = {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
+    sigset_t ours;
+    sigemptyset(&ours);
     for (int number : kSignals) {
         ::sigaction(number, &action, nullptr);
+        sigaddset(&ours, number);
     }
+    // A signal held back until now is delivered here, to the handler just installed.
+    ::sigprocmask(SIG_UNBLOCK, &ours, nullptr);
+}
+
+TerminationSignals::TerminationSignals(std::function<void()> onSignal, QObject* parent)
+    : QObject(parent), m_onSignal(std::move(onSignal)) {
+    InstallTerminationHandlers();
+    if (g_pipe[0] < 0) {
+        return;
+    }
+    // A byte already waiting (a signal during the start) wakes the loop's first round.
+    m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::Drain);
 }
 
 TerminationSignals::~TerminationSignals() {

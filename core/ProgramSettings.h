@@ -12,4 +12,6 @@ struct ProgramSettings {
     // Desktop notifications of snipes, bids, outcomes and early warnings. Kept on its own
     // ls.cfg line, which files from before it lack (then on) and older readers skip.
     bool DesktopNotifications = true;
+
+    bool operator==(const ProgramSettings&) const = default;
 };

@@ -211,8 +211,9 @@ bool ParseWholeNumber(std::string_view text, std::time_t& value) {
 }
 
 // Kind 4 holds settings that came after the kind-1 line was fixed; anything else there is
-// skipped as before.
-void ReadOptionalLine(SettingsCursor& in, StoredSettings& s) {
+// skipped as before. owner is the index of the auction whose lines came last, or -1 when
+// there is none or it was dropped: an auction's own kind-4 lines go with it.
+void ReadOptionalLine(SettingsCursor& in, StoredSettings& s, int owner) {
     in.SkipOneBlank();
     const std::string_view line = in.RestOfLine(RecordLineLimit);
     if (line.substr(0, NotificationsLine.size()) == NotificationsLine) {
@@ -222,8 +223,7 @@ void ReadOptionalLine(SettingsCursor& in, StoredSettings& s) {
         }
         return;
     }
-    // Belongs to the auction just read.
-    const int last = s.AuctionCount - 1;
+    const int last = owner;
     if (line == EndToldLine && last >= 0 && last < MaxWatchedAuctions) {
         s.EndTold[last] = true;
         return;
@@ -271,8 +271,9 @@ bool ReadAuctionState(SettingsCursor& in, AuctionRecord& r, bool& snipeRestored)
 }
 
 // One watched auction. False when the reading must end; a record whose kind-5 line was
-// read is kept all the same, unless it has no item number or repeats one.
-bool ReadAuction(SettingsCursor& in, StoredSettings& s) {
+// read is kept all the same, unless it has no item number or repeats one. owner becomes
+// its index, or -1 when it was dropped.
+bool ReadAuction(SettingsCursor& in, StoredSettings& s, int& owner) {
     AuctionRecord record;
     InitAuctionRecord(record);
     in.SkipOneBlank();
@@ -285,7 +286,9 @@ bool ReadAuction(SettingsCursor& in, StoredSettings& s) {
     if (!snipeRestored) {
         record.SnipeScheduled = 0;
     }
+    owner = -1;
     if (record.ItemNumber[0] != '\0' && !IsWatched(s, record.ItemNumber)) {
+        owner = s.AuctionCount;
         s.Auctions[s.AuctionCount++] = record;
         s.SnipePending = s.SnipePending || snipeRestored;
     }
@@ -317,6 +320,7 @@ StoredSettings MissingFileValues() {
 
 bool ReadSettingsText(std::string_view text, StoredSettings& settings) {
     SettingsCursor in(text);
+    int owner = -1; // the auction an auction's kind-4 line belongs to
     while (true) {
         if (in.AtEnd()) {
             return true;
@@ -339,13 +343,13 @@ bool ReadSettingsText(std::string_view text, StoredSettings& settings) {
             ReadLegacyPassword(in, settings);
             break;
         case 4:
-            ReadOptionalLine(in, settings);
+            ReadOptionalLine(in, settings, owner);
             break;
         case 5:
             if (settings.AuctionCount < 0 || settings.AuctionCount >= MaxWatchedAuctions) {
                 return false;
             }
-            if (!ReadAuction(in, settings)) {
+            if (!ReadAuction(in, settings, owner)) {
                 return false;
             }
             break;

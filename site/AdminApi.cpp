@@ -47,8 +47,8 @@ json ClockJson(Market& market) {
 
 } // namespace
 
-AdminApi::AdminApi(Market& market, FaultModes& faults, std::string token)
-    : m_market(market), m_faults(faults), m_token(std::move(token)) {}
+AdminApi::AdminApi(Market& market, FaultModes& faults, RequestTally& tally, std::string token)
+    : m_market(market), m_faults(faults), m_tally(tally), m_token(std::move(token)) {}
 
 bool AdminApi::Authorised(const HttpRequest& request, const Target& target) const {
     std::string given = request.Header("x-admin-token");
@@ -153,7 +153,7 @@ AdminReply AdminApi::Handle(const HttpRequest& request, const Target& target) {
         const auto mode = ParseFaultMode(TextFromJson(p, "mode"));
         if (!mode)
             return Error(400, "mode must be one of refuse, silent, close, midreply, truncate, "
-                              "flood, garble, trickle");
+                              "flood, garble, trickle, overloaded, drop");
         fault.mode = *mode;
         fault.kind = p.contains("kind") ? TextFromJson(p, "kind") : "any";
         const auto number = [&](const char* name, std::int64_t fallback) {
@@ -184,6 +184,12 @@ AdminReply AdminApi::Handle(const HttpRequest& request, const Target& target) {
                               {"hold_ms", f.holdMs},
                               {"delay_ms", f.delayMs}});
         return Json(200, {{"faults", faults}});
+    }
+    if (path == "/admin/requests") {
+        json counts = json::object();
+        for (const auto& [kind, count] : m_tally.Counts())
+            counts[kind] = count;
+        return Json(200, {{"requests", counts}});
     }
     if (path == "/admin/faults/clear") {
         m_faults.Clear();

@@ -14,7 +14,7 @@ constexpr ModeName ModeNames[] = {
     {FaultMode::Close, "close"},           {FaultMode::MidReply, "midreply"},
     {FaultMode::Truncate, "truncate"},     {FaultMode::Flood, "flood"},
     {FaultMode::Garble, "garble"},         {FaultMode::Trickle, "trickle"},
-    {FaultMode::Overloaded, "overloaded"},
+    {FaultMode::Overloaded, "overloaded"}, {FaultMode::Drop, "drop"},
 };
 
 constexpr const char* Kinds[] = {"ViewItem",        "MakeBid",      "AcceptBid",       "TimeShow",

@@ -19,6 +19,7 @@ enum class FaultMode {
     Garble,     // send `bytes` random bytes, NUL and 8-bit bytes among them, then close
     Trickle,    // send the reply one byte at a time, `delay_ms` apart
     Overloaded, // a short "503 Service Unavailable" page (`bytes` long, default 2,000)
+    Drop,       // read the request and close without handling it: the site never saw it
 };
 
 struct Fault {

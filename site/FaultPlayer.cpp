@@ -66,6 +66,7 @@ void PlayFault(int fd, const Fault& fault, const std::string& reply,
         SocketIo::HoldUntilPeerCloses(fd, fault.holdMs, stop);
         return;
     case FaultMode::Close:
+    case FaultMode::Drop:
         SocketIo::FinishGracefully(fd);
         return;
     case FaultMode::MidReply:

@@ -22,6 +22,7 @@ private:
 
     Market& m_market;
     FaultModes& m_faults;
+    RequestTally m_tally;
     AdminApi m_admin;
 };
 

@@ -75,8 +75,10 @@ TEST_F(MainWindowTest, ActivityLightTurnsBrightWhenOn) {
 }
 
 TEST_F(MainWindowTest, SetupStartsTheStartupAndClockTimers) {
-    EXPECT_EQ(window->TimerInterval(Timer::StartupCheck), 300);
-    EXPECT_EQ(window->TimerInterval(Timer::Clock), 1000);
+    EXPECT_EQ(setupTimers, (std::map<int, int>{{Timer::StartupCheck, 300}, {Timer::Clock, 1000}}));
+    // Running again, but never due while the test runs.
+    window->StartTimer(Timer::StartupCheck, 3600000);
+    window->StartTimer(Timer::Clock, 3600000);
     window->TimerTick(Timer::StartupCheck);
     EXPECT_FALSE(window->TimerRunning(Timer::StartupCheck)); // the start-up check runs once
     EXPECT_TRUE(window->TimerRunning(Timer::Clock));
@@ -127,6 +129,7 @@ TEST_F(MainWindowTest, QuitWhileBusyOnlyRequestsCancel) {
 
 TEST_F(MainWindowTest, QuitYesClosesAndCleansUp) {
     QSignalSpy closed(window.get(), &AuctionStats::Closed);
+    window->StartTimer(Timer::Clock, 3600000); // stopped by the close
     dialogs.answers = {true};
     Click(Command::CloseBox);
     EXPECT_FALSE(window->isVisible());

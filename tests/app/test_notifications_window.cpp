@@ -157,6 +157,27 @@ TEST_F(WindowNotifications, EachRiskOncePerCauseAndAMissedMomentAfterARestart) {
         Summary("Its moment passed while the program was not running or the computer slept."));
 }
 
+// A lost reply whose item page cannot be read at first is checked again after the end:
+// the user hears of the lost reply once, then of the outcome.
+TEST_F(WindowNotifications, TheReplyLostNoticeComesOnceAcrossTheRecheck) {
+    Listen();
+    Watch(Compass);
+    Sync();
+    PrepareSnipe(Compass, "9.00");
+    site->AddFault("close", "AcceptBid"); // taken, the reply lost
+    site->AddFault("refuse", "ViewItem"); // the first check cannot read the page
+    SetMsLeft(Compass, 1500);             // too late to send again
+    window->TimerTick(Timer::Clock);
+    SetMsLeft(Compass, -1000); // the recheck comes two seconds later
+    SettleSnipes();
+    EXPECT_EQ(PendingFaults(), 0) << "the page was read twice";
+    const std::vector<NotifyCall> told = Told();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0].body, Summary("Sent at $9.00; the reply was lost, checking the item page."));
+    EXPECT_EQ(told[1].summary, Summary("Snipe sent: Brass compass (100000001)"));
+    EXPECT_EQ(told[1].body, Summary("You are the high bidder at $9.00."));
+}
+
 TEST_F(WindowNotifications, AKeyMoreThanADayOldIsNamedAfterARestartToo) {
     Watch(Compass);
     Sync();

@@ -2,7 +2,9 @@
 #include "Clock.h"
 #include "ResumeWatch.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -37,11 +39,32 @@ TEST(ResumeWatchTest, ReportsWallClockJumpsBeyondTheMonotonicProgress) {
     }
 }
 
-TEST(ResumeWatchTest, RealClocksAdvanceTogether) {
+// The real clocks are the computer's clock and the clock that stops during suspend: each
+// reading lies between two readings of the standard library's own clocks.
+TEST(ResumeWatchTest, TheRealClocksAreTheWallAndTheMonotonicClock) {
+    using namespace std::chrono;
+    const auto ms = [](auto point) {
+        return duration_cast<milliseconds>(point.time_since_epoch()).count();
+    };
+    const std::int64_t wallBefore = ms(system_clock::now());
+    const std::int64_t monotonicBefore = ms(steady_clock::now());
     const std::int64_t wall = ResumeWatch::RealWallMs();
     const std::int64_t monotonic = MonotonicMs();
-    EXPECT_GT(wall, 1'600'000'000'000);
-    EXPECT_GE(MonotonicMs(), monotonic);
+    const std::int64_t wallAfter = ms(system_clock::now());
+    const std::int64_t monotonicAfter = ms(steady_clock::now());
+    EXPECT_GE(wall, wallBefore);
+    EXPECT_LE(wall, wallAfter);
+    EXPECT_GE(monotonic, monotonicBefore);
+    EXPECT_LE(monotonic, monotonicAfter);
+
+    // Both advance together while awake: ticks over a real wait report nothing.
+    int resumes = 0;
+    ResumeWatch watch([&] { ++resumes; });
+    for (int i = 0; i < 3; ++i) {
+        std::this_thread::sleep_for(milliseconds(30));
+        watch.Tick();
+    }
+    EXPECT_EQ(resumes, 0);
 }
 
 } // namespace

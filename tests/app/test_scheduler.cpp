@@ -1,19 +1,10 @@
 // The timer handler for timers 4, 1 and 2, called by number.
 #include "Clock.h"
-#include "DoorbellSound.h"
+#include "CountingSoundPlayer.h"
 #include "ProgramIds.h"
 #include "SiteWindowSuites.h"
 
 namespace {
-
-class CountingPlayer final : public SoundPlayer {
-public:
-    bool Play(const std::string&) override {
-        ++plays;
-        return true;
-    }
-    int plays = 0;
-};
 
 class SchedulerTest : public WatchListTest {
 protected:
@@ -31,7 +22,7 @@ protected:
         AddByPrompt(number);
         return number;
     }
-    CountingPlayer player;
+    CountingSoundPlayer player;
 };
 
 TEST_F(SchedulerTest, TheStartUpCheckWithoutTrackingSyncsAndStartsTheTimers) {
@@ -83,16 +74,16 @@ TEST_F(SchedulerTest, TheDoorbellRingsAfterAnUpdateWhileAnAuctionEndsSoon) {
     ASSERT_TRUE(window->EndingSoon);
     window->Settings.NotifyAlmostOver = false;
     window->TimerTick(Timer::Update);
-    EXPECT_EQ(player.plays, 0);
+    EXPECT_EQ(player.Plays(), 0);
     window->Settings.NotifyAlmostOver = true;
     window->TimerTick(Timer::Update);
-    EXPECT_EQ(player.plays, 1);
+    EXPECT_EQ(player.Plays(), 1);
     dialogs.answers = {true};
     window->DispatchCommand(Command::DeleteAllAuctions); // clears EndingSoon
     WatchRead(7200);
     ASSERT_FALSE(window->EndingSoon);
     window->TimerTick(Timer::Update);
-    EXPECT_EQ(player.plays, 1);
+    EXPECT_EQ(player.Plays(), 1);
 }
 
 TEST_F(SchedulerTest, TrackingWaitsWhileBusyOrWhileAnAuctionEndsSoon) {

@@ -187,6 +187,43 @@ TEST(SecretStoreSeam, FakeReplacesTheKeyring) {
     SetSecretBackend(nullptr);
 }
 
+// At exit the event loop runs on until the keyring has answered the writes, but not
+// longer than it is given.
+TEST(SecretStoreSeam, TheExitWaitsForWritesWithinItsTime) {
+    MemorySecrets slow;
+    SetSecretBackend(&slow);
+    slow.writeDelayMs = 200;
+    StorePassword("hunter2");
+    EXPECT_EQ(PendingSecretWrites(), 1);
+    EXPECT_EQ(slow.stored, std::nullopt);
+    FinishSecretWrites(30000);
+    EXPECT_EQ(PendingSecretWrites(), 0);
+    EXPECT_EQ(slow.stored, "hunter2");
+
+    // A keyring slower than the time given: the exit goes on without it.
+    slow.writeDelayMs = 3000;
+    EraseStoredPassword();
+    QElapsedTimer since;
+    since.start();
+    FinishSecretWrites(300);
+    EXPECT_GE(since.elapsed(), 300);
+    EXPECT_EQ(PendingSecretWrites(), 1);
+    EXPECT_EQ(slow.stored, "hunter2");
+    FinishSecretWrites(30000); // its answer, so that no later test sees it
+    EXPECT_EQ(PendingSecretWrites(), 0);
+    EXPECT_EQ(slow.stored, std::nullopt);
+
+    // A write the keyring refuses is answered all the same and changes nothing.
+    slow.writeDelayMs = 0;
+    slow.failWrites = true;
+    std::optional<bool> saved;
+    StorePassword("other", [&](bool ok) { saved = ok; });
+    EXPECT_EQ(saved, false);
+    EXPECT_EQ(PendingSecretWrites(), 0);
+    EXPECT_EQ(slow.stored, std::nullopt);
+    SetSecretBackend(nullptr);
+}
+
 TEST(PasswordText, AnyBytesSurviveTheTripThroughText) {
     const std::string cases[] = {
         "plain-ascii",

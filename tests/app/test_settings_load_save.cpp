@@ -1,6 +1,7 @@
 // LoadSettings and SaveSettings of the main window: ls.cfg in the working directory,
 // the password in the secret store.
 #include "ProgramIds.h"
+#include "ProgramSettingsPrinter.h"
 #include "SettingsFileFormat.h"
 #include "SiteWindowSuites.h"
 
@@ -31,12 +32,9 @@ protected:
 
 TEST_F(SettingsLoadSaveTest, WithoutAFileTheMissingFileValuesApply) {
     EXPECT_EQ(window->VisibleRows, 4);
-    EXPECT_TRUE(window->Settings.NotifyAlmostOver);
-    EXPECT_TRUE(window->Settings.TrackOwnListings);
-    EXPECT_TRUE(window->Settings.TrackBidItems);
-    EXPECT_FALSE(window->Settings.DeleteWhenOver);
-    EXPECT_TRUE(window->Settings.CheckOnStartup);
-    EXPECT_EQ(window->Settings.SnipeOffset, 25);
+    ProgramSettings missing;
+    missing.NotifyAlmostOver = true;
+    EXPECT_EQ(window->Settings, missing);
     EXPECT_STREQ(window->UserId, "");
     EXPECT_STREQ(window->Password, "");
     EXPECT_EQ(window->AuctionCount, 0);
@@ -68,6 +66,8 @@ TEST_F(SettingsLoadSaveTest, AFullListWithSnipesSurvivesARestart) {
     window->ClockOffset = -120;
     window->Settings.DeleteWhenOver = true;
     window->Settings.SnipeOffset = 9;
+    window->Settings.DesktopNotifications = false;
+    const ProgramSettings settings = window->Settings;
     for (int i = 0; i < 100; ++i) {
         AuctionRecord& r = window->Auctions[i];
         InitAuctionRecord(r);
@@ -91,8 +91,7 @@ TEST_F(SettingsLoadSaveTest, AFullListWithSnipesSurvivesARestart) {
     EXPECT_STREQ(window->Password, "secret-pw");
     EXPECT_TRUE(window->ClockSynced);
     EXPECT_EQ(window->ClockOffset, -120);
-    EXPECT_TRUE(window->Settings.DeleteWhenOver);
-    EXPECT_EQ(window->Settings.SnipeOffset, 9);
+    EXPECT_EQ(window->Settings, settings);
     EXPECT_TRUE(window->SnipePending);
     ASSERT_EQ(window->AuctionCount, 100);
     for (int i = 0; i < 100; ++i) {
@@ -134,6 +133,21 @@ TEST_F(SettingsLoadSaveTest, TheKeyringChangesWhenTheSettingsAreKeptAndNeverAtQu
     Restart();
     EXPECT_EQ(secrets.saves, 1) << "the quit stores nothing";
     EXPECT_STREQ(window->Password, "");
+}
+
+TEST_F(SettingsLoadSaveTest, AKeyringThatFailsToSaveKeepsThePasswordForThisSessionOnly) {
+    secrets.stored = "old-secret";
+    WriteFile(QStringLiteral("ls.cfg"), "1 12 0 1 1 0 1 25 0 0\r\n2 bob\r\n");
+    OpenWindow();
+    secrets.failWrites = true;
+    window->ApplyAccount(EnteredAccount("bob", "new-secret"));
+    EXPECT_EQ(secrets.saves, 1);
+    EXPECT_EQ(PendingSecretWrites(), 0);
+    EXPECT_STREQ(window->Password, "new-secret") << "used for this session";
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    Restart();
+    EXPECT_FALSE(ReadFile(QStringLiteral("ls.cfg")).contains("new-secret")) << "never in clear";
+    EXPECT_STREQ(window->Password, "old-secret") << "the keyring still holds the old one";
 }
 
 TEST_F(SettingsLoadSaveTest, AKeyringThatDoesNotAnswerHoldsNothingUp) {

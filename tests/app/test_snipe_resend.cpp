@@ -49,6 +49,10 @@ TEST_F(SnipeResendTest, ALostReplyIsSentAgainWithTheSameKeyAndTheSiteHoldsOneBid
         {"close", 1, nlohmann::json::object(), 20000, 0},
         {"silent", 1, {{"hold_ms", 2500}}, 20000, 0},
         {"garble", 1, {{"bytes", 40}}, 20000, 0},
+        // The first send never reached the site: the resend is the one that bids, and
+        // its reply settles the snipe.
+        {"drop", 1, nlohmann::json::object(), 20000, 0},
+        {"drop", 2, nlohmann::json::object(), 20000, 0},
         // Three sends at most; the page then names the sniper.
         {"refuse", 4, nlohmann::json::object(), 20000, 1},
         // Under 2 s left: no resend.
@@ -72,6 +76,24 @@ TEST_F(SnipeResendTest, ALostReplyIsSentAgainWithTheSameKeyAndTheSiteHoldsOneBid
     }
     EXPECT_EQ(window->BidItemCount, static_cast<int>(std::size(cases)));
     EXPECT_FALSE(window->SnipePending);
+}
+
+TEST_F(SnipeResendTest, ARefusedResendIsNotTakenAtItsWordWhenAnEarlierSendWasLost) {
+    Sync();
+    const std::string item = FreshItem();
+    PrepareSnipe(item.c_str(), "9.00");
+    site->AddFault("close", "AcceptBid"); // the site takes the first send; its reply is lost
+    SetSecondsLeft(item.c_str(), 20);
+    window->TimerTick(Timer::Clock);
+    ASSERT_TRUE(window->SnipeInFlight(item.c_str()));
+    // The resend is refused for its login, a clear answer; the first send still stands.
+    CopyField(window->Password, "no-longer-right");
+    SettleSnipes();
+    CopyField(window->Password, UserPassword);
+    EXPECT_EQ(PendingFaults(), 0);
+    EXPECT_EQ(BiddersOf(item), std::vector<std::string>{User});
+    EXPECT_EQ(LastOutcome(), Success);
+    EXPECT_EQ(window->BidItemCount, 1);
 }
 
 TEST_F(SnipeResendTest, TheItemPageDecidesAndIsReadAgainAfterTheEndWhenItCouldNotBe) {

@@ -263,10 +263,9 @@ TEST_F(SnipeTriggerTest, AnUnreadAuctionIsReadInTheLastMinutesBeforeItsSnipe) {
     const std::string endsText = Record(Compass).EndsText;
     Restart();
     CopyField(Record(Compass).EndsText, "");
+    const int pagesRead = site->Requests("ViewItem");
     SetMsLeft(Compass, window->SnipeFireMsLeft() + 10 * 60 * 1000);
-    window->TimerTick(Timer::Clock);
-    QTest::qWait(200);
-    EXPECT_STREQ(Record(Compass).EndsText, "") << "not read ten minutes before";
+    window->TimerTick(Timer::Clock); // too early: no read
     SetMsLeft(Compass, window->SnipeFireMsLeft() + 2 * 60 * 1000);
     window->TimerTick(Timer::Clock);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Record(Compass).EndsText[0] != '\0'; }, 10000));
@@ -279,6 +278,7 @@ TEST_F(SnipeTriggerTest, AnUnreadAuctionIsReadInTheLastMinutesBeforeItsSnipe) {
     const std::vector<std::string> lines = LogLines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[1], endsText);
+    EXPECT_EQ(site->Requests("ViewItem"), pagesRead + 1) << "read once, in the last minutes";
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "CountingSoundPlayer.h"
 #include "DoorbellSound.h"
 
 #include <QDir>
@@ -14,15 +15,6 @@ namespace {
 
 const std::filesystem::path CommittedDoorbell =
     std::filesystem::path(LOTSENTRY_SOURCE_DIR) / "resources/sound/doorbell.wav";
-
-class CountingPlayer final : public SoundPlayer {
-public:
-    bool Play(const std::string& file) override {
-        files.push_back(file);
-        return true;
-    }
-    std::vector<std::string> files;
-};
 
 // Runs each test in an empty working directory of its own.
 class DoorbellTest : public ::testing::Test {
@@ -41,22 +33,31 @@ protected:
         std::filesystem::remove_all(m_dir);
     }
 
-    CountingPlayer m_player;
+    CountingSoundPlayer m_player;
     std::filesystem::path m_previous;
     std::filesystem::path m_dir;
 };
 
 TEST_F(DoorbellTest, WorkingDirectoryFileIsPlayedElseTheThemeBell) {
     ASSERT_EQ(FindDoorbellFile(), ""); // nothing beside the test program either
-    EXPECT_TRUE(PlayDoorbell());
+    PlayDoorbell();
     std::filesystem::copy_file(CommittedDoorbell, m_dir / "doorbell.wav");
-    EXPECT_TRUE(PlayDoorbell());
+    EXPECT_EQ(FindDoorbellFile(), (m_dir / "doorbell.wav").string());
+    PlayDoorbell();
     std::filesystem::create_directory(m_dir / "sub");
     std::filesystem::current_path(m_dir / "sub");
     std::filesystem::create_directory("doorbell.wav"); // a folder is no sound file
-    EXPECT_TRUE(PlayDoorbell());
+    PlayDoorbell();
     EXPECT_EQ(m_player.files,
               (std::vector<std::string>{"", (m_dir / "doorbell.wav").string(), ""}));
+}
+
+TEST_F(DoorbellTest, TellsWhetherTheSoundCouldBeStarted) {
+    for (const bool starts : {true, false}) {
+        m_player.starts = starts;
+        EXPECT_EQ(PlayDoorbell(), starts);
+    }
+    EXPECT_EQ(m_player.Plays(), 2);
 }
 
 // Under scripts/test-session.sh the default ALSA device is a null sink, so this plays for

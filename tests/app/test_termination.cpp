@@ -8,9 +8,12 @@
 #include "Termination.h"
 #include "TerminationSignals.h"
 
+#include <QElapsedTimer>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTimer>
 #include <csignal>
+#include <cstring>
 
 namespace {
 
@@ -34,6 +37,8 @@ protected:
             std::make_unique<TerminationSignals>([this] { EndForTermination(window.get()); });
         QObject::connect(window.get(), &AuctionStats::Closed, [this] { closed = true; });
     }
+    // The handling gone, as before the program's start.
+    void DisarmForNow() { m_signals.reset(); }
     // SIGTERM from inside whatever wait runs ms milliseconds from now.
     static void SignalIn(int ms) {
         QTimer::singleShot(ms, [] { ::raise(SIGTERM); });
@@ -83,16 +88,78 @@ TEST_F(TerminationTest, WhileTheKeyringReadWaitsTheFileKeepsListAndSnipes) {
     EXPECT_EQ(SettingsText(), before);
 }
 
+// The program catches the signals first thing; one that comes before the handling object
+// and the event loop exist waits for them and then closes the window.
+TEST_F(TerminationTest, ASignalBeforeTheHandlingExistsClosesTheWindowOnceTheLoopRuns) {
+    Watch(Compass);
+    DisarmForNow();
+    InstallTerminationHandlers();
+    ::raise(SIGTERM); // would end this process without the handler
+    EXPECT_TRUE(ProgramTerminationRequested());
+    EXPECT_FALSE(closed);
+    Arm();
+    ASSERT_TRUE(WaitClosed());
+    EXPECT_NE(StoredState(Compass).first, "");
+}
+
+TEST_F(TerminationTest, SigintAndSighupEndItAsSigtermDoes) {
+    const struct {
+        int number;
+        const char* item;
+    } cases[] = {{SIGINT, Compass}, {SIGHUP, Robot}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(strsignal(c.number));
+        if (closed) {
+            // The next window reads what the last one wrote.
+            ResetProgramTermination();
+            window.reset();
+            OpenWindow();
+            Arm();
+        }
+        Watch(c.item);
+        ::raise(c.number);
+        ASSERT_TRUE(WaitClosed());
+        EXPECT_NE(StoredState(c.item).first, "") << "this window's list was written";
+    }
+}
+
+// An operation that never lets go: the window closes all the same, once the waits have
+// had their time to unwind.
+TEST_F(TerminationTest, AnOperationThatDoesNotEndIsClosedByForce) {
+    Watch(Compass);
+    window->Busy = true;
+    QElapsedTimer since;
+    since.start();
+    ::raise(SIGTERM);
+    ASSERT_TRUE(WaitClosed());
+    EXPECT_GE(since.elapsed(), 2500) << "closed before the waits had their time";
+    EXPECT_TRUE(window->Busy);
+    EXPECT_NE(StoredState(Compass).first, "");
+    window->Busy = false;
+}
+
 TEST_F(TerminationTest, AMessageBoxThatIsUpIsCancelled) {
     Watch(Compass);
     SetDialogHandler(nullptr); // the real box, which waits for the user
     site->AddFault("refuse", "ViewItem", 5);
-    SignalIn(300);
+    // SIGTERM once the box is up, and only then.
+    QString boxText;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxText = box->text();
+            poll.stop();
+            ::raise(SIGTERM);
+        }
+    });
+    poll.start(10);
     window->Busy = true;
     window->UpdateAllAuctions(true); // "Can't connect to server." stays up until cancelled
     window->Busy = false;
+    EXPECT_EQ(boxText, QStringLiteral("Can't connect to server."));
     ASSERT_TRUE(WaitClosed());
     EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_NE(StoredState(Compass).first, "");
 }
 

@@ -33,6 +33,8 @@ protected:
 };
 
 TEST_F(TrackingTest, BidListIsReplacedWhateverTheSettingAndAddedOnlyWhenOn) {
+    // The site's zone: a list page's end time then reads as the site's own end.
+    const ScopedTimeZone pacific("America/Los_Angeles");
     for (bool track : {false, true}) {
         SCOPED_TRACE(track ? "tracking bid items" : "not tracking bid items");
         window->Settings.TrackBidItems = track;
@@ -53,8 +55,7 @@ TEST_F(TrackingTest, BidListIsReplacedWhateverTheSettingAndAddedOnlyWhenOn) {
             const AuctionRecord& added = window->Auctions[i];
             SCOPED_TRACE(added.ItemNumber);
             EXPECT_EQ(added.UserStatus, '3');
-            EXPECT_NE(added.EndTime, -1);
-            EXPECT_EQ(added.EndTime, ParseEndTime(added.EndsText));
+            EXPECT_EQ(added.EndTime, site->Item(added.ItemNumber)["end_time"].get<std::time_t>());
             EXPECT_STREQ(added.TimeLeftText, "") << "left for the next update pass";
             EXPECT_STREQ(added.Seller, "");
         }
@@ -213,9 +214,9 @@ TEST_F(TrackingTest, TitleWordsAndAUserIdWithInvalidInItStillTrack) {
         const char* title;
         const char* seller;
     } items[] = {
-        {"300000001", "Folding wheelchair for an invalid, barely used", "alice"},
+        {"300000001", "Folding wheelchair for an invalid, barely used", "invalid_ian"},
         {"300000002", "Hidden Figures DVD", "alice"},
-        {"300000003", "Invalid's reading stand, hidden drawer", "invalid_ian"},
+        {"300000003", "Oak reading stand, hidden drawer", "alice"},
     };
     for (const auto& item : items) {
         site->CreateItem({{"item", item.item},
@@ -225,14 +226,15 @@ TEST_F(TrackingTest, TitleWordsAndAUserIdWithInvalidInItStillTrack) {
                           {"starts_in", -600},
                           {"ends_in", 7000}});
     }
-    for (const char* item : {"300000001", "300000002"}) {
+    // On the list of bids the user's own ID, as the high bidder, is the only "invalid".
+    for (const char* item : {"300000002", "300000003"}) {
         ASSERT_EQ(site->PlaceBid("invalid_ian", item, "6.00")["outcome"], "high bidder");
     }
     CopyField(window->UserId, "invalid_ian");
 
     window->DispatchCommand(Command::CheckNewAuctions);
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('\n').toStdString();
-    EXPECT_EQ(BidList(), (std::set<std::string>{"300000001", "300000002"}));
+    EXPECT_EQ(BidList(), (std::set<std::string>{"300000002", "300000003"}));
     EXPECT_EQ(Watched(), (std::set<std::string>{"300000001", "300000002", "300000003"}));
 }
 

@@ -386,20 +386,19 @@ TEST(WatchListRowText, ColumnsAndCodes) {
     CopyField(r.ItemNumber, "123456789");
     CopyField(r.Title, "Vintage clock");
     r.EndTime = 1'750'000'000 + 600;
-    char left[64] = {};
-    FormatTimeLeft(r.EndTime, 0, left, sizeof left);
-    const std::string t = left;
-    EXPECT_EQ(AuctionStats::BuildRowText(r, 0), "123456789\t-\t" + t + "\tVintage clock0001");
+    EXPECT_EQ(AuctionStats::BuildRowText(r, 0), "123456789\t-\t10 mins, 0 secs\tVintage clock0001");
+    EXPECT_EQ(AuctionStats::BuildRowText(r, -30), // the site's clock half a minute behind
+              "123456789\t-\t10 mins, 30 secs\tVintage clock0001");
     CopyField(r.CurrentBid, "$12.50"); // from a list page: no bid count
     r.UserStatus = '3';
     r.SnipeScheduled = 1;
-    EXPECT_EQ(AuctionStats::BuildRowText(r, 0), "123456789\t$12.50\t" + t + "\tVintage clock0311");
+    EXPECT_EQ(AuctionStats::BuildRowText(r, 0),
+              "123456789\t$12.50\t10 mins, 0 secs\tVintage clock0311");
     CopyField(r.TimeLeftText, "10 mins");
     CopyField(r.BidCount, "3");
     r.EndTime += 7200; // out of its last hour
-    FormatTimeLeft(r.EndTime, 0, left, sizeof left);
     EXPECT_EQ(AuctionStats::BuildRowText(r, 0),
-              "123456789\t$12.50 (3)\t" + std::string(left) + "\tVintage clock0310");
+              "123456789\t$12.50 (3)\t2 hrs, 10 mins\tVintage clock0310");
     ClearFakeTime();
 }
 

@@ -1,3 +1,4 @@
+#include "ProgramSettingsPrinter.h"
 #include "SettingsFileFormat.h"
 #include "WithCrLf.h"
 
@@ -7,8 +8,10 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -51,12 +54,13 @@ TEST_P(SettingsLineEnds, ReadsTheExampleFile) {
     const StoredSettings s = Read(text, &complete);
     EXPECT_TRUE(complete);
     EXPECT_EQ(s.VisibleRows, 12);
-    EXPECT_TRUE(s.Settings.NotifyAlmostOver);
-    EXPECT_TRUE(s.Settings.TrackOwnListings);
-    EXPECT_TRUE(s.Settings.TrackBidItems);
-    EXPECT_FALSE(s.Settings.DeleteWhenOver);
-    EXPECT_TRUE(s.Settings.CheckOnStartup);
-    EXPECT_EQ(s.Settings.SnipeOffset, 25);
+    EXPECT_EQ(s.Settings, (ProgramSettings{.NotifyAlmostOver = true,
+                                           .TrackOwnListings = true,
+                                           .TrackBidItems = true,
+                                           .DeleteWhenOver = false,
+                                           .CheckOnStartup = true,
+                                           .SnipeOffset = 25,
+                                           .DesktopNotifications = true}));
     EXPECT_TRUE(s.ClockSynced);
     EXPECT_EQ(s.ClockOffset, -120);
     EXPECT_STREQ(s.UserId, "someuser");
@@ -81,12 +85,7 @@ INSTANTIATE_TEST_SUITE_P(LfAndCrLf, SettingsLineEnds,
 
 TEST(SettingsFile, UnsynchronisedClockKeepsItsOffset) {
     const StoredSettings s = Read("1 12 0 1 1 0 1 25 0 -50 trailing words\n5 1\tA\n6 0 9 0\n");
-    EXPECT_FALSE(s.Settings.NotifyAlmostOver);
-    EXPECT_TRUE(s.Settings.TrackOwnListings);
-    EXPECT_TRUE(s.Settings.TrackBidItems);
-    EXPECT_FALSE(s.Settings.DeleteWhenOver);
-    EXPECT_TRUE(s.Settings.CheckOnStartup);
-    EXPECT_EQ(s.Settings.SnipeOffset, 25);
+    EXPECT_EQ(s.Settings, ProgramSettings{}); // the start values, written out
     EXPECT_FALSE(s.ClockSynced);
     EXPECT_EQ(s.ClockOffset, 0); // not read while the clock is unsynchronised
     EXPECT_EQ(s.AuctionCount, 1);
@@ -98,6 +97,9 @@ struct DamagedCase {
     bool complete;
     int auctions;
     int visibleRows;
+    // Per auction kept: '1' where its end has been told; and when each key was obtained.
+    std::string endTold = {};
+    std::vector<std::time_t> keyObtained = {};
 };
 
 // Numbered cases, no name generator: ctest then names each by this printout, where a
@@ -115,6 +117,17 @@ TEST_P(DamagedSettingsFile, KeepsWhatWasReadBefore) {
     EXPECT_EQ(complete, c.complete);
     EXPECT_EQ(s.AuctionCount, c.auctions);
     EXPECT_EQ(s.VisibleRows, c.visibleRows);
+    if (!c.endTold.empty()) {
+        std::string told;
+        for (int i = 0; i < s.AuctionCount; ++i) {
+            told += s.EndTold[i] ? '1' : '0';
+        }
+        EXPECT_EQ(told, c.endTold);
+    }
+    if (!c.keyObtained.empty()) {
+        EXPECT_EQ(std::vector<std::time_t>(s.KeyObtained, s.KeyObtained + s.AuctionCount),
+                  c.keyObtained);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -134,7 +147,27 @@ INSTANTIATE_TEST_SUITE_P(
                     0},
         DamagedCase{"DuplicateAndEmptyItemsDropped",
                     "5 1\tA\n6 0 9 0\n5 1\tB\n6 0 9 0\n5 \t\n6 0 9 0\n5 2\tC\n6 0 9 0\n", true, 2,
-                    0}));
+                    0},
+        // An auction's kind-4 lines go with it: dropped with a dropped record, never
+        // given to the auction before it.
+        DamagedCase{"KindFourOfADroppedDuplicateIsDropped",
+                    "5 1\tA\n6 0 9 1\n7 1\t$1\tK\n4 keytime 11\n"
+                    "5 2\tB\n6 0 9 1\n7 1\t$2\tK\n"
+                    "5 1\tA again\n6 0 9 1\n7 1\t$3\tK\n4 keytime 77\n4 endtold\n"
+                    "5 3\tC\n6 0 9 0\n4 endtold\n",
+                    true,
+                    3,
+                    0,
+                    "001",
+                    {11, 0, 0}},
+        DamagedCase{"KindFourOfARecordWithoutNumberIsDropped",
+                    "5 1\tA\n6 0 9 1\n7 1\t$1\tK\n5 \t\n6 0 9 1\n7 1\t$1\tK\n"
+                    "4 keytime 77\n4 endtold\n",
+                    true,
+                    1,
+                    0,
+                    "0",
+                    {0}}));
 
 TEST(SettingsFile, RecordFieldsFollowTheTabRules) {
     const std::string longKey(150, 'k');
@@ -326,12 +359,9 @@ TEST(SettingsFile, StartAndMissingFileValues) {
     StoredSettings loaded = start;
     EXPECT_EQ(LoadSettingsFile("/nonexistent-dir/ls.cfg", loaded), SettingsFileState::Missing);
     EXPECT_EQ(loaded.VisibleRows, 4);
-    EXPECT_TRUE(loaded.Settings.NotifyAlmostOver);
-    EXPECT_TRUE(loaded.Settings.TrackOwnListings);
-    EXPECT_TRUE(loaded.Settings.TrackBidItems);
-    EXPECT_FALSE(loaded.Settings.DeleteWhenOver);
-    EXPECT_TRUE(loaded.Settings.CheckOnStartup);
-    EXPECT_EQ(loaded.Settings.SnipeOffset, 25);
+    ProgramSettings missing;
+    missing.NotifyAlmostOver = true;
+    EXPECT_EQ(loaded.Settings, missing);
     EXPECT_STREQ(loaded.UserId, "");
     EXPECT_EQ(loaded.AuctionCount, 0);
 }

@@ -1,6 +1,7 @@
 #include "FetchFixture.h"
 
 #include <cstring>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -168,7 +169,8 @@ TEST_F(FetchTest, ConstructionKeepsAtMost399CharactersAndRunsNothing) {
 }
 
 TEST_F(FetchTest, DestroyingARunningFetchDoesNotWaitForTheTimeOut) {
-    // With a ten-minute time-out, a destructor that only joined would hang this test.
+    // With a ten-minute time-out, a destructor that only joined would take ten minutes:
+    // it runs on a thread of its own, so that the test fails long before that instead.
     TGetHtml::SetReceiveTimeoutMs(600000);
     LoopbackServer server([](Connection& c) {
         c.Reached();
@@ -178,8 +180,14 @@ TEST_F(FetchTest, DestroyingARunningFetchDoesNotWaitForTheTimeOut) {
     auto fetch = std::make_unique<TGetHtml>("/", PrimaryServer);
     fetch->Start();
     ASSERT_TRUE(server.WaitReached());
-    fetch.reset();
-    SUCCEED();
+    auto destroyed = std::make_shared<std::promise<void>>();
+    std::future<void> done = destroyed->get_future();
+    std::thread([owned = std::move(fetch), destroyed]() mutable {
+        owned.reset();
+        destroyed->set_value();
+    }).detach();
+    EXPECT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready)
+        << "the destructor waits for the receive time-out";
 }
 
 TEST_F(FetchTest, ConnectThatNeverCompletesFailsAfterTheTimeOut) {

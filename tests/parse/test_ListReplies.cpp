@@ -179,7 +179,12 @@ TEST(ParseItemList, WordsInTitlesAndNamesNeitherHideARowNorRefuseThePage) {
                       PageRow("200000005", "Rug", "Not Hidden")),
          false,
          {"200000003", "200000004", "200000005"}},
-        {"a user ID with invalid in it", ListPageWith("", "invalidator"), false, {}},
+        // The heading is dropped with everything outside the rows; the user's own ID
+        // reaches the text as the high bidder of the user's bids.
+        {"a user ID with invalid in it",
+         ListPageWith(PageRow("200000008", "Lamp", "invalidator"), "invalidator"),
+         false,
+         {"200000008"}},
         {"the hidden row among others",
          ListPageWith(PageRow("200000006", "Clock", " Hidden ") +
                       PageRow("200000007", "Bell", "bob")),

@@ -3,8 +3,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <initializer_list>
 #include <optional>
 #include <poll.h>
+#include <pthread.h>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/types.h>
@@ -13,15 +15,30 @@
 
 namespace reliability {
 
-// A child process in a directory, its standard output readable.
+// A child process in a directory, its standard output readable. blocked: signals the
+// child starts with blocked, as a launcher may pass them on; one sent to it at once then
+// waits until the program unblocks it.
 class Child final {
 public:
-    Child(const std::string& program, const std::string& directory) {
+    Child(const std::string& program, const std::string& directory,
+          std::initializer_list<int> blocked = {}) {
         int out[2];
         if (::pipe2(out, O_CLOEXEC) != 0) {
             return;
         }
+        // Blocked before the fork, so that the child has them blocked from its first
+        // moment; this thread's own mask is put back at once.
+        sigset_t mask;
+        sigset_t kept;
+        sigemptyset(&mask);
+        for (const int number : blocked) {
+            sigaddset(&mask, number);
+        }
+        ::pthread_sigmask(SIG_BLOCK, &mask, &kept);
         m_pid = ::fork();
+        if (m_pid != 0) {
+            ::pthread_sigmask(SIG_SETMASK, &kept, nullptr);
+        }
         if (m_pid == 0) {
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             ::dup2(out[1], STDOUT_FILENO);
@@ -59,6 +76,7 @@ public:
         return ::read(m_out, buffer, sizeof buffer) > 0;
     }
     void Kill(int signal) const { ::kill(m_pid, signal); }
+    pid_t Pid() const { return m_pid; }
     // The wait status.
     int Wait() {
         int status = 0;

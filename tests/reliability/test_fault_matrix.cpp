@@ -2,6 +2,7 @@
 // program keeps running, says the right thing (or nothing, for the automatic passes),
 // works again once the site does, and loses no record, setting or log entry.
 #include "ProgramIds.h"
+#include "ProgramSettingsPrinter.h"
 #include "SiteWindowFixture.h"
 
 #include <QTest>
@@ -83,12 +84,7 @@ protected:
                 EXPECT_EQ(window->Auctions[index], record);
             }
         }
-        EXPECT_EQ(after.settings.SnipeOffset, before.settings.SnipeOffset);
-        EXPECT_EQ(after.settings.TrackBidItems, before.settings.TrackBidItems);
-        EXPECT_EQ(after.settings.TrackOwnListings, before.settings.TrackOwnListings);
-        EXPECT_EQ(after.settings.CheckOnStartup, before.settings.CheckOnStartup);
-        EXPECT_EQ(after.settings.DeleteWhenOver, before.settings.DeleteWhenOver);
-        EXPECT_EQ(after.settings.NotifyAlmostOver, before.settings.NotifyAlmostOver);
+        EXPECT_EQ(after.settings, before.settings);
         EXPECT_EQ(after.userId, before.userId);
         EXPECT_EQ(after.password, before.password);
         if (!bidListMayBeReplaced) {

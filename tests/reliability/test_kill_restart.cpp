@@ -91,6 +91,21 @@ protected:
         std::printf("kill seed %u (LOTSENTRY_KILL_SEED)\n", seed);
     }
 
+    // The program has taken the folder's lock, which it does after its signal handlers
+    // and its application are in place: from now on SIGTERM closes it as a logout does.
+    bool Ready(const Child& program) const {
+        const std::string lock = dir.path().toStdString() + "/lotsentry.lock";
+        const std::string pid = std::to_string(program.Pid());
+        for (int i = 0; i < 3000; ++i) {
+            const std::string text = FileText(lock);
+            if (text.substr(0, text.find('\n')) == pid) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
     int RandomMs(int low, int high) {
         return std::uniform_int_distribution<int>(low, high)(random);
     }
@@ -122,7 +137,9 @@ TEST_F(KillRestart, KilledWhileSavingLeavesAWholeFile) {
 }
 
 // The real program on a site, killed at random moments of its start-up pass (reads, clock
-// sync, tracking) and of its close after SIGTERM (the save), then started again.
+// sync, tracking) and of its close after SIGTERM (the save), then started again. The
+// moments count from its readiness, so that a slow start cannot turn a graceful round
+// into a kill before main.
 TEST_F(KillRestart, TheProgramKilledAtRandomMomentsKeepsItsFile) {
     SiteProcess site(R"({"users": [{"id": "sniper", "password": "pw"},
                                    {"id": "alice", "password": "pw"}], "items": []})");
@@ -148,7 +165,8 @@ TEST_F(KillRestart, TheProgramKilledAtRandomMomentsKeepsItsFile) {
         SCOPED_TRACE("round " + std::to_string(round) + ", seed " + std::to_string(seed));
         const auto before = std::filesystem::last_write_time(path);
         Child program(LOTSENTRY_EXECUTABLE, dir.path().toStdString());
-        std::this_thread::sleep_for(std::chrono::milliseconds(RandomMs(50, 1500)));
+        ASSERT_TRUE(Ready(program)) << "the program never took its folder";
+        std::this_thread::sleep_for(std::chrono::milliseconds(RandomMs(0, 1450)));
         ASSERT_TRUE(program.Running()) << "the program ended by itself";
         const bool graceful = round % 2 == 1;
         if (graceful) {

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -106,6 +107,24 @@ TEST_F(SingleCopyTest, ASecondCopyInTheSameFolderShowsTheFirstAndLeavesTheFolder
     EXPECT_TRUE(ServiceUp(folder));
 }
 
+// The same folder reached through a symbolic link is the same folder.
+TEST_F(SingleCopyTest, ASecondCopyThroughASymbolicLinkShowsTheFirst) {
+    const auto dir = Folder();
+    QTemporaryDir links;
+    const QString link = links.filePath(QStringLiteral("via-link"));
+    ASSERT_TRUE(QFile::link(dir->path(), link));
+    EXPECT_EQ(SingleCopyServiceName(link), SingleCopyServiceName(dir->path()));
+    QProcess* first = Start(dir->path());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ServiceUp(dir->path()); }, StartMs));
+    const QStringList before = Snapshot(dir->path());
+
+    QProcess* second = Start(link);
+    ASSERT_TRUE(second->waitForFinished(StartMs));
+    EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
+    EXPECT_EQ(Snapshot(dir->path()), before);
+    EXPECT_EQ(first->state(), QProcess::Running);
+}
+
 TEST_F(SingleCopyTest, WithoutAnAnswerTheSecondCopySaysSoAndWritesNothing) {
     const auto dir = Folder();
     // A live holder that answers nobody: this test process.
@@ -137,6 +156,40 @@ TEST_F(SingleCopyTest, ALockLeftByACopyThatDiedIsTakenOver) {
     QProcess* copy = Start(dir->path());
     EXPECT_TRUE(QTest::qWaitFor([&] { return ServiceUp(dir->path()); }, StartMs));
     EXPECT_EQ(copy->state(), QProcess::Running);
+}
+
+} // namespace
+
+namespace {
+
+// A folder where no lock file can be made is no folder another copy could write in
+// either: the copy runs. The system's own /proc stands in when this process may write
+// anywhere (root).
+TEST(SingleCopyFolder, AFolderWhereNoLockCanBeWrittenDoesNotStopTheProgram) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    QString folder = dir.path();
+    if (::access(folder.toLocal8Bit().constData(), W_OK) == 0) {
+        folder = QStringLiteral("/proc");
+    }
+    SingleCopy first(folder);
+    EXPECT_TRUE(first.TakeFolder());
+    SingleCopy second(folder);
+    EXPECT_TRUE(second.TakeFolder());
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("lotsentry.lock"))));
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST(SingleCopyFolder, ALinkToAHeldFolderFindsItsLock) {
+    QTemporaryDir dir;
+    QTemporaryDir links;
+    const QString link = links.filePath(QStringLiteral("via-link"));
+    ASSERT_TRUE(QFile::link(dir.path(), link));
+    SingleCopy first(dir.path());
+    ASSERT_TRUE(first.TakeFolder());
+    SingleCopy second(link);
+    EXPECT_FALSE(second.TakeFolder());
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 
 #include <QTemporaryDir>
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -57,6 +59,20 @@ protected:
         return false;
     }
 
+    // ls.cfg as written by a clean close: the user, the three auctions and the one snipe.
+    void ExpectWritten(std::filesystem::file_time_type before) const {
+        EXPECT_NE(std::filesystem::last_write_time(Path("ls.cfg")), before) << "not written";
+        StoredSettings read = StartValues();
+        ASSERT_TRUE(ReadSettingsText(FileText(Path("ls.cfg")), read));
+        EXPECT_STREQ(read.UserId, "sniper");
+        ASSERT_EQ(read.AuctionCount, 3);
+        int snipes = 0;
+        for (int i = 0; i < read.AuctionCount; ++i) {
+            snipes += read.Auctions[i].SnipeScheduled;
+        }
+        EXPECT_EQ(snipes, 1);
+    }
+
     QTemporaryDir dir;
     SiteProcess site{R"({"users": [{"id": "sniper", "password": "pw"},
                                    {"id": "alice", "password": "pw"}], "items": []})"};
@@ -85,16 +101,25 @@ TEST_F(TerminateProgram, EndsByItselfWithLsCfgWrittenWhateverItWaitsFor) {
         ASSERT_TRUE(status.has_value()) << "still running after SIGTERM";
         // Its own deadline would end it with a failure status instead.
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
-        EXPECT_NE(std::filesystem::last_write_time(Path("ls.cfg")), before) << "not written";
-        StoredSettings read = StartValues();
-        ASSERT_TRUE(ReadSettingsText(FileText(Path("ls.cfg")), read));
-        EXPECT_STREQ(read.UserId, "sniper");
-        ASSERT_EQ(read.AuctionCount, 3);
-        int snipes = 0;
-        for (int i = 0; i < read.AuctionCount; ++i) {
-            snipes += read.Auctions[i].SnipeScheduled;
-        }
-        EXPECT_EQ(snipes, 1);
+        ExpectWritten(before);
+    }
+}
+
+// A logout that comes while the program is still starting: the signal is sent before the
+// program runs at all and waits, blocked, until the program unblocks it at its very start,
+// before any window exists. Each of the three ends it cleanly once the window is up.
+TEST_F(TerminateProgram, ASignalBeforeTheWindowExistsClosesItCleanly) {
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(number));
+        const auto before = std::filesystem::last_write_time(Path("ls.cfg"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // a new write time
+        Child program(LOTSENTRY_EXECUTABLE, dir.path().toStdString(), {number});
+        program.Kill(number);
+        const std::optional<int> status = program.WaitFor(30000);
+        ASSERT_TRUE(status.has_value()) << "still running after the signal";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+        ExpectWritten(before);
+        EXPECT_TRUE(site.Bids().empty()); // no snipe was sent on the way out
     }
 }
 

@@ -22,7 +22,7 @@ int StatusOf(const std::string& reply) {
 TEST(AdminApi, RefusesEveryCallWithoutTheToken) {
     SiteFixture site;
     for (const char* path :
-         {"/admin/clock", "/admin/clock/move?seconds=5", "/admin/bids",
+         {"/admin/clock", "/admin/clock/move?seconds=5", "/admin/bids", "/admin/requests",
           "/admin/clock?token=test-admin-toke", "/admin/clock?token=test-admin-tokenX"})
         EXPECT_EQ(StatusOf(RawGet(site.Port(), path).data), 401) << path;
     EXPECT_EQ(StatusOf(RawSend(site.Port(), Http11("/admin/clock", "", "wrong")).data), 401);

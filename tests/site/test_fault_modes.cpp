@@ -1,4 +1,5 @@
 // Each fault mode does to a raw client what it says, for exactly the requests it is for.
+#include "BidReplies.h"
 #include "SiteTestKit.h"
 
 #include <gtest/gtest.h>
@@ -6,8 +7,10 @@
 namespace {
 
 const char* Catalogue = R"({
-  "users": [{"id": "seller", "password": "pw"}],
+  "users": [{"id": "seller", "password": "pw"}, {"id": "buyer", "password": "pw"}],
   "items": [{"item": "100000001", "title": "Clock", "seller": "seller", "first_bid": "5.00",
+             "ends_in": 3600},
+            {"item": "100000002", "title": "Lamp", "seller": "seller", "first_bid": "5.00",
              "ends_in": 3600}]
 })";
 
@@ -123,4 +126,43 @@ TEST_F(FaultFixture, FaultsHitTheirKindForTheirCountOnly) {
                             "kind=any&mode=close&count=0", "kind=any&mode=trickle&delay_ms=-1"})
         EXPECT_NE(site.Admin(std::string("/admin/faults/add?") + bad).value("error", ""), "")
             << bad;
+}
+
+TEST_F(FaultFixture, CloseHandlesTheRequestFirstAndDropDoesNot) {
+    const std::string cgi = "/aw-cgi/eBayISAPI.dll?";
+    const auto key = [&](const std::string& item) {
+        char line[KeyLineSize];
+        char k[100] = "";
+        const std::string reply =
+            RawGet(site.Port(), cgi + "MakeBid&item=" + item + "&maxbid=9.00&quant=1").data;
+        EXPECT_EQ(ParseMakeBidReply(reply.c_str(), line), 1);
+        EXPECT_TRUE(ExtractBidKey(line, k, sizeof k));
+        return std::string(k);
+    };
+    const auto acceptBid = [&](const std::string& item, const std::string& bidKey) {
+        return RawGet(site.Port(), cgi + "AcceptBid&item=" + item + "&key=" + bidKey +
+                                       "&userid=buyer&pass=pw&maxbid=9.00&quant=1");
+    };
+    const auto bids = [&] { return site.Admin("/admin/bids")["bids"].size(); };
+
+    // Both look the same to the client: the connection closed without any data.
+    Add("kind=AcceptBid&mode=drop");
+    const std::string dropped = key("100000001");
+    RawExchange r = acceptBid("100000001", dropped);
+    EXPECT_FALSE(r.reset);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_TRUE(r.data.empty());
+    EXPECT_EQ(bids(), 0u); // never handled: no bid, and the key is still unused
+    EXPECT_EQ(ParseAcceptBidReply(acceptBid("100000001", dropped).data.c_str()), 1);
+    EXPECT_EQ(bids(), 1u);
+
+    Add("kind=AcceptBid&mode=close");
+    r = acceptBid("100000002", key("100000002"));
+    EXPECT_FALSE(r.reset);
+    EXPECT_TRUE(r.data.empty());
+    EXPECT_EQ(bids(), 2u); // handled, only the reply was lost
+    // The tally counts what the site handled: not the dropped send (the page is the
+    // fixture's own read).
+    EXPECT_EQ(site.Admin("/admin/requests")["requests"],
+              (nlohmann::json{{"ViewItem", 1}, {"MakeBid", 2}, {"AcceptBid", 2}}));
 }

@@ -20,7 +20,9 @@ const char* Catalogue = R"({
   "items": [{"item": "100000001", "title": "Clock", "seller": "seller", "first_bid": "10.00",
              "ends_in": 600},
             {"item": "100000002", "title": "Lamp", "seller": "seller", "first_bid": "5.00",
-             "ends_in": 600}]
+             "ends_in": 600},
+            {"item": "100000003", "title": "Spoons", "seller": "seller", "first_bid": "5.00",
+             "quantity": 5, "ends_in": 600}]
 })";
 
 struct MarketFixture : ::testing::Test {
@@ -44,6 +46,8 @@ TEST_F(MarketFixture, BidKeysAreSingleUseAndBoundToItemAmountAndQuantity) {
     const std::string key = Key("100000001", "12.00");
     EXPECT_EQ(key.size(), 32u);
     EXPECT_NE(key, Key("100000001", "12.00")); // random, not derived from the bid
+    // Each row but the first two sends a fresh key issued for one of the Dutch auction's
+    // five spoons at 12.00: every one of them would be a bid the site takes.
     const struct {
         const char* name;
         std::string item, key, amount, quantity;
@@ -51,20 +55,25 @@ TEST_F(MarketFixture, BidKeysAreSingleUseAndBoundToItemAmountAndQuantity) {
         {"forged", "100000001", "0123456789abcdef0123456789abcdef", "12.00", "1"},
         {"empty", "100000001", "", "12.00", "1"},
         {"other item", "100000002", key, "12.00", "1"},
-        {"other amount", "100000001", key, "13.00", "1"},
+        {"other amount", "100000003", key, "13.00", "1"},
+        {"other quantity", "100000003", key, "12.00", "2"},
     };
     for (const auto& w : wrong) {
         // Each attempt uses the key up, so every case gets a fresh one where it needs it.
-        const std::string k = w.key == key ? Key("100000001", "12.00") : w.key;
+        const std::string k = w.key == key ? Key("100000003", "12.00") : w.key;
         EXPECT_EQ(market.AcceptBid(w.item, k, "alice", "alice-pw", w.amount, w.quantity).outcome,
                   BidOutcome::BadKey)
             << w.name;
     }
+    EXPECT_TRUE(market.AllBids().empty());
+    const std::string spoons = Key("100000003", "12.00", "2");
+    EXPECT_EQ(market.AcceptBid("100000003", spoons, "alice", "alice-pw", "12.00", "2").outcome,
+              BidOutcome::HighBidder); // the same bid with its own key is taken
     EXPECT_EQ(market.AcceptBid("100000001", key, "alice", "alice-pw", "$12.00", "1").outcome,
               BidOutcome::HighBidder);
     EXPECT_EQ(market.AcceptBid("100000001", key, "alice", "alice-pw", "12.00", "1").outcome,
               BidOutcome::BadKey); // used
-    EXPECT_EQ(market.AllBids().size(), 1u);
+    EXPECT_EQ(market.AllBids().size(), 2u);
 }
 
 TEST_F(MarketFixture, LoginSellerEndAndPriceChecksAtAcceptBid) {
@@ -158,7 +167,7 @@ TEST_F(MarketFixture, RefusesItemsAndUsersThatWouldBreakPages) {
     ItemFacts good = item;
     good.title = "Two\nlines\tand  tabs";
     EXPECT_EQ(market.CreateItem(good), "");
-    EXPECT_EQ(good.item, "100000003"); // the next free number
+    EXPECT_EQ(good.item, "100000004"); // the next free number
     EXPECT_EQ(good.title, "Two lines and tabs");
 
     EXPECT_NE(market.CreateUser({"a b", "pw", "a@example.com", 0}), "");

@@ -238,6 +238,10 @@ void SiteProcess::ClearFaults() const {
     Admin("/admin/faults/clear");
 }
 
+int SiteProcess::Requests(const std::string& kind) const {
+    return Admin("/admin/requests")["requests"].value(kind, 0);
+}
+
 nlohmann::json SiteProcess::Bids(const std::string& item) const {
     return Admin("/admin/bids",
                  item.empty() ? nlohmann::json::object() : nlohmann::json{{"item", item}})["bids"];

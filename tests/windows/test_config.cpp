@@ -1,6 +1,7 @@
 #include "CommandRecorder.h"
 #include "ProgramIds.h"
 #include "ProgramSettings.h"
+#include "ProgramSettingsPrinter.h"
 #include "TConfig.h"
 
 #include <QApplication>
@@ -189,13 +190,7 @@ TEST_F(ConfigTest, ScrapChangesNothing) {
     DrainEvents();
     EXPECT_TRUE(main.Ids().empty());
     EXPECT_TRUE(accounts.empty());
-    EXPECT_EQ(settings.SnipeOffset, before.SnipeOffset);
-    EXPECT_EQ(settings.NotifyAlmostOver, before.NotifyAlmostOver);
-    EXPECT_EQ(settings.TrackOwnListings, before.TrackOwnListings);
-    EXPECT_EQ(settings.TrackBidItems, before.TrackBidItems);
-    EXPECT_EQ(settings.CheckOnStartup, before.CheckOnStartup);
-    EXPECT_EQ(settings.DeleteWhenOver, before.DeleteWhenOver);
-    EXPECT_EQ(settings.DesktopNotifications, before.DesktopNotifications);
+    EXPECT_EQ(settings, before);
 }
 
 TEST_F(ConfigTest, SecondOpenRaisesTheOpenWindow) {
