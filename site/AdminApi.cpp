@@ -47,8 +47,8 @@ json ClockJson(Market& market) {
 
 } // namespace
 
-AdminApi::AdminApi(Market& market, FaultModes& faults, std::string token)
-    : m_market(market), m_faults(faults), m_token(std::move(token)) {}
+AdminApi::AdminApi(Market& market, FaultModes& faults, std::string token, const RequestTally* tally)
+    : m_market(market), m_faults(faults), m_token(std::move(token)), m_tally(tally) {}
 
 bool AdminApi::Authorised(const HttpRequest& request, const Target& target) const {
     std::string given = request.Header("x-admin-token");
@@ -184,6 +184,13 @@ AdminReply AdminApi::Handle(const HttpRequest& request, const Target& target) {
                               {"hold_ms", f.holdMs},
                               {"delay_ms", f.delayMs}});
         return Json(200, {{"faults", faults}});
+    }
+    if (path == "/admin/requests") {
+        json counts = json::object();
+        if (m_tally != nullptr)
+            for (const auto& [kind, count] : m_tally->Counts())
+                counts[kind] = count;
+        return Json(200, {{"requests", counts}});
     }
     if (path == "/admin/faults/clear") {
         m_faults.Clear();

@@ -4,6 +4,7 @@
 #include "HttpRequest.h"
 #include "Market.h"
 #include "Query.h"
+#include "RequestTally.h"
 
 #include <string>
 
@@ -13,11 +14,12 @@ struct AdminReply {
 };
 
 // The JSON admin interface under /admin/: users, items, bids as anyone, the site
-// clock, the bid record and the fault modes. Parameters come from a JSON object body or,
-// without a body, from the query. Every call needs the admin token.
+// clock, the bid record, the fault modes and the count of requests answered. Parameters come from a
+// JSON object body or, without a body, from the query. Every call needs the admin token.
 class AdminApi final {
 public:
-    AdminApi(Market& market, FaultModes& faults, std::string token);
+    AdminApi(Market& market, FaultModes& faults, std::string token,
+             const RequestTally* tally = nullptr);
     AdminReply Handle(const HttpRequest& request, const Target& target);
 
 private:
@@ -26,4 +28,5 @@ private:
     Market& m_market;
     FaultModes& m_faults;
     std::string m_token;
+    const RequestTally* m_tally;
 };

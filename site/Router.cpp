@@ -68,7 +68,8 @@ std::string RequestKind(const Target& target) {
 }
 
 Router::Router(Market& market, FaultModes& faults, std::string adminToken)
-    : m_market(market), m_faults(faults), m_admin(market, faults, std::move(adminToken)) {}
+    : m_market(market), m_faults(faults), m_admin(market, faults, std::move(adminToken), &m_tally) {
+}
 
 std::string Router::SitePage(const Target& target, int& status) {
     const std::string& command = target.command;
@@ -119,8 +120,10 @@ HttpReply Router::Handle(const HttpRequest& request) {
     if (request.method == "HEAD")
         reply.bytes.resize(reply.bytes.find("\r\n\r\n") + 4);
     const std::string kind = RequestKind(target);
-    if (!kind.empty())
+    if (!kind.empty()) {
+        m_tally.Count(kind);
         reply.fault = m_faults.Take(kind);
+    }
     return reply;
 }
 

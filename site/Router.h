@@ -4,6 +4,7 @@
 #include "FaultModes.h"
 #include "HttpServer.h"
 #include "Market.h"
+#include "RequestTally.h"
 
 #include <string>
 
@@ -22,6 +23,7 @@ private:
 
     Market& m_market;
     FaultModes& m_faults;
+    RequestTally m_tally;
     AdminApi m_admin;
 };
 
