@@ -16,7 +16,11 @@ bool IsUnusableAccountText(const char* text) {
 } // namespace
 
 void AuctionStats::ApplyAccount() {
-    BusyScope busy(Busy);
+    // The entered texts stay in the hand-over until the change runs.
+    if (WaitForBusy(Command::ApplyAccount)) {
+        return;
+    }
+    BusyScope busy(Busy, &m_busyReleased);
     if (!busy.Taken()) {
         return;
     }

@@ -53,6 +53,7 @@ AuctionStats::AuctionStats(const QString& caption)
     resize(kWidth, kStartHeight);
     setAutoFillBackground(true);
     CreateControls();
+    m_busyReleased = [this] { PostWaitingRun(); };
 }
 
 AuctionStats::~AuctionStats() = default;

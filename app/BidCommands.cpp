@@ -12,15 +12,27 @@
 #include <cstring>
 
 void AuctionStats::OpenBidDialog() {
-    int index = SelectedAuction();
+    const int index = SelectedAuction();
+    if (index < 0) {
+        return;
+    }
+    // A known end opens the dialog at once; an auction still to be read first waits for
+    // Busy like an update.
+    if (std::strlen(Auctions[index].EndsText) < 2 &&
+        WaitForBusy(Command::OpenBidDialog, Auctions[index].ItemNumber)) {
+        return;
+    }
+    OpenBidDialogOn(Auctions[index].ItemNumber);
+}
+
+void AuctionStats::OpenBidDialogOn(const std::string& itemNumber) {
+    int index = FindAuction(itemNumber.c_str());
     if (index < 0) {
         return;
     }
     if (std::strlen(Auctions[index].EndsText) < 2) {
-        char itemNumber[sizeof Auctions[index].ItemNumber] = {};
-        CopyField(itemNumber, Auctions[index].ItemNumber);
-        UpdateSelectedAuction();
-        index = FindAuction(itemNumber);
+        UpdateAuctionAt(index);
+        index = FindAuction(itemNumber.c_str());
         if (index < 0 || std::strlen(Auctions[index].EndsText) < 2) {
             return;
         }

@@ -41,6 +41,7 @@ constexpr int SyncingClock = 1000;
 constexpr int AddingAuction = 1001;
 constexpr int UpdatingAuction = 1002;
 constexpr int GettingEmail = 1003;
+constexpr int CommandsWaiting = 1004; // with the number of commands waiting for Busy
 } // namespace Status
 namespace Timer {
 constexpr int Update = 1;             // the minute update (one-shot, re-armed)
