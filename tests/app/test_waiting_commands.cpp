@@ -2,6 +2,7 @@
 // hundred auctions, tracking and the e-mail look-up. Every command runs (its window opens
 // at once), nothing runs twice, and a quit is asked at once and, answered Yes, closes
 // with ls.cfg written. The clicks are given from inside the spell's own waits.
+#include "BusyScope.h"
 #include "HandOver.h"
 #include "SiteWindowFixture.h"
 #include "TConfig.h"
@@ -19,8 +20,8 @@ namespace {
 
 // With the one read before, 99 watched: the add makes them 100, the most there may be.
 constexpr int kWatched = 98;
-constexpr const char* kAdded = "300000200";   // typed at the add command's question
-constexpr const char* kUpdated = "300000050"; // updated alone from the popup menu
+constexpr const char* kAdded = "300000200";    // typed at the add command's question
+constexpr const char* kUpdated = "300000050";  // updated alone from the popup menu
 constexpr const char* kReadItem = "300000300"; // read before the spell: its end is known
 
 std::string ItemNumber(int i) {
@@ -46,9 +47,10 @@ public:
     std::string Seed() const override {
         std::string items;
         for (int i = 1; i <= kWatched; ++i) {
-            items += R"({"item": ")" + ItemNumber(i) + R"(", "title": "Lot )" + std::to_string(i) +
-                     R"(", "seller": "alice", "first_bid": "5.00", "starts_in": -3600, "ends_in": )" +
-                     std::to_string(7200 + 60 * i) + "},";
+            items +=
+                R"({"item": ")" + ItemNumber(i) + R"(", "title": "Lot )" + std::to_string(i) +
+                R"(", "seller": "alice", "first_bid": "5.00", "starts_in": -3600, "ends_in": )" +
+                std::to_string(7200 + 60 * i) + "},";
         }
         for (const char* extra : {kAdded, kReadItem}) {
             items += std::string(R"({"item": ")") + extra +
@@ -257,6 +259,28 @@ TEST_F(QuitDuringMakeBidTest, IsAskedAtOnceAndYesEndsTheWaitWithNoSnipeStored) {
     EXPECT_FALSE(ActiveBidDialog);
     EXPECT_EQ(Record(item).SnipeScheduled, 0);
     EXPECT_NE(FileText("ls.cfg").find(item), std::string::npos);
+}
+
+// An auction whose end is not known yet is read before its bid dialog opens: with Busy
+// held, the read and the dialog wait for it.
+using WaitingBidDialogTest = SiteWindowTest;
+
+TEST_F(WaitingBidDialogTest, OpensOnceItsAuctionHasBeenRead) {
+    const std::string item = CreateItem(3600);
+    WatchUnread(item, "Unread");
+    window->RefreshList();
+    Select(item);
+    {
+        BusyScope running(window->Busy, window->BusyReleased());
+        window->DispatchCommand(Command::OpenBidDialog);
+        EXPECT_FALSE(ActiveBidDialog);
+        EXPECT_TRUE(window->Waiting().Waiting(Command::OpenBidDialog));
+        EXPECT_STREQ(window->StatusText, "command waiting...");
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !ActiveBidDialog.isNull(); }));
+    EXPECT_STREQ(ActiveBidDialog->Auction().ItemNumber, item.c_str());
+    EXPECT_STRNE(Record(item).EndsText, "");
+    EXPECT_TRUE(window->Waiting().Empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Spells, BusySpellTest, ::testing::ValuesIn(kSpells),
