@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -145,6 +146,16 @@ TEST_P(BusySpellTest, EveryCommandRunsOnceAndEveryWindowOpensAtOnce) {
     bool syncWaits = false;
     std::int64_t syncsAtClick = 0;
     QString statusAtClicks;
+    // Whether the sync was still running when the added auction joined the list.
+    std::optional<bool> addedWhileSyncing;
+    QTimer watchAdd;
+    watchAdd.setInterval(1);
+    QObject::connect(&watchAdd, &QTimer::timeout, [&] {
+        if (!addedWhileSyncing && Index(kAdded) >= 0) {
+            addedWhileSyncing = window->SyncRunning();
+        }
+    });
+    watchAdd.start();
 
     DuringSpell([&] {
         heldBusy = window->Busy;
@@ -193,6 +204,8 @@ TEST_P(BusySpellTest, EveryCommandRunsOnceAndEveryWindowOpensAtOnce) {
               GetParam().reads(watched) + 1 + 1 + (watched + 1));
     if (std::string(GetParam().name) == "StartupSync") {
         EXPECT_FALSE(syncWaits) << "a sync that is running is enough";
+        EXPECT_EQ(addedWhileSyncing, true) << "the add waits for one reading, not the whole sync";
+        EXPECT_TRUE(window->ClockSynced) << "the sync went on after what ran in its pause";
     } else {
         EXPECT_GT(Requests("TimeShow"), syncsAtClick) << "the sync clicked ran";
     }
