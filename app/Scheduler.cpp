@@ -114,7 +114,15 @@ void AuctionStats::UpdateTimer() {
         StartTimer(Timer::Update, kUpdateSnipeDueMs);
         return;
     }
+    // Clicks given before this tick go first.
+    RunWaitingCommands();
     BusyScope busy(Busy, &m_busyReleased);
+    if (m_cleanedUp || ProgramTerminationRequested() || !busy.Taken()) {
+        if (!m_cleanedUp && !ProgramTerminationRequested()) {
+            StartTimer(Timer::Update, kUpdateBusyMs);
+        }
+        return;
+    }
     UpdateDueAuctions();
     if (EndingSoon && Settings.NotifyAlmostOver) {
         PlayDoorbell();

@@ -274,11 +274,11 @@ TEST_F(QuitDuringMakeBidTest, IsAskedAtOnceAndYesEndsTheWaitWithNoSnipeStored) {
     EXPECT_NE(FileText("ls.cfg").find(item), std::string::npos);
 }
 
+using WaitingCommandTest = SiteWindowTest;
+
 // An auction whose end is not known yet is read before its bid dialog opens: with Busy
 // held, the read and the dialog wait for it.
-using WaitingBidDialogTest = SiteWindowTest;
-
-TEST_F(WaitingBidDialogTest, OpensOnceItsAuctionHasBeenRead) {
+TEST_F(WaitingCommandTest, ABidDialogOnAnUnreadAuctionOpensOnceItHasBeenRead) {
     const std::string item = CreateItem(3600);
     WatchUnread(item, "Unread");
     window->RefreshList();
@@ -294,6 +294,22 @@ TEST_F(WaitingBidDialogTest, OpensOnceItsAuctionHasBeenRead) {
     EXPECT_STREQ(ActiveBidDialog->Auction().ItemNumber, item.c_str());
     EXPECT_STRNE(Record(item).EndsText, "");
     EXPECT_TRUE(window->Waiting().Empty());
+}
+
+// A click that waits goes before the timer tick that finds Busy free after it.
+TEST_F(WaitingCommandTest, AWaitingAddRunsBeforeTheMinuteUpdate) {
+    const std::string watched = CreateItem(3600);
+    Watch(watched);
+    const std::string added = CreateItem(7200);
+    window->Busy = true; // held by an operation that lets go without a word
+    AddByPrompt(added);
+    EXPECT_TRUE(window->Waiting().Waiting(Command::AddAuction));
+    window->Busy = false;
+    window->ClockSynced = true;
+    window->TimerTick(Timer::Update);
+    EXPECT_GE(Index(added), 0);
+    EXPECT_TRUE(window->Waiting().Empty());
+    EXPECT_EQ(window->TimerInterval(Timer::Update), 60000) << "the update ran after it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Spells, BusySpellTest, ::testing::ValuesIn(kSpells),
