@@ -2,6 +2,7 @@
 // order they were given once the running operation lets go. Two operations never talk
 // to the site over the watch list at once, and no click is dropped for it.
 #include "AuctionStats.h"
+#include "TMakeBid.h"
 #include "Termination.h"
 
 #include <QMetaObject>
@@ -77,7 +78,11 @@ void AuctionStats::RunWaiting(const WaitingCommands::Entry& entry) {
         ApplyAccount();
         break;
     case Command::OpenBidDialog:
-        OpenBidDialogOn(entry.item);
+        // Its dialog opened at once; closed meanwhile, nothing is left to do.
+        if (ActiveBidDialog && ActiveBidDialog->AwaitingRead() &&
+            entry.item == ActiveBidDialog->Auction().ItemNumber) {
+            OpenBidDialogOn(entry.item);
+        }
         break;
     default:
         break;

@@ -276,24 +276,53 @@ TEST_F(QuitDuringMakeBidTest, IsAskedAtOnceAndYesEndsTheWaitWithNoSnipeStored) {
 
 using WaitingCommandTest = SiteWindowTest;
 
-// An auction whose end is not known yet is read before its bid dialog opens: with Busy
-// held, the read and the dialog wait for it.
-TEST_F(WaitingCommandTest, ABidDialogOnAnUnreadAuctionOpensOnceItHasBeenRead) {
+// An auction whose page has not been read yet is read before anyone bids on it: while
+// another operation holds Busy, the dialog opens at once and its bid buttons wait for
+// the page.
+TEST_F(WaitingCommandTest, ABidDialogOnAnUnreadAuctionOpensAtOnceAndItsButtonsWaitForThePage) {
     const std::string item = CreateItem(3600);
-    WatchUnread(item, "Unread");
+    WatchUnread(item, "Unread", 3600);
     window->RefreshList();
     Select(item);
+    const auto button = [](const char* name) {
+        return ActiveBidDialog->findChild<QPushButton*>(QString::fromLatin1(name));
+    };
     {
         BusyScope running(window->Busy, window->BusyReleased());
         window->DispatchCommand(Command::OpenBidDialog);
-        EXPECT_FALSE(ActiveBidDialog);
-        EXPECT_TRUE(window->Waiting().Waiting(Command::OpenBidDialog));
+        ASSERT_TRUE(ActiveBidDialog) << "opened at once";
+        EXPECT_TRUE(ActiveBidDialog->AwaitingRead());
+        EXPECT_FALSE(button("snipe")->isEnabled());
+        EXPECT_FALSE(button("bidNow")->isEnabled());
+        EXPECT_TRUE(button("cancel")->isEnabled()) << "it can be closed while it waits";
         EXPECT_STREQ(window->StatusText, "command waiting...");
+        ActiveBidDialog->findChild<QLineEdit*>(QStringLiteral("amount"))
+            ->setText(QStringLiteral("7.50"));
     }
-    ASSERT_TRUE(WaitUntil([&] { return !ActiveBidDialog.isNull(); }));
-    EXPECT_STREQ(ActiveBidDialog->Auction().ItemNumber, item.c_str());
-    EXPECT_STRNE(Record(item).EndsText, "");
+    ASSERT_TRUE(WaitUntil([&] { return ActiveBidDialog && !ActiveBidDialog->AwaitingRead(); }));
+    EXPECT_STRNE(ActiveBidDialog->Auction().EndsText, "") << "the page's facts";
+    EXPECT_TRUE(button("snipe")->isEnabled());
+    EXPECT_EQ(ActiveBidDialog->findChild<QLineEdit*>(QStringLiteral("amount"))->text(), "7.50")
+        << "what was typed meanwhile stays";
     EXPECT_TRUE(window->Waiting().Empty());
+}
+
+TEST_F(WaitingCommandTest, ABidDialogClosedWhileItWaitsStaysClosed) {
+    const std::string item = CreateItem(3600);
+    WatchUnread(item, "Unread", 3600);
+    window->RefreshList();
+    Select(item);
+    const std::int64_t pages = site->Admin("/admin/requests")["requests"].value("ViewItem", 0);
+    {
+        BusyScope running(window->Busy, window->BusyReleased());
+        window->DispatchCommand(Command::OpenBidDialog);
+        ASSERT_TRUE(ActiveBidDialog);
+        ActiveBidDialog->CloseDialog();
+    }
+    ASSERT_TRUE(WaitUntil([&] { return window->Waiting().Empty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ActiveBidDialog);
+    EXPECT_EQ(site->Admin("/admin/requests")["requests"].value("ViewItem", 0), pages);
 }
 
 // A click that waits goes before the timer tick that finds Busy free after it.
