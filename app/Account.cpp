@@ -16,7 +16,12 @@ bool IsUnusableAccountText(const char* text) {
 } // namespace
 
 void AuctionStats::ApplyAccount(const EnteredAccount& entered) {
-    BusyScope busy(Busy);
+    // While another operation runs, the latest account entered waits for its turn.
+    if (WaitForBusy(Command::ApplyAccount)) {
+        m_waitingAccount = entered;
+        return;
+    }
+    BusyScope busy(Busy, &m_busyReleased);
     if (!busy.Taken()) {
         return;
     }

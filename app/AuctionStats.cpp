@@ -56,6 +56,7 @@ AuctionStats::AuctionStats(const QString& caption)
     setAutoFillBackground(true);
     CreateControls();
     ConnectSnipeEngine();
+    m_busyReleased = [this] { PostWaitingRun(); };
 }
 
 AuctionStats::~AuctionStats() = default;

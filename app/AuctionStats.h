@@ -2,6 +2,7 @@
 
 #include "AuctionRecord.h"
 #include "BidReplies.h"
+#include "BusyScope.h"
 #include "EnteredAccount.h"
 #include "NotificationMemory.h"
 #include "PreparedSnipe.h"
@@ -18,6 +19,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -100,11 +102,25 @@ public:
     // double-click. False when the table has no entry.
     bool DispatchCommand(int id, int notification = 0);
 
+    // ---- the window: commands that wait for Busy (CommandWaits.cpp) ----
+    // A command that needs Busy free calls this first: while another operation holds Busy
+    // (or commands given earlier still wait) it joins the waiting commands, with the
+    // auction or number it acts on, and true is returned; it runs once Busy is let go.
+    bool WaitForBusy(int kind, const std::string& item = {});
+    // Runs the waiting commands, oldest first, while Busy is free.
+    void RunWaitingCommands();
+    const WaitingCommands& Waiting() const { return m_waiting; }
+    // Given to the window's BusyScopes: a released hold lets the waiting commands run.
+    const std::function<void()>* BusyReleased() const { return &m_busyReleased; }
+
     // ---- commands: quit and About (QuitAndAbout.cpp) ----
+    // Asks "Quit lotsentry?" at once, also while an operation runs: that operation waits
+    // below the question. Yes stops every wait and closes the window once they have
+    // unwound; No lets the operation go on.
     void ConfirmQuit();
-    // An operation that stopped for a quit request (its result 7) asks now: true when the
-    // user quits (the window closes once control is back in the event loop); otherwise
-    // the request is dropped.
+    // An operation that stopped for a quit request (its result 7) asks now, unless the quit
+    // is already under way: true when the user quits (the window closes once control is
+    // back in the event loop); otherwise the request is dropped.
     bool QuitAfterStop();
     void ShowAboutBox();
     void RequestStop();
@@ -132,6 +148,9 @@ public:
     // Command 608: the bid dialog on the selected auction, one dialog at a time; an
     // auction whose end is not known yet is updated first.
     void OpenBidDialog();
+    // The bid dialog on the watched auction with this number; an auction whose end is not
+    // known yet is updated first.
+    void OpenBidDialogOn(const std::string& itemNumber);
     // The bid dialog's prepared snipe goes into its auction, found again by item number.
     // Nothing is stored, and the user is told why, when that auction is no longer watched
     // or its AcceptBid request would be too long to send.
@@ -220,16 +239,23 @@ public:
     void NoteAwake();
 
     // ---- watch list: adding and removing (WatchList.cpp) ----
-    // Command 1120: ask for a number and add that auction.
+    // Command 1120: ask for a number and add that auction. The question opens at once;
+    // only the read of the item page waits for Busy.
     void AddAuctionCommand();
+    // A number typed at the add command's question: checked, then read and added.
+    void AddTypedNumber(const std::string& number);
     // Checks the number (typed when prompt is set, else the first 10 characters of text),
     // fetches the item page and appends the auction; every refusal shows its message.
     void AddAuction(const char* text, bool prompt);
     void PasteAuction();
+    // Reads the auction's item page and adds it (AddAuction without the question), when
+    // Busy is free.
+    void AddNumber(const std::string& number);
     // Removes Auctions[index] (written to the completed-auction log when it has ended);
     // the list control is left to the caller.
     void RemoveAuction(int index);
     void DeleteSelectedAuction();
+    void DeleteAuctionAt(int index);
     void DeleteAllAuctions();
     void ClearWatchList();
     // Stable: auctions with equal end times keep their order.
@@ -245,6 +271,8 @@ public:
     // Callers pass a copy and write it back only on 1.
     int FetchAuction(AuctionRecord& record);
     void UpdateSelectedAuction();
+    // The update of one auction, when Busy is free.
+    void UpdateAuctionAt(int index);
 
     // ---- watch list: the rows (WatchListRows.cpp) ----
     void RefreshList();
@@ -288,7 +316,11 @@ public:
 
     // ---- clock: synchronisation with the site (ClockSync.cpp) ----
     // TimeShow on the secondary server; on any failure flag and offset keep their values.
+    // Busy is held for each reading, not for the pauses between them.
     void SyncClock();
+    // Command::SyncClock: a sync already running is enough; a busy program makes it wait.
+    void SyncClockCommand();
+    bool SyncRunning() const { return m_syncRunning; }
     // The site clock's offset in milliseconds: ClockOffset and the fraction the last sync
     // found (kept in memory only; a ClockOffset set elsewhere drops the fraction).
     std::int64_t ClockOffsetMs() const;
@@ -357,6 +389,7 @@ private:
     void CreateControls();
     std::map<int, TODButton*> m_buttons;
     bool m_quitConfirmed = false;
+    bool m_askingQuit = false;
     bool m_inCloseEvent = false;
     bool m_cleanedUp = false;
     WindowDrag m_drag{kMinimumHeight};
@@ -376,7 +409,20 @@ private:
     DesktopNotifier* m_notifier = nullptr;
     NotificationMemory m_notificationMemory;
 
+    // ---- commands that wait for Busy ----
+    void RunWaiting(const WaitingCommands::Entry& entry);
+    // Busy was let go: the waiting commands run from the event loop.
+    void PostWaitingRun();
+    WaitingCommands m_waiting;
+    // The account entered while Busy was held, applied when its turn comes.
+    std::optional<EnteredAccount> m_waitingAccount;
+    std::function<void()> m_busyReleased;
+    bool m_runnerPosted = false;
+    bool m_runningWaiting = false;
+
     // ---- watch list ----
+    // The add command's question is open.
+    bool m_askingNumber = false;
     // Reading (WatchListRead.cpp): FetchAuction's reading, without the notifications'
     // bookkeeping.
     int ReadItemPage(AuctionRecord& record);
@@ -403,6 +449,7 @@ private:
     TimerBank m_timers{this, [this](int number) { TimerTick(number); }};
     QString m_clockText;
     QColor m_clockColor;
+    bool m_syncRunning = false;
     // The fraction of a second the last sync found (ClockSync.cpp), while ClockOffset is
     // still the one it found.
     std::int64_t m_clockFractionMs = 0;
@@ -426,4 +473,12 @@ private:
     void PaintTitles(class QPainter& painter) const;
     void PaintBottom(class QPainter& painter, int height) const;
     bool m_activityOn = false;
+    // The last SetStatus, shown again once no command waits.
+    struct StatusCall {
+        int code = 0;
+        int total = 0;
+        bool listsFlag = false;
+    };
+    StatusCall m_statusCall;
+    void ShowStatusAgain();
 };

@@ -13,18 +13,49 @@
 #include <cstring>
 
 void AuctionStats::OpenBidDialog() {
-    int index = SelectedAuction();
+    const int index = SelectedAuction();
     if (index < 0) {
         return;
     }
-    if (std::strlen(Auctions[index].EndsText) < 2) {
-        char itemNumber[sizeof Auctions[index].ItemNumber] = {};
-        CopyField(itemNumber, Auctions[index].ItemNumber);
-        UpdateSelectedAuction();
-        index = FindAuction(itemNumber);
-        if (index < 0 || std::strlen(Auctions[index].EndsText) < 2) {
+    // An auction still to be read is read first; when that has to wait for Busy, the
+    // dialog opens at once all the same and its bid buttons wait for the page.
+    if (std::strlen(Auctions[index].EndsText) < 2 &&
+        WaitForBusy(Command::OpenBidDialog, Auctions[index].ItemNumber)) {
+        const bool opensNow = !ActiveBidDialog;
+        TMakeBid* dialog = TMakeBid::OpenOrRaise(this, Auctions[index], UserId, Password,
+                                                 ClockOffset, index, CopyWindowColors(Colors));
+        if (opensNow) {
+            dialog->AwaitAuctionRead();
+        }
+        return;
+    }
+    OpenBidDialogOn(Auctions[index].ItemNumber);
+}
+
+void AuctionStats::OpenBidDialogOn(const std::string& itemNumber) {
+    // The dialog opened on this auction before its page could be read.
+    const auto awaiting = [&itemNumber]() -> TMakeBid* {
+        return ActiveBidDialog && ActiveBidDialog->AwaitingRead() &&
+                       itemNumber == ActiveBidDialog->Auction().ItemNumber
+                   ? ActiveBidDialog.data()
+                   : nullptr;
+    };
+    int index = FindAuction(itemNumber.c_str());
+    if (index >= 0 && std::strlen(Auctions[index].EndsText) < 2) {
+        UpdateAuctionAt(index);
+        index = FindAuction(itemNumber.c_str());
+    }
+    if (index < 0 || std::strlen(Auctions[index].EndsText) < 2) {
+        if (TMakeBid* dialog = awaiting()) {
+            dialog->AuctionRead(nullptr); // the update has said why
+        }
+        return;
+    }
+    if (TMakeBid* dialog = awaiting()) {
+        if (dialog->AuctionRead(&Auctions[index])) {
             return;
         }
+        dialog->CloseDialog(); // made for the other kind of auction: opened anew
     }
     TMakeBid* dialog = TMakeBid::OpenOrRaise(this, Auctions[index], UserId, Password, ClockOffset,
                                              index, CopyWindowColors(Colors));

@@ -9,6 +9,7 @@
 #include "PageFetch.h"
 #include "SiteClockEstimate.h"
 #include "SiteRequests.h"
+#include "Termination.h"
 #include "TimeFormats.h"
 
 #include <algorithm>
@@ -20,6 +21,12 @@ constexpr int MostReadings = 5;
 constexpr std::int64_t WantedWidthMs = 100;
 // The next change of second is never more than a second away (plus a round trip).
 constexpr std::int64_t LongestPauseMs = 1500;
+// A quit ends a pause within this.
+constexpr std::int64_t PauseSliceMs = 50;
+// A pause that ends later than this after its aim (what ran in it took longer) is aimed
+// again at the next change of second, a few times at most.
+constexpr std::int64_t LateMs = 30;
+constexpr int MostAims = 3;
 
 // The computer's clock as it runs during the sync: its reading at the start moved on by
 // the monotonic clock, so that the readings share one scale even if the clock is set.
@@ -49,6 +56,50 @@ bool SiteSecond(const char* reply, std::int64_t& second) {
     return false;
 }
 
+// Marks a sync as running for its whole run, pauses included.
+class SyncRun {
+public:
+    explicit SyncRun(bool& running) : m_running(running) { m_running = true; }
+    ~SyncRun() { m_running = false; }
+    SyncRun(const SyncRun&) = delete;
+    SyncRun& operator=(const SyncRun&) = delete;
+
+private:
+    bool& m_running;
+};
+
+// The window is closing, or the program ending: no further reading.
+bool Stopping(bool cleanedUp) {
+    return cleanedUp || ProgramTerminationRequested();
+}
+
+// The pause before the next reading, aimed where the estimate puts the site's next change
+// of second. It handles events as they come, in short slices so that a quit ends it at
+// once; when what ran meanwhile made it late, it aims at the change after. False when
+// the sync is to stop.
+bool PauseUntilNextSecond(const SiteClockEstimate& estimate, const SyncTimeline& timeline,
+                          std::int64_t roundTrip, const bool& cleanedUp) {
+    const ScopedNestedWait nested;
+    for (int aim = 0; aim < MostAims; ++aim) {
+        const std::int64_t target = estimate.NextSendMs(timeline.Now(), roundTrip);
+        const std::int64_t until =
+            std::min(target, timeline.Now() + LongestPauseMs); // never more than that
+        for (std::int64_t left = until - timeline.Now(); left > 0; left = until - timeline.Now()) {
+            if (Stopping(cleanedUp)) {
+                return false;
+            }
+            WaitInEventLoop(static_cast<int>(std::min(left, PauseSliceMs)));
+        }
+        if (Stopping(cleanedUp)) {
+            return false;
+        }
+        if (timeline.Now() <= target + LateMs) {
+            return true;
+        }
+    }
+    return true; // late each time: read now rather than never
+}
+
 } // namespace
 
 std::int64_t AuctionStats::ClockOffsetMs() const {
@@ -63,24 +114,37 @@ void AuctionStats::SetClockOffsetMs(std::int64_t offsetMs) {
     m_fractionBelongsTo = ClockOffset;
 }
 
-void AuctionStats::SyncClock() {
-    BusyScope busy(Busy);
-    if (!busy.Taken()) {
+void AuctionStats::SyncClockCommand() {
+    if (m_syncRunning) {
+        return; // the one running is as good
+    }
+    if (WaitForBusy(Command::SyncClock)) {
         return;
     }
-    SetStatus(Status::SyncingClock, 0, false);
+    SyncClock();
+}
+
+void AuctionStats::SyncClock() {
+    if (Busy || m_syncRunning) {
+        return;
+    }
+    const SyncRun running(m_syncRunning);
     const SyncTimeline timeline;
     SiteClockEstimate estimate;
     std::int64_t roundTrip = 0;
-    for (int reading = 0; reading < MostReadings && !m_cleanedUp; ++reading) {
+    for (int reading = 0; reading < MostReadings && !Stopping(m_cleanedUp); ++reading) {
         if (reading > 0) {
             if (estimate.WidthMs() <= WantedWidthMs) {
                 break;
             }
-            const std::int64_t pause =
-                estimate.NextSendMs(timeline.Now(), roundTrip) - timeline.Now();
-            WaitInEventLoop(static_cast<int>(std::clamp<std::int64_t>(pause, 0, LongestPauseMs)));
+            // Nothing of the sync talks to the site in the pause, so Busy is free there:
+            // what waited runs, and so does a timer's update.
+            if (!PauseUntilNextSecond(estimate, timeline, roundTrip, m_cleanedUp) || Busy) {
+                break;
+            }
         }
+        BusyScope busy(Busy, &m_busyReleased);
+        SetStatus(Status::SyncingClock, 0, false);
         const std::int64_t started = timeline.Now();
         WaitOptions options;
         options.tickMs = 100;
@@ -101,8 +165,9 @@ void AuctionStats::SyncClock() {
         roundTrip = fetch.TotalMs - fetch.SendMs;
     }
     ShowActivity(false);
-    busy.Release();
-    SetStatus(Status::Clear, 0, false);
+    if (!Stopping(m_cleanedUp)) {
+        SetStatus(Status::Clear, 0, false);
+    }
     if (!estimate.Known()) {
         return;
     }

@@ -26,7 +26,7 @@ constexpr CommandRoute kRoutes[] = {
     {Control::AuctionList, Control::DoubleClick, &AuctionStats::UpdateSelectedAuction},
     {Command::DeleteAuction, 0, &AuctionStats::DeleteSelectedAuction},
     {Command::DeleteAllAuctions, 0, &AuctionStats::DeleteAllAuctions},
-    {Command::SyncClock, 0, &AuctionStats::SyncClock},
+    {Command::SyncClock, 0, &AuctionStats::SyncClockCommand},
     // the account, tracking and the secondary windows
     {Command::ShowDetails, 0, &AuctionStats::ShowDetails},
     {Command::OpenItemPage, 0, &AuctionStats::OpenItemPage},

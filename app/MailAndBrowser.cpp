@@ -8,6 +8,7 @@
 #include "PageFetch.h"
 #include "SiteConfig.h"
 #include "SiteRequests.h"
+#include "Termination.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -62,7 +63,8 @@ void AuctionStats::EmailMember(const std::string& target) {
     char address[EmailAddressSize] = {};
     const int found = LookUpEmail(member, address);
     SetStatus(Status::Clear, 0, false);
-    if (found != 1) {
+    // A quit confirmed while the address was awaited: the program is ending.
+    if (found != 1 || ProgramTerminationRequested()) {
         return;
     }
     // Encoded where needed, so an address from the site cannot add headers or a body.

@@ -3,12 +3,12 @@
 #include "BusyScope.h"
 #include "Dialogs.h"
 #include "TODButton.h"
+#include "Termination.h"
+#include "TerminationSignals.h"
 
 void AuctionStats::ConfirmQuit() {
-    if (Busy) {
-        // A running item refresh sees the flag, stops its fetch and asks itself.
-        CancelRequested = true;
-        return;
+    if (m_askingQuit) {
+        return; // the question is up already
     }
     for (int id : {Command::Quit, Command::CloseBox}) {
         if (TODButton* button = Button(id)) {
@@ -17,11 +17,23 @@ void AuctionStats::ConfirmQuit() {
     }
     bool quit = false;
     {
-        BusyScope busy(Busy);
+        // Asked at once: an operation that is running waits below the question, and
+        // nothing new starts while it is open.
+        m_askingQuit = true;
+        BusyScope busy(Busy, &m_busyReleased);
         quit = AskYesNo(this, QStringLiteral("Quit lotsentry?"));
+        m_askingQuit = false;
     }
     if (!quit) {
         CancelRequested = false;
+        return;
+    }
+    if (Busy || ActiveNestedWaits() > 0) {
+        // Something waits for the site below this question: every wait stops at its next
+        // tick, and the window closes as soon as they have unwound.
+        CancelRequested = true;
+        m_waiting.Clear();
+        EndForTermination(this);
         return;
     }
     m_quitConfirmed = true;
@@ -33,6 +45,9 @@ void AuctionStats::ConfirmQuit() {
 }
 
 bool AuctionStats::QuitAfterStop() {
+    if (ProgramTerminationRequested() || m_quitConfirmed) {
+        return true; // already confirmed: the window is on its way out
+    }
     if (AskYesNo(this, QStringLiteral("Quit lotsentry?"))) {
         PostCloseMessage();
         return true;

@@ -61,9 +61,11 @@ void AuctionStats::StartupCheck() {
     // Once only.
     KillTimer(Timer::StartupCheck);
     SyncClock();
+    // What the user asked for during the sync goes before the check of the account.
+    RunWaitingCommands();
     {
-        BusyScope busy(Busy);
-        if (Settings.CheckOnStartup && !ProgramTerminationRequested()) {
+        BusyScope busy(Busy, &m_busyReleased);
+        if (busy.Taken() && Settings.CheckOnStartup && !ProgramTerminationRequested()) {
             if (TrackBids() > 0) {
                 TrackListings();
                 RefreshList();
@@ -112,7 +114,15 @@ void AuctionStats::UpdateTimer() {
         StartTimer(Timer::Update, kUpdateSnipeDueMs);
         return;
     }
-    BusyScope busy(Busy);
+    // Clicks given before this tick go first.
+    RunWaitingCommands();
+    BusyScope busy(Busy, &m_busyReleased);
+    if (m_cleanedUp || ProgramTerminationRequested() || !busy.Taken()) {
+        if (!m_cleanedUp && !ProgramTerminationRequested()) {
+            StartTimer(Timer::Update, kUpdateBusyMs);
+        }
+        return;
+    }
     UpdateDueAuctions();
     if (EndingSoon && Settings.NotifyAlmostOver) {
         PlayDoorbell();
@@ -132,7 +142,14 @@ void AuctionStats::TrackingTimer() {
         return;
     }
     SyncClock();
-    BusyScope busy(Busy);
+    RunWaitingCommands();
+    BusyScope busy(Busy, &m_busyReleased);
+    if (m_cleanedUp || ProgramTerminationRequested() || !busy.Taken()) {
+        if (!m_cleanedUp && !ProgramTerminationRequested()) {
+            StartTimer(Timer::Tracking, kTrackingWaitMs);
+        }
+        return;
+    }
     if (TrackBids() == 1) {
         TrackListings();
         UpdateAllAuctions(false);

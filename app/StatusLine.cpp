@@ -18,6 +18,9 @@ QString AuctionStats::StatusTextFor(int code, int total, bool listsFlag) {
         return QStringLiteral("updating...");
     case Status::GettingEmail:
         return QStringLiteral("getting email...");
+    case Status::CommandsWaiting:
+        return total < 2 ? QStringLiteral("command waiting...")
+                         : QStringLiteral("%1 commands waiting...").arg(total);
     default:
         break;
     }
@@ -35,9 +38,18 @@ QString AuctionStats::StatusTextFor(int code, int total, bool listsFlag) {
 }
 
 void AuctionStats::SetStatus(int code, int total, bool listsFlag) {
+    m_statusCall = StatusCall{code, total, listsFlag};
+    // While commands wait, the line says so: the user sees the click was taken.
+    const QString text = m_waiting.Empty()
+                             ? StatusTextFor(code, total, listsFlag)
+                             : StatusTextFor(Status::CommandsWaiting, m_waiting.Count(), false);
     // Stored, so that every repaint shows it again, then drawn at once.
-    CopyField(StatusText, StatusTextFor(code, total, listsFlag).toLatin1().constData());
+    CopyField(StatusText, text.toLatin1().constData());
     RepaintStatusBox();
+}
+
+void AuctionStats::ShowStatusAgain() {
+    SetStatus(m_statusCall.code, m_statusCall.total, m_statusCall.listsFlag);
 }
 
 void AuctionStats::ShowActivity(bool on) {

@@ -137,7 +137,10 @@ int AuctionStats::TrackListings() {
 }
 
 void AuctionStats::CheckNewAuctions() {
-    BusyScope busy(Busy);
+    if (WaitForBusy(Command::CheckNewAuctions)) {
+        return;
+    }
+    BusyScope busy(Busy, &m_busyReleased);
     if (!busy.Taken()) {
         return;
     }

@@ -8,11 +8,13 @@
 #include "ODListBox.h"
 #include "ReplyChecks.h"
 #include "TODButton.h"
+#include "Termination.h"
 #include "TimeFormats.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -27,14 +29,59 @@ constexpr int kPasteLimit = 20;
 } // namespace
 
 void AuctionStats::AddAuctionCommand() {
-    if (Busy) {
-        return;
+    if (m_askingNumber || m_waiting.Waiting(Command::AddAuction)) {
+        return; // one add at a time: its question is open, or its number waits
     }
     if (TODButton* button = Button(Command::AddAuction)) {
         button->RestoreUp();
     }
-    BusyScope busy(Busy);
-    AddAuction("", true);
+    if (AuctionCount >= kMaxAuctions) {
+        ShowMessage(this, QStringLiteral("You are at the maximum auction limit."));
+        return;
+    }
+    // Open at once, whatever runs: the question holds nothing up, and only the read of
+    // the item page waits for Busy.
+    m_askingNumber = true;
+    const QPointer<AuctionStats> self(this);
+    AskTextLater(this, QStringLiteral("lotsentry"), QStringLiteral("Enter auction number:"),
+                 kPromptLength, [self](const std::optional<QString>& typed) {
+                     if (!self) {
+                         return;
+                     }
+                     self->m_askingNumber = false;
+                     if (typed) {
+                         self->AddTypedNumber(typed->left(kPromptLength).toLatin1().toStdString());
+                     }
+                 });
+}
+
+void AuctionStats::AddTypedNumber(const std::string& number) {
+    // Told at once what is wrong with the number; AddAuction checks again when it runs.
+    if (!ValidItemNumber(number)) {
+        ShowMessage(this, QStringLiteral("Invalid Auction Number"));
+        return;
+    }
+    if (FindAuctionContaining(number.c_str())) {
+        ShowMessage(this, QStringLiteral("This number is already on your list."));
+        return;
+    }
+    if (WaitForBusy(Command::AddAuction, number)) {
+        return;
+    }
+    AddNumber(number);
+}
+
+void AuctionStats::AddNumber(const std::string& number) {
+    BusyScope busy(Busy, &m_busyReleased);
+    if (!busy.Taken()) {
+        return;
+    }
+    SetStatus(Status::AddingAuction, 0, false);
+    AddAuction(number.c_str(), false);
+    busy.Release();
+    if (!m_quitConfirmed && !ProgramTerminationRequested()) {
+        SetStatus(Status::Clear, 0, false);
+    }
 }
 
 void AuctionStats::AddAuction(const char* text, bool prompt) {
@@ -98,10 +145,7 @@ void AuctionStats::AddAuction(const char* text, bool prompt) {
 }
 
 void AuctionStats::PasteAuction() {
-    BusyScope busy(Busy);
-    if (!busy.Taken()) {
-        return;
-    }
+    // The clipboard as it is now, also when the number has to wait.
     const QClipboard* clipboard = QGuiApplication::clipboard();
     const QMimeData* mime = clipboard != nullptr ? clipboard->mimeData() : nullptr;
     if (mime == nullptr || !mime->hasText()) {
@@ -114,10 +158,10 @@ void AuctionStats::PasteAuction() {
     char number[kPasteLimit + 1] = {};
     CopyField(number, std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
     KeepLeadingChars(number, "0123456789");
-    SetStatus(Status::AddingAuction, 0, false);
-    AddAuction(number, false);
-    busy.Release();
-    SetStatus(Status::Clear, 0, false);
+    if (WaitForBusy(Command::PasteAuction, number)) {
+        return;
+    }
+    AddNumber(number);
 }
 
 void AuctionStats::RemoveAuction(int index) {
@@ -138,11 +182,21 @@ void AuctionStats::RemoveAuction(int index) {
 }
 
 void AuctionStats::DeleteSelectedAuction() {
-    if (Busy || Collapsed) {
+    if (Collapsed) {
         return;
     }
     const int index = SelectedAuction();
     if (index < 0) {
+        return;
+    }
+    if (WaitForBusy(Command::DeleteAuction, Auctions[index].ItemNumber)) {
+        return;
+    }
+    DeleteAuctionAt(index);
+}
+
+void AuctionStats::DeleteAuctionAt(int index) {
+    if (Busy || index < 0 || index >= AuctionCount) {
         return;
     }
     RemoveAuction(index);
@@ -159,7 +213,10 @@ void AuctionStats::DeleteSelectedAuction() {
 }
 
 void AuctionStats::DeleteAllAuctions() {
-    BusyScope busy(Busy);
+    if (WaitForBusy(Command::DeleteAllAuctions)) {
+        return;
+    }
+    BusyScope busy(Busy, &m_busyReleased);
     if (!busy.Taken()) {
         return;
     }

@@ -101,12 +101,20 @@ int AuctionStats::StoreFetchedRecord(const AuctionRecord& before, const AuctionR
 }
 
 void AuctionStats::UpdateSelectedAuction() {
-    BusyScope busy(Busy);
-    if (!busy.Taken()) {
-        return;
-    }
     const int index = SelectedAuction();
     if (index < 0) {
+        return;
+    }
+    // The auction selected now, by its number, also when the update has to wait.
+    if (WaitForBusy(Command::UpdateAuction, Auctions[index].ItemNumber)) {
+        return;
+    }
+    UpdateAuctionAt(index);
+}
+
+void AuctionStats::UpdateAuctionAt(int index) {
+    BusyScope busy(Busy, &m_busyReleased);
+    if (!busy.Taken() || index < 0 || index >= AuctionCount) {
         return;
     }
     SetStatus(Status::UpdatingAuction, 0, false);

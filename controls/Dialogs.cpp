@@ -88,3 +88,35 @@ std::optional<QString> AskText(QWidget* owner, const QString& caption, const QSt
     }
     return dialog.textValue();
 }
+
+void AskTextLater(QWidget* owner, const QString& caption, const QString& prompt, int maxLength,
+                  std::function<void(const std::optional<QString>&)> answered) {
+    if (ProgramTerminationRequested()) {
+        answered(std::nullopt);
+        return;
+    }
+    if (g_handler != nullptr) {
+        answered(g_handler->Input(owner, caption, prompt, maxLength));
+        return;
+    }
+    auto* dialog = new QInputDialog(owner);
+    dialog->setWindowTitle(caption);
+    dialog->setLabelText(prompt);
+    dialog->setTextValue(QString());
+    if (auto* edit = dialog->findChild<QLineEdit*>()) {
+        edit->setMaxLength(maxLength);
+    }
+    g_open.append(QPointer<QDialog>(dialog));
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [dialog, answered = std::move(answered)](int result) {
+                         g_open.removeAll(QPointer<QDialog>(dialog));
+                         g_open.removeAll(QPointer<QDialog>());
+                         dialog->deleteLater();
+                         if (result == QDialog::Accepted && !ProgramTerminationRequested()) {
+                             answered(dialog->textValue());
+                         } else {
+                             answered(std::nullopt);
+                         }
+                     });
+    dialog->open();
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -34,3 +35,8 @@ bool AskYesNo(QWidget* owner, const QString& text,
 // The input dialog; nullopt when cancelled.
 std::optional<QString> AskText(QWidget* owner, const QString& caption, const QString& prompt,
                                int maxLength);
+// The input dialog without a loop of its own: it opens and this returns at once, so that
+// what runs meanwhile goes on; answered gets the text, or nullopt when cancelled. A test's
+// handler answers before this returns.
+void AskTextLater(QWidget* owner, const QString& caption, const QString& prompt, int maxLength,
+                  std::function<void(const std::optional<QString>&)> answered);

@@ -2,8 +2,9 @@
 // The ids the program's parts speak to each other with: commands (buttons, the list's popup
 // menu, posted by the secondary windows), status-line codes, timer numbers, hyperlink ids.
 namespace Command {
-constexpr int DeleteAuction = 14;     // popup "Delete this auction"
-constexpr int ShowDetails = 18;       // popup "Details..."
+constexpr int ApplyAccount = 13;  // the settings window's account change, when it waits for Busy
+constexpr int DeleteAuction = 14; // popup "Delete this auction"
+constexpr int ShowDetails = 18;   // popup "Details..."
 constexpr int DeleteAllAuctions = 22; // popup "Delete all Items"
 constexpr int UpdateAuction = 603;    // popup "Update this auction"; also the list's double-click
 constexpr int PasteAuction = 605;
@@ -37,6 +38,7 @@ constexpr int SyncingClock = 1000;
 constexpr int AddingAuction = 1001;
 constexpr int UpdatingAuction = 1002;
 constexpr int GettingEmail = 1003;
+constexpr int CommandsWaiting = 1004; // with the number of commands waiting for Busy
 } // namespace Status
 namespace Timer {
 constexpr int Update = 1;             // the minute update (one-shot, re-armed)

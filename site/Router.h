@@ -4,6 +4,7 @@
 #include "FaultModes.h"
 #include "HttpServer.h"
 #include "Market.h"
+#include "RequestTally.h"
 
 #include <string>
 

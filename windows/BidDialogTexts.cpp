@@ -82,6 +82,10 @@ QString GettingKeyText() {
     return QString(21, QLatin1Char(' ')) + QStringLiteral("Getting Key . . .");
 }
 
+QString ReadingAuctionText() {
+    return QString(21, QLatin1Char(' ')) + QStringLiteral("Reading auction . . .");
+}
+
 QString ConnectFailedText() {
     return QStringLiteral("Bid failed - unable to connect to server");
 }

@@ -26,6 +26,8 @@ QString TimeLeft(const AuctionRecord& auction, std::time_t clockOffset);
 QString SubmittingText();
 QString ConfirmingText();
 QString GettingKeyText();
+// While the auction's page waits for another operation to end, and then is read.
+QString ReadingAuctionText();
 // While the item page decides a Bid Now whose reply did not tell.
 QString CheckingOutcomeText();
 

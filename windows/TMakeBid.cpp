@@ -184,6 +184,37 @@ void TMakeBid::FillTexts() {
     m_amount->setFocus();
 }
 
+void TMakeBid::AwaitAuctionRead() {
+    m_awaitingRead = true;
+    m_bidNow->setEnabled(false);
+    m_snipe->setEnabled(false);
+    m_currentBid->setText(BidDialogTexts::ReadingAuctionText());
+}
+
+bool TMakeBid::AuctionRead(const AuctionRecord* auction) {
+    if (auction == nullptr) {
+        m_awaitingRead = false;
+        CloseDialog();
+        return true;
+    }
+    if (BidDialogTexts::IsDutch(*auction) != m_dutch) {
+        return false;
+    }
+    // An amount typed meanwhile stays; the one filled in for the user follows the page.
+    const QString typed = m_amount->text();
+    const bool ownAmount = typed != BidDialogTexts::PrefilledAmount(m_auction);
+    m_auction = *auction;
+    m_awaitingRead = false;
+    FillTexts();
+    if (ownAmount) {
+        m_amount->setText(typed);
+    }
+    if (!m_waiting) {
+        SetButtonsEnabled(true);
+    }
+    return true;
+}
+
 void TMakeBid::TimerTick(int timerId) {
     if (timerId == Timer::BidDialogCountdown) {
         m_timeLeft->setText(BidDialogTexts::TimeLeft(m_auction, m_clockOffset));

@@ -49,6 +49,14 @@ public:
 
     const AuctionRecord& Auction() const { return m_auction; }
 
+    // Opened before its auction's page could be read (another operation talks to the
+    // site): the bid buttons wait for AuctionRead.
+    void AwaitAuctionRead();
+    bool AwaitingRead() const { return m_awaitingRead; }
+    // The page has been read into auction, and the buttons work; nullptr: it could not be,
+    // and the dialog closes. False, with nothing changed, when the auction turned out to
+    // be of the other kind (Dutch or not) than the dialog was made for.
+    bool AuctionRead(const AuctionRecord* auction);
 signals:
     // The snipe the user prepared, with its key, just before the dialog closes.
     void SnipePrepared(const PreparedSnipe& snipe);
@@ -132,6 +140,7 @@ private:
     std::unique_ptr<class BidOutcomeCheck> m_outcomeCheck;
     bool m_waiting = false;
     bool m_closing = false;
+    bool m_awaitingRead = false;
 };
 
 extern QPointer<TMakeBid> ActiveBidDialog;

@@ -7,6 +7,7 @@
 #include "ProgramIds.h"
 #include "SiteWindowSuites.h"
 #include "TGetHtml.h"
+#include "WaitUntil.h"
 
 #include <QFile>
 #include <QTimer>
@@ -231,53 +232,57 @@ TEST_F(AccountTest, AnotherUserIdAsksBeforeDroppingPreparedSnipes) {
     }
 }
 
-// A quit request while an item refresh waits for its page: the refresh stops its fetch
-// and asks itself.
+// A quit while an item refresh waits for its page is asked at once, the refresh waiting
+// below the question: No lets it read its page to the end, Yes stops it and closes.
 class QuitDuringRefreshTest : public AccountTest {
 protected:
-    void StartStalledRefresh() {
+    void StartRefreshAndQuit(const nlohmann::json& fault) {
         WatchUnread("200000011", "alice's clock", 5400);
         window->RefreshList();
         window->List->SetSelectedIndex(0);
-        // The page comes a byte at a time: the fetch notices the request at the next one.
-        site->AddFault("trickle", "ViewItem", 1, {{"delay_ms", 200}});
-        QTimer::singleShot(300, window.get(), [this] {
+        if (!fault.is_null()) {
+            site->AddFault(fault["mode"], "ViewItem", 1, fault["extra"]);
+        }
+        // From inside the refresh's wait.
+        QTimer::singleShot(0, window.get(), [this] {
+            busyAtQuit = window->Busy;
             window->DispatchCommand(Command::Quit);
-            askedAtOnce = !dialogs.shown.isEmpty();
-            cancelSeen = window->CancelRequested;
+            askedAtOnce = dialogs.shown.contains(QStringLiteral("lotsentry|Quit lotsentry?"));
         });
         window->DispatchCommand(Command::UpdateAuction);
     }
-    bool askedAtOnce = true;
-    bool cancelSeen = false;
+    bool busyAtQuit = false;
+    bool askedAtOnce = false;
 };
 
-TEST_F(QuitDuringRefreshTest, NoLetsTheProgramGoOn) {
+TEST_F(QuitDuringRefreshTest, NoLetsTheRefreshGoOn) {
     dialogs.answers = {false};
-    StartStalledRefresh();
-    EXPECT_FALSE(askedAtOnce);
-    EXPECT_TRUE(cancelSeen);
+    StartRefreshAndQuit(nullptr);
+    EXPECT_TRUE(busyAtQuit);
+    EXPECT_TRUE(askedAtOnce);
     EXPECT_EQ(dialogs.shown, QStringList{"lotsentry|Quit lotsentry?"});
     EXPECT_FALSE(window->CancelRequested);
     EXPECT_FALSE(window->Busy);
-    EXPECT_STREQ(window->Auctions[0].TimeLeftText, "") << "the aborted page changed nothing";
+    EXPECT_STRNE(window->Auctions[0].TimeLeftText, "") << "the refresh read its page";
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(window->isVisible());
 
-    // Once nothing runs, the quit button asks at once.
+    // Once nothing runs, the quit button asks at once too.
     dialogs.shown.clear();
     window->DispatchCommand(Command::Quit);
     EXPECT_EQ(dialogs.shown, QStringList{"lotsentry|Quit lotsentry?"});
 }
 
-TEST_F(QuitDuringRefreshTest, YesClosesTheWindowAndSavesTheSettings) {
+TEST_F(QuitDuringRefreshTest, YesStopsTheRefreshAndClosesWithTheSettingsSaved) {
     dialogs.answers = {true};
-    StartStalledRefresh();
-    EXPECT_TRUE(cancelSeen);
+    // The page comes a byte at a time: only a stopped fetch ends the refresh soon.
+    StartRefreshAndQuit({{"mode", "trickle"}, {"extra", {{"delay_ms", 200}}}});
+    EXPECT_TRUE(busyAtQuit);
+    EXPECT_TRUE(askedAtOnce);
     EXPECT_EQ(dialogs.shown, QStringList{"lotsentry|Quit lotsentry?"});
-    QCoreApplication::sendPostedEvents();
-    EXPECT_FALSE(window->isVisible());
-    EXPECT_TRUE(QFile::exists(QStringLiteral("ls.cfg")));
+    EXPECT_FALSE(window->isVisible()) << "gone from the screen at once";
+    EXPECT_STREQ(window->Auctions[0].TimeLeftText, "") << "the stopped page changed nothing";
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(QStringLiteral("ls.cfg")); }));
     EXPECT_EQ(secrets.saves, 0) << "the keyring is not touched at quit";
 }
 

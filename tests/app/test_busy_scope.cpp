@@ -11,6 +11,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 TEST(BusyScope, TakesOnlyAFreeFlagAndClearsOnlyWhatItTook) {
     bool busy = false;
@@ -30,6 +33,49 @@ TEST(BusyScope, TakesOnlyAFreeFlagAndClearsOnlyWhatItTook) {
         busy = true; // someone else takes it after the early release
     }
     EXPECT_TRUE(busy) << "a released scope cleared the flag a second time";
+}
+
+TEST(BusyScope, ALetGoHoldCallsItsReleasedOnceAndARefusedOneNever) {
+    bool busy = false;
+    int released = 0;
+    const std::function<void()> onRelease = [&] { ++released; };
+    {
+        BusyScope outer(busy, &onRelease);
+        { BusyScope refused(busy, &onRelease); }
+        EXPECT_EQ(released, 0) << "a refused scope let go of a hold it never had";
+        outer.Release();
+        EXPECT_EQ(released, 1);
+    }
+    EXPECT_EQ(released, 1) << "released twice";
+}
+
+TEST(WaitingCommands, RunInTheOrderGivenAndOneOfEachKindWaits) {
+    WaitingCommands waiting;
+    EXPECT_TRUE(waiting.Empty());
+    EXPECT_FALSE(waiting.TakeNext());
+    EXPECT_TRUE(waiting.Add(Command::AddAuction, "200000001"));
+    EXPECT_TRUE(waiting.Add(Command::SyncClock));
+    EXPECT_TRUE(waiting.Add(Command::UpdateAuction, "200000002"));
+    // A second of a kind changes nothing: neither its place nor what it acts on.
+    EXPECT_FALSE(waiting.Add(Command::AddAuction, "200000009"));
+    EXPECT_FALSE(waiting.Add(Command::SyncClock));
+    EXPECT_EQ(waiting.Count(), 3);
+    EXPECT_TRUE(waiting.Waiting(Command::SyncClock));
+    EXPECT_FALSE(waiting.Waiting(Command::CheckNewAuctions));
+
+    std::vector<std::pair<int, std::string>> order;
+    while (const auto next = waiting.TakeNext()) {
+        order.emplace_back(next->kind, next->item);
+    }
+    const std::vector<std::pair<int, std::string>> expected = {
+        {Command::AddAuction, "200000001"},
+        {Command::SyncClock, ""},
+        {Command::UpdateAuction, "200000002"}};
+    EXPECT_EQ(order, expected);
+    // Once it has run, the kind may wait again.
+    EXPECT_TRUE(waiting.Add(Command::SyncClock));
+    waiting.Clear();
+    EXPECT_TRUE(waiting.Empty());
 }
 
 namespace {
@@ -88,9 +134,11 @@ TEST_F(BusyWindowTest, AnOperationThatEndsEarlyLeavesTheProgramIdle) {
     }
 }
 
-TEST_F(BusyWindowTest, AnOperationRefusedWhileBusyLeavesTheHoldInPlace) {
-    const Operation refused[] = {
-        {"clock sync", [](AuctionStats& w, ScriptedDialogs&) { w.SyncClock(); }},
+TEST_F(BusyWindowTest, ACommandThatFindsBusyHeldWaitsAndLeavesTheHoldInPlace) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("200000001"));
+    const Operation waiting[] = {
+        {"clock sync",
+         [](AuctionStats& w, ScriptedDialogs&) { w.DispatchCommand(Command::SyncClock); }},
         {"delete all",
          [](AuctionStats& w, ScriptedDialogs& d) {
              d.answers = {true};
@@ -99,13 +147,19 @@ TEST_F(BusyWindowTest, AnOperationRefusedWhileBusyLeavesTheHoldInPlace) {
         {"paste", [](AuctionStats& w, ScriptedDialogs&) { w.PasteAuction(); }},
         {"check for new auctions", [](AuctionStats& w, ScriptedDialogs&) { w.CheckNewAuctions(); }},
     };
-    for (const Operation& op : refused) {
+    window->Busy = true;
+    int count = 0;
+    for (const Operation& op : waiting) {
         SCOPED_TRACE(op.name);
-        window->Busy = true;
         dialogs.shown.clear();
         op.run(*window, dialogs);
         EXPECT_TRUE(window->Busy);
         EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('\n').toStdString();
+        EXPECT_EQ(window->Waiting().Count(), ++count);
     }
+    EXPECT_STREQ(window->StatusText, "4 commands waiting...");
+    // The sync the timers start is not a click: with Busy held it does nothing at all.
+    window->SyncClock();
+    EXPECT_EQ(window->Waiting().Count(), count);
     window->Busy = false;
 }

@@ -1,6 +1,8 @@
 #include "Clock.h"
 #include "MainWindowFixture.h"
 #include "ProgramIds.h"
+#include "Termination.h"
+#include "WaitUntil.h"
 
 #include <QSignalSpy>
 #include <cstdlib>
@@ -119,12 +121,25 @@ TEST_F(MainWindowTest, QuitAsksAndNoKeepsTheWindow) {
     EXPECT_TRUE(window->Button(Command::Quit)->UpShown());
 }
 
-TEST_F(MainWindowTest, QuitWhileBusyOnlyRequestsCancel) {
+TEST_F(MainWindowTest, QuitWhileBusyAsksAtOnceAndClosesOnceTheOperationHasUnwound) {
     window->Busy = true;
+    dialogs.answers = {false};
     Click(Command::CloseBox);
-    EXPECT_TRUE(dialogs.shown.isEmpty());
-    EXPECT_TRUE(window->CancelRequested);
+    EXPECT_EQ(dialogs.shown, QStringList{"lotsentry|Quit lotsentry?"});
+    EXPECT_TRUE(window->Busy) << "the running operation keeps its hold";
+    EXPECT_FALSE(window->CancelRequested);
     EXPECT_TRUE(window->isVisible());
+
+    QSignalSpy closed(window.get(), &AuctionStats::Closed);
+    dialogs.answers = {true};
+    Click(Command::CloseBox);
+    EXPECT_FALSE(window->isVisible()) << "gone from the screen at once";
+    EXPECT_TRUE(window->CancelRequested);
+    EXPECT_TRUE(ProgramTerminationRequested()) << "every wait stops at its next tick";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closed.count(), 0) << "closed under the running operation";
+    window->Busy = false; // the operation has unwound
+    EXPECT_TRUE(WaitUntil([&] { return closed.count() == 1; }));
 }
 
 TEST_F(MainWindowTest, QuitYesClosesAndCleansUp) {

@@ -102,6 +102,23 @@ TEST_F(FaultFixture, TrickleDeliversTheWholeReplyByteByByte) {
     EXPECT_GT(r.chunks, 100); // thousands of bytes, 2 ms apart
 }
 
+TEST_F(FaultFixture, TheRequestsAnsweredAreCountedByKindFaultedOrNot) {
+    const auto count = [&](const char* kind) {
+        return site.Admin("/admin/requests")["requests"].value(kind, 0);
+    };
+    const int items = count("ViewItem");
+    const int times = count("TimeShow");
+    Add("kind=ViewItem&mode=close");
+    RawGet(site.Port(), ViewItem);
+    RawGet(site.Port(), ViewItem);
+    RawGet(site.Port(), TimeShow);
+    RawGet(site.Port(), "/");
+    EXPECT_EQ(count("ViewItem"), items + 2);
+    EXPECT_EQ(count("TimeShow"), times + 1);
+    EXPECT_EQ(site.Admin("/admin/requests")["requests"].size(), 2u)
+        << "the landing page and the admin calls are no site requests";
+}
+
 TEST_F(FaultFixture, FaultsHitTheirKindForTheirCountOnly) {
     Add("kind=ViewItem&mode=close&count=2");
     EXPECT_EQ(RawGet(site.Port(), TimeShow).data.find("Pacific Time") != std::string::npos, true);

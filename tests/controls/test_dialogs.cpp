@@ -1,0 +1,80 @@
+// The input dialog that opens without a loop of its own: the caller goes on at once, and
+// the answer (or the cancel of a termination request) arrives from the event loop.
+#include "Dialogs.h"
+#include "Termination.h"
+#include "WaitUntil.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace {
+
+QInputDialog* OpenInput() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* input = qobject_cast<QInputDialog*>(widget); input && input->isVisible()) {
+            return input;
+        }
+    }
+    return nullptr;
+}
+
+struct Answer {
+    bool given = false;
+    std::optional<QString> text;
+};
+
+void Ask(QWidget& owner, Answer& answer) {
+    AskTextLater(&owner, QStringLiteral("lotsentry"), QStringLiteral("Enter auction number:"), 64,
+                 [&answer](const std::optional<QString>& text) {
+                     answer.given = true;
+                     answer.text = text;
+                 });
+}
+
+TEST(AskTextLater, ReturnsAtOnceAndHandsOverTheTypedText) {
+    QWidget owner;
+    owner.show();
+    Answer answer;
+    Ask(owner, answer);
+    EXPECT_FALSE(answer.given) << "returned only once answered";
+    QInputDialog* input = OpenInput();
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->labelText(), QStringLiteral("Enter auction number:"));
+    EXPECT_EQ(input->windowTitle(), QStringLiteral("lotsentry"));
+    input->setTextValue(QStringLiteral("123456789"));
+    input->accept();
+    ASSERT_TRUE(WaitUntil([&] { return answer.given; }));
+    EXPECT_EQ(answer.text, QStringLiteral("123456789"));
+    EXPECT_TRUE(WaitUntil([] { return OpenInput() == nullptr; }));
+}
+
+TEST(AskTextLater, CancelledByHandOrByATerminationRequest) {
+    QWidget owner;
+    owner.show();
+    Answer byHand;
+    Ask(owner, byHand);
+    ASSERT_NE(OpenInput(), nullptr);
+    OpenInput()->reject();
+    ASSERT_TRUE(WaitUntil([&] { return byHand.given; }));
+    EXPECT_FALSE(byHand.text);
+
+    Answer ended;
+    Ask(owner, ended);
+    ASSERT_NE(OpenInput(), nullptr);
+    OpenInput()->setTextValue(QStringLiteral("123456789"));
+    RequestProgramTermination();
+    CancelOpenDialogs();
+    ASSERT_TRUE(WaitUntil([&] { return ended.given; }));
+    EXPECT_FALSE(ended.text);
+
+    Answer late;
+    Ask(owner, late);
+    EXPECT_TRUE(late.given) << "no question once the program is ending";
+    EXPECT_FALSE(late.text);
+    ResetProgramTermination();
+}
+
+} // namespace
