@@ -21,6 +21,7 @@
 #include <set>
 #include <string>
 
+class AccessibleReadout;
 class DesktopNotifier;
 class ODListBox;
 class QDBusConnection;
@@ -71,6 +72,9 @@ public:
     // ---- controls (children of the window) ----
     ODListBox* List = nullptr;
     TODButton* Button(int id) const; // nullptr for an id that is not a button
+    // The painted status line and clock as assistive tools read them.
+    AccessibleReadout* StatusReadout() const { return m_statusReadout; }
+    AccessibleReadout* ClockReadout() const { return m_clockReadout; }
 
     // ---- the window: set-up and clean-up (AuctionStats.cpp) ----
     // Run once after construction, before the window is shown.
@@ -350,6 +354,8 @@ private:
     static constexpr int kMinimumHeight = 69;
     void CreateControls();
     std::map<int, TODButton*> m_buttons;
+    AccessibleReadout* m_statusReadout = nullptr;
+    AccessibleReadout* m_clockReadout = nullptr;
     bool m_quitConfirmed = false;
     bool m_inCloseEvent = false;
     bool m_cleanedUp = false;

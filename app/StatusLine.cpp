@@ -1,4 +1,5 @@
 // The status line and the activity light in the status box.
+#include "AccessibleReadout.h"
 #include "AuctionStats.h"
 
 #include <QRect>
@@ -37,6 +38,7 @@ QString AuctionStats::StatusTextFor(int code, int total, bool listsFlag) {
 void AuctionStats::SetStatus(int code, int total, bool listsFlag) {
     // Stored, so that every repaint shows it again, then drawn at once.
     CopyField(StatusText, StatusTextFor(code, total, listsFlag).toLatin1().constData());
+    m_statusReadout->SetReading(QString::fromLatin1(StatusText));
     RepaintStatusBox();
 }
 
