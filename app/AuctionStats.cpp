@@ -9,6 +9,7 @@
 #include "Termination.h"
 
 #include <QCloseEvent>
+#include <QShortcut>
 
 namespace {
 
@@ -55,7 +56,12 @@ AuctionStats::AuctionStats(const QString& caption)
     setMinimumHeight(kMinimumHeight);
     resize(kWidth, kStartHeight);
     setAutoFillBackground(true);
+    setAcceptDrops(true);
     CreateControls();
+    // Anywhere in the window: the items in the clipboard's text join the list.
+    auto* paste = new QShortcut(QKeySequence::Paste, this);
+    paste->setContext(Qt::WindowShortcut);
+    connect(paste, &QShortcut::activated, this, &AuctionStats::PasteAuctions);
 }
 
 AuctionStats::~AuctionStats() = default;

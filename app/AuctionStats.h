@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AuctionRecord.h"
+#include "ItemReferences.h"
 #include "NotificationMemory.h"
 #include "ProgramIds.h"
 #include "ProgramSettings.h"
@@ -20,11 +21,13 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 class AccessibleReadout;
 class DesktopNotifier;
 class ODListBox;
 class QDBusConnection;
+class QMimeData;
 class SleepInhibitor;
 class QPalette;
 class QTimer;
@@ -227,6 +230,20 @@ public:
     // fetches the item page and appends the auction; every refusal shows its message.
     void AddAuction(const char* text, bool prompt);
     void PasteAuction();
+
+    // ---- watch list: adding several at once (AddMany.cpp) ----
+    // Adds every item found, one after another through the site; the ones watched
+    // already, past the limit, unknown to the site or not items at all are told in one
+    // message. Waits for a running operation instead of dropping the items.
+    void AddAuctions(ItemReferences found);
+    // Ctrl+V: every item in the clipboard's text or links.
+    void PasteAuctions();
+    // The items of a drop or a clipboard, of the configured site.
+    static ItemReferences ReadItemReferences(const QMimeData& mime);
+    // The addresses whose item pages count as the site's: the browser host and the primary.
+    static std::vector<std::string> SiteHosts();
+    // Batches handed over and not yet added.
+    int WaitingAdds() const { return static_cast<int>(m_waitingAdds.size()); }
     // Removes Auctions[index] (written to the completed-auction log when it has ended);
     // the list control is left to the caller.
     void RemoveAuction(int index);
@@ -347,6 +364,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // A link or text dragged from the browser adds its auctions (AddMany.cpp).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // ---- the window ----
@@ -405,6 +426,11 @@ private:
     // Writes a successful read (taken from before) back into the watched auction with
     // its item number; keeps what changed during the wait (snipe, bid). Its index, or -1.
     int StoreFetchedRecord(const AuctionRecord& before, const AuctionRecord& fetched);
+    // Adding several (AddMany.cpp): false when the user quit on the way.
+    void AddWaitingAuctions();
+    bool AddSeveral(const ItemReferences& found);
+    std::vector<ItemReferences> m_waitingAdds;
+    bool m_addRetryArmed = false;
     // Adding (WatchList.cpp): whether number occurs inside a watched item number.
     bool FindAuctionContaining(const char* number) const;
     // The rows (WatchListRows.cpp): whether a watched auction ends within half an hour.

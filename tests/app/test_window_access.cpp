@@ -65,10 +65,10 @@ TEST_F(WindowAccessTest, TabWalksTheButtonsThenTheList) {
         visited.push_back(QApplication::focusWidget());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    const int order[] = {Command::OpenSettings, Command::AddAuction, Command::SyncClock,
-                         Command::CheckNewAuctions, Command::About, Command::Quit,
-                         Command::Collapse, Command::Expand, Command::CloseBox,
-                         Command::Minimise, Command::NextColorScheme};
+    const int order[] = {Command::OpenSettings,     Command::AddAuction,     Command::SyncClock,
+                         Command::CheckNewAuctions, Command::About,          Command::Quit,
+                         Command::Collapse,         Command::Expand,         Command::CloseBox,
+                         Command::Minimise,         Command::NextColorScheme};
     ASSERT_GE(visited.size(), std::size(order) + 1);
     for (std::size_t i = 0; i < std::size(order); ++i) {
         EXPECT_EQ(visited[i], window->Button(order[i])) << i; // the hidden stop button is skipped

@@ -118,8 +118,8 @@ TEST_F(ListKeysTest, AssistiveToolsReadTheRowsColumns) {
     }
     EXPECT_TRUE(names.contains(QStringLiteral("12345678, $5.00 (1), 1 day, Brass clock")))
         << names.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(names.contains(
-        QStringLiteral("23456789, $7.50 (2), 2 days, Pocket watch, you are the high bidder, snipe set")));
+    EXPECT_TRUE(names.contains(QStringLiteral(
+        "23456789, $7.50 (2), 2 days, Pocket watch, you are the high bidder, snipe set")));
 }
 
 TEST(RowSpeech, NamesWhatTheRowShowsByColourAndIcon) {
@@ -130,7 +130,8 @@ TEST(RowSpeech, NamesWhatTheRowShowsByColourAndIcon) {
         {"12345678\t-\t3 days\tRadio0000", "12345678, -, 3 days, Radio"},
         {"12345678\t$1.00\t10 mins\tRadio0111",
          "12345678, $1.00, 10 mins, Radio, your listing, snipe set, last hour"},
-        {"12345678\t$1.00 (4)\tended\tRadio0301", "12345678, $1.00 (4), ended, Radio, outbid, last hour"},
+        {"12345678\t$1.00 (4)\tended\tRadio0301",
+         "12345678, $1.00 (4), ended, Radio, outbid, last hour"},
         {"12345678\t\t\t0010", "12345678, snipe set"},
         {"ab", "ab"},
     };
