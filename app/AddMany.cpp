@@ -82,6 +82,16 @@ void AuctionStats::PasteAuctions() {
     AddAuctions(ReadItemReferences(*mime));
 }
 
+void AuctionStats::AddHandedOver(const QStringList& items, bool paste) {
+    if (paste) {
+        PasteAuctions();
+        return;
+    }
+    // Read again here: a call on the bus is outside input like any other.
+    AddAuctions(
+        FindItemReferences(items.join(QLatin1Char(' ')).toLocal8Bit().toStdString(), SiteHosts()));
+}
+
 void AuctionStats::AddAuctions(ItemReferences found) {
     if (found.items.empty() && found.junk.empty()) {
         return;
@@ -94,8 +104,9 @@ void AuctionStats::AddWaitingAuctions() {
     if (m_waitingAdds.empty()) {
         return;
     }
-    if (Busy) {
-        // Another operation talks to the site; what was handed over is not dropped.
+    if (Busy || TimerRunning(Timer::StartupCheck)) {
+        // Another operation talks to the site, or the start-up's clock sync and check are
+        // still to come; what was handed over is not dropped.
         if (!m_addRetryArmed) {
             m_addRetryArmed = true;
             QTimer::singleShot(kRetryBusyMs, this, [this] {
@@ -172,7 +183,8 @@ bool AuctionStats::AddSeveral(const ItemReferences& found) {
         default:
             // The site is not answering: the rest would only wait in turn.
             notReached.push_back(number);
-            failure = result == 4 ? QStringLiteral("Timeout") : QStringLiteral("Can't connect to server");
+            failure =
+                result == 4 ? QStringLiteral("Timeout") : QStringLiteral("Can't connect to server");
             break;
         }
     }

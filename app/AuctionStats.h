@@ -236,6 +236,8 @@ public:
     // already, past the limit, unknown to the site or not items at all are told in one
     // message. Waits for a running operation instead of dropping the items.
     void AddAuctions(ItemReferences found);
+    // What another start of the program handed over (--add items, or --paste).
+    void AddHandedOver(const QStringList& items, bool paste);
     // Ctrl+V: every item in the clipboard's text or links.
     void PasteAuctions();
     // The items of a drop or a clipboard, of the configured site.

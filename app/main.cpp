@@ -2,11 +2,13 @@
 #include "LaterCopy.h"
 #include "SingleCopy.h"
 #include "SiteConfig.h"
+#include "StartArguments.h"
 #include "TListBoxApp.h"
 #include "TerminationSignals.h"
 
 #include <QDir>
 #include <csignal>
+#include <cstdio>
 
 namespace {
 constexpr int kTerminationDeadlineMs = 4500;
@@ -16,17 +18,38 @@ int main(int argc, char** argv) {
     // A peer that closes its socket must not end the program.
     std::signal(SIGPIPE, SIG_IGN);
     TListBoxApp app(argc, argv);
-    // Before anything in the folder is read: a second copy there leaves it alone.
+    // Which item pages are the site's: site.cfg is only read here, never written.
+    const SiteConfig site = LoadSiteConfig("site.cfg");
+    const StartArguments start = ParseStartArguments(QCoreApplication::arguments().mid(1),
+                                                     {site.host.Text(), site.primary.Text()});
+    switch (start.kind) {
+    case StartArguments::Kind::Bad:
+        std::fprintf(stderr, "lotsentry: %s\n%s", qPrintable(start.error),
+                     qPrintable(StartUsage()));
+        return 2;
+    case StartArguments::Kind::Help:
+        std::fputs(qPrintable(StartUsage()), stdout);
+        return 0;
+    case StartArguments::Kind::Version:
+        std::printf("lotsentry %s\n", qPrintable(QCoreApplication::applicationVersion()));
+        return 0;
+    default:
+        break;
+    }
+    const bool paste = start.kind == StartArguments::Kind::Paste;
+    const bool handOver = paste || start.kind == StartArguments::Kind::Add;
+    // Before anything else in the folder is read: a second copy there leaves it alone.
     SingleCopy copy(QDir::currentPath());
     if (!copy.TakeFolder()) {
-        return RunAsLaterCopy(app, copy.Folder());
+        return handOver ? HandOverAsLaterCopy(app, copy.Folder(), start.items, paste)
+                        : RunAsLaterCopy(app, copy.Folder());
     }
-    SetSiteConfig(LoadSiteConfig("site.cfg"));
+    SetSiteConfig(site);
     // A logout or shutdown closes the window as a confirmed quit does: ls.cfg is written,
     // and the program is gone within five seconds whatever it was waiting for.
     const TerminationSignals terminationSignals([&app] {
         ArmExitDeadline(kTerminationDeadlineMs);
         EndForTermination(app.MainWindow());
     });
-    return app.Run(&copy);
+    return app.Run(&copy, start.items, paste);
 }

@@ -14,9 +14,8 @@ constexpr std::size_t kLongestNumber = 20;
 constexpr std::size_t kLongestJunk = 40;
 
 bool AllDigits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
-        return std::isdigit(c) != 0;
-    });
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
 std::string Lower(std::string_view text) {

@@ -49,10 +49,11 @@ TEST_F(AddManyTest, ADroppedUriListAddsEveryItemAndTellsTheRestOnce) {
     watchedBefore = 1;
     dialogs.shown.clear();
     auto* mime = new QMimeData;
-    mime->setUrls({QUrl(QString::fromStdString(PageOf(a))), QUrl(QString::fromStdString(PageOf(b))),
-                   QUrl(QString::fromStdString(PageOf(watched))),
-                   QUrl(QStringLiteral("http://10.9.9.9/aw-cgi/eBayISAPI.dll?ViewItem&item=123456789")),
-                   QUrl(QString::fromStdString(PageOf("99999999")))});
+    mime->setUrls(
+        {QUrl(QString::fromStdString(PageOf(a))), QUrl(QString::fromStdString(PageOf(b))),
+         QUrl(QString::fromStdString(PageOf(watched))),
+         QUrl(QStringLiteral("http://10.9.9.9/aw-cgi/eBayISAPI.dll?ViewItem&item=123456789")),
+         QUrl(QString::fromStdString(PageOf("99999999")))});
     Drop(mime);
 
     EXPECT_EQ(window->AuctionCount, 3);

@@ -30,17 +30,21 @@ TEST(ItemReferences, ReadsLinksNumbersDuplicatesAndJunkInOrder) {
          "ftp://127.0.0.1:8080/aw-cgi/eBayISAPI.dll?ViewItem&item=123456789 "
          "http://127.0.0.1:8080@10.0.0.1/aw-cgi/eBayISAPI.dll?ViewItem&item=123456789",
          {},
-         {"http://10.0.0.1:8080/aw-cgi/eBayISAPI.dll...", "http://127.0.0.1:9999/aw-cgi/eBayISAPI...",
-          "ftp://127.0.0.1:8080/aw-cgi/eBayISAPI.d...", "http://127.0.0.1:8080@10.0.0.1/aw-cgi/e..."}},
+         {"http://10.0.0.1:8080/aw-cgi/eBayISAPI.dll...",
+          "http://127.0.0.1:9999/aw-cgi/eBayISAPI...", "ftp://127.0.0.1:8080/aw-cgi/eBayISAPI.d...",
+          "http://127.0.0.1:8080@10.0.0.1/aw-cgi/e..."}},
         // Numbers that cannot be item numbers, and item pages without one.
         {"42 1234567 1234567890 1234567x9 "
          "http://127.0.0.1:8080/aw-cgi/eBayISAPI.dll?ViewItem&item=12 "
          "http://127.0.0.1:8080/aw-cgi/eBayISAPI.dll?MakeBid&item=123456789",
          {},
          {"42", "1234567", "1234567890", "1234567x9",
-          "http://127.0.0.1:8080/aw-cgi/eBayISAPI.dll...", "http://127.0.0.1:8080/aw-cgi/eBayISAPI.dll..."}},
+          "http://127.0.0.1:8080/aw-cgi/eBayISAPI.dll...",
+          "http://127.0.0.1:8080/aw-cgi/eBayISAPI.dll..."}},
         // Upper-case scheme and host part, the parameters in another order, a fragment.
-        {"HTTP://127.0.0.1:8080/aw-cgi/eBayISAPI.dll?item=87654321&ViewItem#bids", {"87654321"}, {}},
+        {"HTTP://127.0.0.1:8080/aw-cgi/eBayISAPI.dll?item=87654321&ViewItem#bids",
+         {"87654321"},
+         {}},
         {"", {}, {}},
     };
     for (const Case& c : cases) {
@@ -57,10 +61,11 @@ TEST(ItemReferences, PortEightyIsTheHostWithoutAPort) {
     const Strings site{"127.0.0.1"};
     EXPECT_EQ(ItemNumberOfUrl("http://127.0.0.1/aw-cgi/eBayISAPI.dll?ViewItem&item=12345678", site),
               "12345678");
-    EXPECT_EQ(ItemNumberOfUrl("http://127.0.0.1:80/aw-cgi/eBayISAPI.dll?ViewItem&item=12345678", site),
-              "12345678");
-    EXPECT_EQ(ItemNumberOfUrl("https://127.0.0.1/aw-cgi/eBayISAPI.dll?ViewItem&item=12345678", site),
-              "");
+    EXPECT_EQ(
+        ItemNumberOfUrl("http://127.0.0.1:80/aw-cgi/eBayISAPI.dll?ViewItem&item=12345678", site),
+        "12345678");
+    EXPECT_EQ(
+        ItemNumberOfUrl("https://127.0.0.1/aw-cgi/eBayISAPI.dll?ViewItem&item=12345678", site), "");
     EXPECT_EQ(ItemNumberOfUrl("http://127.0.0.1", site), "");
 }
 
