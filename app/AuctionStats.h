@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AuctionRecord.h"
+#include "AwakeLocks.h"
 #include "ItemReferences.h"
 #include "NotificationMemory.h"
 #include "ProgramIds.h"
@@ -26,6 +27,7 @@
 class AccessibleReadout;
 class DesktopNotifier;
 class ODListBox;
+class PortalInhibitor;
 class QDBusConnection;
 class QMimeData;
 class SleepInhibitor;
@@ -189,6 +191,12 @@ public:
     // gives another); call before the first clock tick.
     void UseSleepBus(const QDBusConnection& bus);
     SleepInhibitor* SleepGuard() const;
+    // ---- snipes: the lid and portal locks (AwakeGuard.cpp, the locks in AwakeLocks) ----
+    // logind's bus for the lid lock and the portal's bus (tests give private ones); the
+    // sleep bus given by UseSleepBus serves the lid lock too.
+    void UseAwakeBuses(const QDBusConnection& system, const QDBusConnection& session);
+    SleepInhibitor* LidLock() const;
+    PortalInhibitor* PortalLock() const;
 
     // ---- snipes: desktop notifications (Notifications.cpp) ----
     // The bus for the notifications (the session bus unless a test gives another) and the
@@ -413,6 +421,9 @@ private:
     void StorePreread(const std::string& itemNumber, const AuctionRecord& before, TGetHtml& fetch);
     // The sleep lock, the resume watch and the syncs owed after a resume (SleepGuard.cpp).
     WakeGuard m_wakeGuard{this, [this] { NoteAwake(); }};
+    // The lid lock and the portal's inhibition (AwakeGuard.cpp), with the sleep lock.
+    void GuardLidAndPortal();
+    AwakeLocks m_awakeLocks{this};
     // Desktop notifications (Notifications.cpp): the notifier and what it remembers.
     void Announce(const AuctionRecord& auction, bool almostOverSlot, const std::string& summary,
                   const std::string& body, bool urgent = false);

@@ -8,6 +8,7 @@
 
 void AuctionStats::UseSleepBus(const QDBusConnection& bus) {
     m_wakeGuard.UseBus(bus);
+    m_awakeLocks.UseSystemBus(bus);
 }
 
 SleepInhibitor* AuctionStats::SleepGuard() const {
@@ -15,6 +16,7 @@ SleepInhibitor* AuctionStats::SleepGuard() const {
 }
 
 void AuctionStats::GuardSleep() {
+    GuardLidAndPortal();
     // While a snipe's AcceptBid waits its record no longer counts as scheduled.
     if (!m_firingSnipes.isEmpty()) {
         m_wakeGuard.Hold(m_firingSnipes.last());
