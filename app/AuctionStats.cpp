@@ -57,6 +57,8 @@ AuctionStats::AuctionStats(const QString& caption)
     resize(kWidth, kStartHeight);
     setAutoFillBackground(true);
     setAcceptDrops(true);
+    // The small window usually sits beside the browser: its tips show without a click.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     CreateControls();
     // Anywhere in the window: the items in the clipboard's text join the list.
     auto* paste = new QShortcut(QKeySequence::Paste, this);
@@ -78,6 +80,7 @@ void AuctionStats::CreateControls() {
     // The scheme is not applied yet: the list starts with the all-zero colours.
     List = new ODListBox(this, Control::AuctionList, 0, 25, 505, 0, Colors.ListBkColor,
                          Colors.ListSelBkColor, Colors.ListTextColor, Colors.ListSelTextColor);
+    List->setAccessibleName(QStringLiteral("Auctions"));
     // Queued: the update it starts waits for the site, which must not happen inside the
     // list's own mouse handling.
     connect(

@@ -100,8 +100,8 @@ void PortalInhibitor::Release() {
 }
 
 void PortalInhibitor::Close(const QString& handle) {
-    QDBusMessage close =
-        QDBusMessage::createMethodCall(PortalService, handle, RequestInterface, QStringLiteral("Close"));
+    QDBusMessage close = QDBusMessage::createMethodCall(PortalService, handle, RequestInterface,
+                                                        QStringLiteral("Close"));
     close.setAutoStartService(false);
     m_bus.asyncCall(close, InhibitTimeoutMs);
 }

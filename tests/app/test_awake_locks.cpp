@@ -150,7 +150,8 @@ TEST_F(AwakeLocksTest, ACancelledSnipeLetsEveryLockGo) {
     PrepareSnipe(Compass, "9.00");
     SetSecondsLeft(Compass, 90);
     window->TimerTick(Timer::Clock);
-    ASSERT_TRUE(Locks({CompassDue + QStringLiteral("/block")}, {CompassDue + QStringLiteral("/block")},
+    ASSERT_TRUE(Locks({CompassDue + QStringLiteral("/block")},
+                      {CompassDue + QStringLiteral("/block")},
                       {CompassDue + QStringLiteral("/4")}));
     window->List->SetSelectedIndex(window->FindAuction(Compass));
     window->DispatchCommand(Command::CancelSnipe);

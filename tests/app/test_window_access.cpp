@@ -36,6 +36,10 @@ TEST_F(WindowAccessTest, EveryButtonSaysWhatItDoes) {
         EXPECT_EQ(access->text(QAccessible::Name).toStdString(), name) << id;
         EXPECT_EQ(access->role(), QAccessible::Button) << id;
     }
+    // Hovering shows the tips even while another window (the browser) is active.
+    EXPECT_TRUE(window->testAttribute(Qt::WA_AlwaysShowToolTips));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(window->List)->text(QAccessible::Name),
+              QStringLiteral("Auctions"));
 }
 
 TEST_F(WindowAccessTest, StatusLineAndClockAreReadWithTheirText) {
