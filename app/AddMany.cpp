@@ -136,7 +136,14 @@ bool AuctionStats::AddSeveral(const ItemReferences& found) {
     std::vector<std::string> watched, overLimit, invalid, notReached;
     QString failure;
     int added = 0;
+    // The stop button ends a long batch as it ends an update pass.
+    StopRequested = false;
+    ShowStopButton(true);
     for (const std::string& number : found.items) {
+        if (failure.isEmpty() && StopRequested) {
+            StopRequested = false;
+            failure = QStringLiteral("Stopped");
+        }
         if (!failure.isEmpty()) {
             notReached.push_back(number);
             continue;
@@ -175,7 +182,7 @@ bool AuctionStats::AddSeveral(const ItemReferences& found) {
             break;
         case 7:
             if (QuitAfterStop()) {
-                return false;
+                return false; // the stop button stays: the window is about to close
             }
             notReached.push_back(number);
             failure = QStringLiteral("Stopped");
@@ -188,6 +195,7 @@ bool AuctionStats::AddSeveral(const ItemReferences& found) {
             break;
         }
     }
+    ShowStopButton(false);
     RefreshList();
 
     QStringList lines;

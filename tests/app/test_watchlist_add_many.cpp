@@ -2,6 +2,7 @@
 #include "ProgramIds.h"
 #include "SiteConfig.h"
 #include "SiteWindowSuites.h"
+#include "TODButton.h"
 #include "WaitUntil.h"
 
 #include <QClipboard>
@@ -9,6 +10,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -134,6 +136,35 @@ TEST_F(AddManyTest, ItemsHandedOverWhileBusyWaitForTheRunningOperation) {
     ASSERT_TRUE(WaitUntil([&] { return window->AuctionCount == 2; }));
     EXPECT_EQ(window->WaitingAdds(), 0);
     EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
+TEST_F(AddManyTest, TheStopButtonEndsALongBatch) {
+    const std::string a = CreateItem(7200);
+    const std::string b = CreateItem(7300);
+    const std::string c = CreateItem(7400);
+    // Pressed while the first item page is on its way (the wait handles events), which
+    // comes a byte at a time, so the wait surely runs.
+    site->AddFault("trickle", "ViewItem", 1, {{"delay_ms", 0}});
+    bool stopShown = false;
+    QTimer press;
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        TODButton* stop = window->Button(Command::Stop);
+        if (stop->isVisible() && !window->StopRequested) {
+            stopShown = true;
+            window->DispatchCommand(Command::Stop);
+            press.stop();
+        }
+    });
+    press.start(1);
+    ItemReferences found;
+    found.items = {a, b, c};
+    window->AddAuctions(found);
+    EXPECT_TRUE(stopShown);
+    EXPECT_EQ(window->AuctionCount, 1);
+    EXPECT_GE(Index(a), 0);
+    EXPECT_EQ(dialogs.texts(), QStringList{QString::fromStdString(
+                                   "1 auction added.\nStopped. Not added: " + b + ", " + c)});
+    EXPECT_FALSE(window->Button(Command::Stop)->isVisible());
 }
 
 TEST_F(AddManyTest, ASiteThatStopsAnsweringEndsTheBatchWithOneMessage) {
