@@ -23,12 +23,19 @@ constexpr int kMaxAuctions = 100;
 // A batch that finds another operation running tries again this much later.
 constexpr int kRetryBusyMs = 250;
 
+// A message box stays readable: a long list ends with how many more there were.
+constexpr std::size_t kMostListed = 20;
+
 QString Joined(const std::vector<std::string>& items) {
     QStringList out;
-    for (const std::string& item : items) {
-        out << QString::fromLatin1(item.c_str());
+    for (std::size_t i = 0; i < items.size() && i < kMostListed; ++i) {
+        out << QString::fromLatin1(items[i].c_str());
     }
-    return out.join(QStringLiteral(", "));
+    QString text = out.join(QStringLiteral(", "));
+    if (items.size() > kMostListed) {
+        text += QStringLiteral(" and %1 more").arg(items.size() - kMostListed);
+    }
+    return text;
 }
 
 } // namespace

@@ -102,6 +102,8 @@ void AuctionStats::SetupWindow() {
     stop->setEnabled(false);
     stop->hide();
     LoadSettings();
+    // The keyboard starts in the list, where the auctions are; Tab reaches the buttons.
+    List->setFocus(Qt::OtherFocusReason);
     setWindowTitle(CaptionFor(UserId));
     StartTimer(Timer::StartupCheck, 300);
     StartTimer(Timer::Clock, 1000);

@@ -112,6 +112,16 @@ TEST_F(AddManyTest, OneNumberIsAddedAsATypedOneAndPastLimitIsListed) {
     }
     window->AuctionCount = 100;
     dialogs.shown.clear();
+    // A long list is cut for the message.
+    ItemReferences many;
+    for (int i = 0; i < 25; ++i) {
+        many.items.push_back(std::to_string(40000000 + i));
+    }
+    window->AddAuctions(many);
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts().first().endsWith(QStringLiteral("40000019 and 5 more")))
+        << dialogs.texts().first().toStdString();
+    dialogs.shown.clear();
     site->AddFault("refuse", "any", 1); // stays queued unless a request goes out
     ItemReferences found;
     found.items = {"31111111", "32222222", one};

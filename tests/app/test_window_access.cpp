@@ -63,6 +63,8 @@ TEST_F(WindowAccessTest, StatusLineAndClockAreReadWithTheirText) {
 
 TEST_F(WindowAccessTest, TabWalksTheButtonsThenTheList) {
     window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_EQ(QApplication::focusWidget(), window->List) << "the keyboard starts in the list";
     window->Button(Command::OpenSettings)->setFocus(Qt::TabFocusReason);
     std::vector<QWidget*> visited;
     for (int i = 0; i < 13; ++i) {
