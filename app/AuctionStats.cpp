@@ -1,5 +1,6 @@
 #include "AuctionStats.h"
 
+#include "AccessibleReadout.h"
 #include "BitmapResources.h"
 #include "CommandPost.h"
 #include "ODListBox.h"
@@ -10,6 +11,7 @@
 #include "WindowSnipeHost.h"
 
 #include <QCloseEvent>
+#include <QShortcut>
 
 namespace {
 
@@ -17,22 +19,24 @@ struct ButtonPlace {
     int id;
     int x, y, width, height;
     int up, upMask, down, downMask, hot, hotMask;
+    const char* name; // its tooltip and the name assistive tools read
 };
 
 // Creation order matters only for the tab order.
 constexpr ButtonPlace kButtons[] = {
-    {Command::OpenSettings, 10, 17, 27, 20, 100, 101, 102, 101, 104, 101},
-    {Command::AddAuction, 37, 17, 27, 20, 120, 101, 122, 101, 124, 101},
-    {Command::SyncClock, 64, 17, 27, 20, 140, 101, 142, 101, 144, 101},
-    {Command::CheckNewAuctions, 91, 17, 27, 20, 130, 101, 132, 101, 134, 101},
-    {Command::About, 118, 17, 27, 20, 190, 101, 192, 101, 194, 101},
-    {Command::Quit, 145, 17, 27, 20, 170, 101, 172, 101, 174, 101},
-    {Command::Stop, 172, 17, 27, 20, 180, 101, 182, 101, 184, 101},
-    {Command::Collapse, 477, 17, 15, 11, 200, 201, 202, 201, 204, 201},
-    {Command::Expand, 477, 28, 15, 10, 210, 211, 212, 211, 214, 211},
-    {Command::CloseBox, 485, 5, 8, 8, 230, 231, 232, 231, 234, 231},
-    {Command::Minimise, 463, 5, 8, 8, 220, 221, 222, 221, 224, 221},
-    {Command::NextColorScheme, 474, 5, 8, 8, 250, 251, 252, 251, 254, 251},
+    {Command::OpenSettings, 10, 17, 27, 20, 100, 101, 102, 101, 104, 101, "Settings"},
+    {Command::AddAuction, 37, 17, 27, 20, 120, 101, 122, 101, 124, 101, "Add an auction"},
+    {Command::SyncClock, 64, 17, 27, 20, 140, 101, 142, 101, 144, 101, "Synchronise the clock"},
+    {Command::CheckNewAuctions, 91, 17, 27, 20, 130, 101, 132, 101, 134, 101,
+     "Check for new auctions"},
+    {Command::About, 118, 17, 27, 20, 190, 101, 192, 101, 194, 101, "About"},
+    {Command::Quit, 145, 17, 27, 20, 170, 101, 172, 101, 174, 101, "Quit"},
+    {Command::Stop, 172, 17, 27, 20, 180, 101, 182, 101, 184, 101, "Stop"},
+    {Command::Collapse, 477, 17, 15, 11, 200, 201, 202, 201, 204, 201, "Roll up"},
+    {Command::Expand, 477, 28, 15, 10, 210, 211, 212, 211, 214, 211, "Roll down"},
+    {Command::CloseBox, 485, 5, 8, 8, 230, 231, 232, 231, 234, 231, "Quit"},
+    {Command::Minimise, 463, 5, 8, 8, 220, 221, 222, 221, 224, 221, "Minimise"},
+    {Command::NextColorScheme, 474, 5, 8, 8, 250, 251, 252, 251, 254, 251, "Next colour scheme"},
 };
 
 constexpr int kWidth = 500;
@@ -54,9 +58,16 @@ AuctionStats::AuctionStats(const QString& caption)
     setMinimumHeight(kMinimumHeight);
     resize(kWidth, kStartHeight);
     setAutoFillBackground(true);
+    setAcceptDrops(true);
+    // The small window usually sits beside the browser: its tips show without a click.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     CreateControls();
     ConnectSnipeEngine();
     m_busyReleased = [this] { PostWaitingRun(); };
+    // Anywhere in the window: the items in the clipboard's text join the list.
+    auto* paste = new QShortcut(QKeySequence::Paste, this);
+    paste->setContext(Qt::WindowShortcut);
+    connect(paste, &QShortcut::activated, this, &AuctionStats::PasteAuctions);
 }
 
 AuctionStats::~AuctionStats() = default;
@@ -65,10 +76,15 @@ void AuctionStats::CreateControls() {
     for (const ButtonPlace& b : kButtons) {
         m_buttons[b.id] = new TODButton(this, b.id, b.x, b.y, b.width, b.height, b.up, b.upMask,
                                         b.down, b.downMask, b.hot, b.hotMask, false);
+        m_buttons[b.id]->setToolTip(QString::fromLatin1(b.name));
+        m_buttons[b.id]->setAccessibleName(QString::fromLatin1(b.name));
     }
+    m_statusReadout = new AccessibleReadout(this, QStringLiteral("Status"), QRect(324, 20, 88, 14));
+    m_clockReadout = new AccessibleReadout(this, QStringLiteral("Clock"), QRect(415, 20, 42, 14));
     // The scheme is not applied yet: the list starts with the all-zero colours.
     List = new ODListBox(this, Control::AuctionList, 0, 25, 505, 0, Colors.ListBkColor,
                          Colors.ListSelBkColor, Colors.ListTextColor, Colors.ListSelTextColor);
+    List->setAccessibleName(QStringLiteral("Auctions"));
     // Queued: the update it starts waits for the site, which must not happen inside the
     // list's own mouse handling.
     connect(
@@ -90,6 +106,8 @@ void AuctionStats::SetupWindow() {
     stop->setEnabled(false);
     stop->hide();
     LoadSettings();
+    // The keyboard starts in the list, where the auctions are; Tab reaches the buttons.
+    List->setFocus(Qt::OtherFocusReason);
     setWindowTitle(CaptionFor(UserId));
     StartTimer(Timer::StartupCheck, 300);
     StartTimer(Timer::Clock, 1000);

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "AuctionRecord.h"
+#include "AwakeLocks.h"
 #include "BidReplies.h"
 #include "BusyScope.h"
 #include "EnteredAccount.h"
+#include "ItemReferences.h"
 #include "NotificationMemory.h"
 #include "PreparedSnipe.h"
 #include "ProgramIds.h"
@@ -25,12 +27,16 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
+class AccessibleReadout;
 class DesktopNotifier;
 class SnipeEngine;
 class WindowSnipeHost;
 class ODListBox;
+class PortalInhibitor;
 class QDBusConnection;
+class QMimeData;
 class SleepInhibitor;
 class QPalette;
 class QTimer;
@@ -78,6 +84,9 @@ public:
     // ---- controls (children of the window) ----
     ODListBox* List = nullptr;
     TODButton* Button(int id) const; // nullptr for an id that is not a button
+    // The painted status line and clock as assistive tools read them.
+    AccessibleReadout* StatusReadout() const { return m_statusReadout; }
+    AccessibleReadout* ClockReadout() const { return m_clockReadout; }
 
     // ---- the window: set-up and clean-up (AuctionStats.cpp) ----
     // Run once after construction, before the window is shown.
@@ -205,6 +214,12 @@ public:
     // gives another); call before the first clock tick.
     void UseSleepBus(const QDBusConnection& bus);
     SleepInhibitor* SleepGuard() const;
+    // ---- snipes: the lid and portal locks (AwakeGuard.cpp, the locks in AwakeLocks) ----
+    // logind's bus for the lid lock and the portal's bus (tests give private ones); the
+    // sleep bus given by UseSleepBus serves the lid lock too.
+    void UseAwakeBuses(const QDBusConnection& system, const QDBusConnection& session);
+    SleepInhibitor* LidLock() const;
+    PortalInhibitor* PortalLock() const;
 
     // ---- snipes: desktop notifications (Notifications.cpp) ----
     // The bus for the notifications (the session bus unless a test gives another) and the
@@ -251,6 +266,22 @@ public:
     // Reads the auction's item page and adds it (AddAuction without the question), when
     // Busy is free.
     void AddNumber(const std::string& number);
+
+    // ---- watch list: adding several at once (AddMany.cpp) ----
+    // Adds every item found, one after another through the site; the ones watched
+    // already, past the limit, unknown to the site or not items at all are told in one
+    // message. Waits for a running operation instead of dropping the items.
+    void AddAuctions(ItemReferences found);
+    // What another start of the program handed over (--add items, or --paste).
+    void AddHandedOver(const QStringList& items, bool paste);
+    // Ctrl+V: every item in the clipboard's text or links.
+    void PasteAuctions();
+    // The items of a drop or a clipboard, of the configured site.
+    static ItemReferences ReadItemReferences(const QMimeData& mime);
+    // The addresses whose item pages count as the site's: the browser host and the primary.
+    static std::vector<std::string> SiteHosts();
+    // Batches handed over and not yet added.
+    int WaitingAdds() const { return static_cast<int>(m_waitingAdds.size()); }
     // Removes Auctions[index] (written to the completed-auction log when it has ended);
     // the list control is left to the caller.
     void RemoveAuction(int index);
@@ -381,6 +412,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // A link or text dragged from the browser adds its auctions (AddMany.cpp).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // ---- the window ----
@@ -388,6 +423,8 @@ private:
     static constexpr int kMinimumHeight = 69;
     void CreateControls();
     std::map<int, TODButton*> m_buttons;
+    AccessibleReadout* m_statusReadout = nullptr;
+    AccessibleReadout* m_clockReadout = nullptr;
     bool m_quitConfirmed = false;
     bool m_askingQuit = false;
     bool m_inCloseEvent = false;
@@ -403,6 +440,9 @@ private:
     std::unique_ptr<SnipeEngine> m_snipes;
     // The sleep lock, the resume watch and the syncs owed after a resume (SleepGuard.cpp).
     WakeGuard m_wakeGuard{this, [this] { NoteAwake(); }};
+    // The lid lock and the portal's inhibition (AwakeGuard.cpp), with the sleep lock.
+    void GuardLidAndPortal();
+    AwakeLocks m_awakeLocks{this};
     // Desktop notifications (Notifications.cpp): the notifier and what it remembers.
     void Announce(const AuctionRecord& auction, bool almostOverSlot, const std::string& summary,
                   const std::string& body, bool urgent = false);
@@ -431,6 +471,11 @@ private:
     // Writes a successful read (taken from before) back into the watched auction with
     // its item number; keeps what changed during the wait (snipe, bid). Its index, or -1.
     int StoreFetchedRecord(const AuctionRecord& before, const AuctionRecord& fetched);
+    // Adding several (AddMany.cpp): false when the user quit on the way.
+    void AddWaitingAuctions();
+    bool AddSeveral(const ItemReferences& found);
+    std::vector<ItemReferences> m_waitingAdds;
+    bool m_addRetryArmed = false;
     // Adding (WatchList.cpp): whether number occurs inside a watched item number.
     bool FindAuctionContaining(const char* number) const;
     // The rows (WatchListRows.cpp): whether a watched auction ends within half an hour.

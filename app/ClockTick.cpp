@@ -1,4 +1,5 @@
 // Timer::Clock, every second: the sleep guard, the snipe trigger and the clock display.
+#include "AccessibleReadout.h"
 #include "AuctionStats.h"
 #include "SnipeEngine.h"
 #include "TimeFormats.h"
@@ -26,5 +27,6 @@ void AuctionStats::DrawClock() {
         FormatClock(ClockOffset, text, sizeof text);
         m_clockText = QString::fromLatin1(text);
     }
+    m_clockReadout->SetReading(m_clockText);
     repaint(QRect(322, 20, 149, 14));
 }

@@ -98,6 +98,7 @@ void AuctionStats::ApplySchemeToControls() {
         const bool onBanner =
             id == Command::Minimise || id == Command::CloseBox || id == Command::NextColorScheme;
         button->SetBkgndColor(onBanner ? Colors.BannerColor : Colors.FaceColor);
+        button->SetFocusColor(onBanner ? Colors.BannerTextColor : Colors.HeaderTextColor);
     }
     List->SetColors(Colors.ListBkColor, Colors.ListTextColor, Colors.ListSelBkColor,
                     Colors.ListSelTextColor);

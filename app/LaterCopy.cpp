@@ -23,6 +23,18 @@ void SayAlreadyRunning(QApplication& app) {
 
 } // namespace
 
+int HandOverAsLaterCopy(QApplication& app, const QString& folder, const QStringList& items,
+                        bool paste) {
+    HandOverToRunningCopy(folder, items, paste, [&app](bool answered) {
+        if (answered) {
+            app.exit(0);
+        } else {
+            SayAlreadyRunning(app);
+        }
+    });
+    return app.exec();
+}
+
 int RunAsLaterCopy(QApplication& app, const QString& folder) {
     AskRunningCopyToShow(folder, [&app](bool answered) {
         if (answered) {

@@ -22,18 +22,24 @@ constexpr char LockFileName[] = "lotsentry.lock";
 constexpr char ObjectPath[] = "/MainWindow";
 constexpr char Interface[] = "org.lotsentry.MainWindow";
 constexpr char ShowMethod[] = "Show";
+constexpr char AddItemsMethod[] = "AddItems";
+constexpr char PasteMethod[] = "Paste";
+// What one call may hand over: the list holds 100 auctions.
+constexpr int MostItemsPerCall = 200;
 // The running copy may still be starting: it takes the lock before it loads ls.cfg and
 // answers only once its window exists.
 constexpr int AskForMs = 5000;
 constexpr int AskAgainMs = 200;
 constexpr int CallTimeoutMs = 2000;
 
-// The object on the bus: one method that brings the main window forward.
+// The object on the bus: it brings the main window forward, and takes the auctions a
+// later start hands over.
 class WindowServant final : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.lotsentry.MainWindow")
 public:
-    explicit WindowServant(QWidget* window) : m_window(window) {}
+    WindowServant(QWidget* window, SingleCopy::HandOver handOver)
+        : m_window(window), m_handOver(std::move(handOver)) {}
 
 public slots:
     Q_SCRIPTABLE void Show(const QString& activationToken) {
@@ -45,9 +51,28 @@ public slots:
         }
         BringWindowToFront(m_window.data());
     }
+    // The window comes forward, so that what the adding says is seen; the adding itself
+    // runs once this call has been answered.
+    Q_SCRIPTABLE void AddItems(const QStringList& items, const QString& activationToken) {
+        Show(activationToken);
+        if (m_handOver && !items.isEmpty()) {
+            const QStringList some = items.mid(0, MostItemsPerCall);
+            QTimer::singleShot(0, this, [this, some] { m_handOver(some, false); });
+        }
+    }
+    // The clipboard is read once the window is in front: some desktops hand the clipboard
+    // only to the window that has the focus.
+    Q_SCRIPTABLE void Paste(const QString& activationToken) {
+        Show(activationToken);
+        if (m_handOver) {
+            QTimer::singleShot(PasteDelayMs, this, [this] { m_handOver({}, true); });
+        }
+    }
 
 private:
+    static constexpr int PasteDelayMs = 300;
     QPointer<QWidget> m_window;
+    SingleCopy::HandOver m_handOver;
 };
 
 QString ActivationToken() {
@@ -58,7 +83,8 @@ QString ActivationToken() {
 // One attempt after another until the running copy answers or time is up.
 struct ShowRequest {
     QString service;
-    QString token;
+    QString method = QString::fromLatin1(ShowMethod);
+    QVariantList arguments;
     QDeadlineTimer deadline{AskForMs};
     std::function<void(bool)> done;
 };
@@ -69,10 +95,10 @@ void SendShow(std::shared_ptr<ShowRequest> request) {
         request->done(false);
         return;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        request->service, QString::fromLatin1(ObjectPath), QString::fromLatin1(Interface),
-        QString::fromLatin1(ShowMethod));
-    call << request->token;
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(request->service, QString::fromLatin1(ObjectPath),
+                                       QString::fromLatin1(Interface), request->method);
+    call.setArguments(request->arguments);
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, CallTimeoutMs));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                      [request](QDBusPendingCallWatcher* finished) {
@@ -124,12 +150,12 @@ bool SingleCopy::TakeFolder() {
     return m_lock.error() != QLockFile::LockFailedError;
 }
 
-void SingleCopy::Serve(QWidget* mainWindow) {
+void SingleCopy::Serve(QWidget* mainWindow, HandOver handOver) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || m_servant != nullptr) {
         return;
     }
-    m_servant = new WindowServant(mainWindow);
+    m_servant = new WindowServant(mainWindow, std::move(handOver));
     const QString name = SingleCopyServiceName(m_folder);
     if (!bus.registerObject(QString::fromLatin1(ObjectPath), m_servant,
                             QDBusConnection::ExportScriptableSlots)) {
@@ -145,7 +171,22 @@ void SingleCopy::Serve(QWidget* mainWindow) {
 void AskRunningCopyToShow(const QString& folder, std::function<void(bool)> done) {
     auto request = std::make_shared<ShowRequest>();
     request->service = SingleCopyServiceName(folder);
-    request->token = ActivationToken();
+    request->arguments = {ActivationToken()};
+    request->done = std::move(done);
+    SendShow(std::move(request));
+}
+
+void HandOverToRunningCopy(const QString& folder, const QStringList& items, bool paste,
+                           std::function<void(bool)> done) {
+    auto request = std::make_shared<ShowRequest>();
+    request->service = SingleCopyServiceName(folder);
+    if (paste) {
+        request->method = QString::fromLatin1(PasteMethod);
+        request->arguments = {ActivationToken()};
+    } else {
+        request->method = QString::fromLatin1(AddItemsMethod);
+        request->arguments = {items, ActivationToken()};
+    }
     request->done = std::move(done);
     SendShow(std::move(request));
 }

@@ -3,6 +3,7 @@
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -21,9 +22,12 @@ public:
     // Takes the folder's lock. False only when a running copy holds it; a folder where no
     // lock can be written at all (read-only) cannot be written over by anyone either.
     bool TakeFolder();
-    // Answers the later copies' requests by bringing mainWindow forward. Without a
-    // session bus the program runs on; later copies then report that it is running.
-    void Serve(QWidget* mainWindow);
+    // Auctions a later start handed over: item numbers, or the clipboard's (paste).
+    using HandOver = std::function<void(const QStringList& items, bool paste)>;
+    // Answers the later copies' requests by bringing mainWindow forward and handing their
+    // auctions to handOver. Without a session bus the program runs on; later copies then
+    // report that it is running.
+    void Serve(QWidget* mainWindow, HandOver handOver = {});
 
     const QString& Folder() const { return m_folder; }
 
@@ -41,3 +45,7 @@ QString SingleCopyServiceName(const QString& folder);
 // this start's activation token along. Calls done(true) once that copy has answered,
 // done(false) when none answers within a few seconds. Never waits in place.
 void AskRunningCopyToShow(const QString& folder, std::function<void(bool answered)> done);
+// The later copy of --add or --paste: hands the item numbers (or the request to read the
+// clipboard) to the copy working in folder, which also comes forward. done as above.
+void HandOverToRunningCopy(const QString& folder, const QStringList& items, bool paste,
+                           std::function<void(bool answered)> done);

@@ -9,6 +9,7 @@
 
 void AuctionStats::UseSleepBus(const QDBusConnection& bus) {
     m_wakeGuard.UseBus(bus);
+    m_awakeLocks.UseSystemBus(bus);
 }
 
 SleepInhibitor* AuctionStats::SleepGuard() const {
@@ -16,6 +17,7 @@ SleepInhibitor* AuctionStats::SleepGuard() const {
 }
 
 void AuctionStats::GuardSleep() {
+    GuardLidAndPortal();
     // While a snipe's AcceptBid waits its record no longer counts as scheduled.
     if (!m_snipes->Firing().empty()) {
         // The same words as a due snipe's, so the lock is not asked for again while it fires.

@@ -13,8 +13,8 @@ const QString LogindManager = QStringLiteral("org.freedesktop.login1.Manager");
 constexpr int InhibitTimeoutMs = 5000;
 } // namespace
 
-SleepInhibitor::SleepInhibitor(QDBusConnection bus, QString mode, QObject* parent)
-    : QObject(parent), m_bus(std::move(bus)), m_mode(std::move(mode)) {}
+SleepInhibitor::SleepInhibitor(QDBusConnection bus, QString mode, QObject* parent, QString what)
+    : QObject(parent), m_bus(std::move(bus)), m_mode(std::move(mode)), m_what(std::move(what)) {}
 
 SleepInhibitor::~SleepInhibitor() = default; // closing the descriptor releases the lock
 
@@ -41,7 +41,7 @@ void SleepInhibitor::Reconcile() {
     }
     QDBusMessage call = QDBusMessage::createMethodCall(LogindService, LogindPath, LogindManager,
                                                        QStringLiteral("Inhibit"));
-    call << QStringLiteral("sleep") << QStringLiteral("lotsentry") << *m_wanted << m_mode;
+    call << m_what << QStringLiteral("lotsentry") << *m_wanted << m_mode;
     m_requesting = true;
     m_requestReason = *m_wanted;
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, InhibitTimeoutMs), this);

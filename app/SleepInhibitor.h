@@ -21,8 +21,10 @@ class SleepInhibitor final : public QObject {
     Q_DISABLE_COPY_MOVE(SleepInhibitor)
 public:
     // "block" keeps idle suspend away; "delay" would only postpone it by a few seconds.
+    // what is logind's kind of lock: "sleep", or "handle-lid-switch" for the lid.
     explicit SleepInhibitor(QDBusConnection bus = QDBusConnection::systemBus(),
-                            QString mode = QStringLiteral("block"), QObject* parent = nullptr);
+                            QString mode = QStringLiteral("block"), QObject* parent = nullptr,
+                            QString what = QStringLiteral("sleep"));
     ~SleepInhibitor() override;
 
     // Called on every scheduler tick: a reason while a snipe is due, nullopt otherwise.
@@ -49,6 +51,7 @@ private:
 
     QDBusConnection m_bus;
     QString m_mode;
+    QString m_what;
     std::optional<QString> m_wanted;
     std::optional<QString> m_held;
     QDBusUnixFileDescriptor m_lock;

@@ -1,4 +1,5 @@
 // The status line and the activity light in the status box.
+#include "AccessibleReadout.h"
 #include "AuctionStats.h"
 
 #include <QRect>
@@ -45,6 +46,7 @@ void AuctionStats::SetStatus(int code, int total, bool listsFlag) {
                              : StatusTextFor(Status::CommandsWaiting, m_waiting.Count(), false);
     // Stored, so that every repaint shows it again, then drawn at once.
     CopyField(StatusText, text.toLatin1().constData());
+    m_statusReadout->SetReading(QString::fromLatin1(StatusText));
     RepaintStatusBox();
 }
 

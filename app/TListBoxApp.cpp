@@ -32,10 +32,19 @@ void TListBoxApp::InitMainWindow() {
     m_mainWindow->show();
 }
 
-int TListBoxApp::Run(SingleCopy* copy) {
+int TListBoxApp::Run(SingleCopy* copy, const QStringList& items, bool paste) {
     InitMainWindow();
+    AuctionStats* window = m_mainWindow.get();
     if (copy != nullptr) {
-        copy->Serve(m_mainWindow.get());
+        copy->Serve(window, [window](const QStringList& handed, bool fromClipboard) {
+            window->AddHandedOver(handed, fromClipboard);
+        });
+    }
+    if (!items.isEmpty() || paste) {
+        // Queued: the adding waits for the start-up's check by itself.
+        QMetaObject::invokeMethod(
+            window, [window, items, paste] { window->AddHandedOver(items, paste); },
+            Qt::QueuedConnection);
     }
     const int code = exec();
     m_mainWindow.reset();

@@ -15,8 +15,10 @@ public:
     ~TListBoxApp() override;
 
     // Creates and shows the main window, then runs the loop; returns its exit code. The
-    // copy, when given, answers later copies' requests to show the window.
-    int Run(SingleCopy* copy = nullptr);
+    // copy, when given, answers later copies' requests to show the window and takes the
+    // auctions they hand over. items (or the clipboard, with paste) join the list once the
+    // start-up is done.
+    int Run(SingleCopy* copy = nullptr, const QStringList& items = {}, bool paste = false);
     AuctionStats* MainWindow() const { return m_mainWindow.get(); }
 
 private:

@@ -2,11 +2,13 @@
 #include "LaterCopy.h"
 #include "SingleCopy.h"
 #include "SiteConfig.h"
+#include "StartArguments.h"
 #include "TListBoxApp.h"
 #include "TerminationSignals.h"
 
 #include <QDir>
 #include <csignal>
+#include <cstdio>
 
 namespace {
 constexpr int kTerminationDeadlineMs = 4500;
@@ -25,11 +27,32 @@ int main(int argc, char** argv) {
         ArmExitDeadline(kTerminationDeadlineMs);
         EndForTermination(app.MainWindow());
     });
-    // Before anything in the folder is read: a second copy there leaves it alone.
+    // Which item pages are the site's: site.cfg is only read here, never written.
+    const SiteConfig site = LoadSiteConfig("site.cfg");
+    const StartArguments start = ParseStartArguments(QCoreApplication::arguments().mid(1),
+                                                     {site.host.Text(), site.primary.Text()});
+    switch (start.kind) {
+    case StartArguments::Kind::Bad:
+        std::fprintf(stderr, "lotsentry: %s\n%s", qPrintable(start.error),
+                     qPrintable(StartUsage()));
+        return 2;
+    case StartArguments::Kind::Help:
+        std::fputs(qPrintable(StartUsage()), stdout);
+        return 0;
+    case StartArguments::Kind::Version:
+        std::printf("lotsentry %s\n", qPrintable(QCoreApplication::applicationVersion()));
+        return 0;
+    default:
+        break;
+    }
+    const bool paste = start.kind == StartArguments::Kind::Paste;
+    const bool handOver = paste || start.kind == StartArguments::Kind::Add;
+    // Before anything else in the folder is read: a second copy there leaves it alone.
     SingleCopy copy(QDir::currentPath());
     if (!copy.TakeFolder()) {
-        return RunAsLaterCopy(app, copy.Folder());
+        return handOver ? HandOverAsLaterCopy(app, copy.Folder(), start.items, paste)
+                        : RunAsLaterCopy(app, copy.Folder());
     }
-    SetSiteConfig(LoadSiteConfig("site.cfg"));
-    return app.Run(&copy);
+    SetSiteConfig(site);
+    return app.Run(&copy, start.items, paste);
 }

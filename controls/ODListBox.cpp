@@ -4,10 +4,13 @@
 #include "CommandPost.h"
 #include "ProgramIds.h"
 #include "RowDelegate.h"
+#include "RowSpeech.h"
 #include "RowText.h"
 #include "Termination.h"
 
 #include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -41,6 +44,8 @@ struct Column {
     int right;
 };
 constexpr Column kColumns[4] = {{16, 72}, {77, 147}, {152, 244}, {249, 499}};
+
+constexpr int kDeletePopupId = 102;
 
 const QColor kLastHourText(255, 0, 0);
 const QColor kHighBidderPrice(0, 0, 255);
@@ -83,7 +88,10 @@ void ODListBox::SetColors(const QColor& background, const QColor& text, const QC
 }
 
 void ODListBox::InsertRow(int index, const char* text) {
-    insertItem(index, QString::fromLatin1(text != nullptr ? text : ""));
+    auto* row = new QListWidgetItem(QString::fromLatin1(text != nullptr ? text : ""));
+    // The row text carries tabs and code characters; assistive tools read the columns.
+    row->setData(Qt::AccessibleTextRole, SpokenRowText(row->text()));
+    insertItem(index, row);
 }
 
 void ODListBox::DeleteRow(int index) {
@@ -200,6 +208,7 @@ void ODListBox::ShowPopup(const QPoint& globalPosition) {
 }
 
 void ODListBox::mousePressEvent(QMouseEvent* event) {
+    m_focusMarkShown = false;
     if (event->button() != Qt::RightButton) {
         QListWidget::mousePressEvent(event);
         return;
@@ -220,9 +229,55 @@ void ODListBox::mouseDoubleClickEvent(QMouseEvent* event) {
 void ODListBox::contextMenuEvent(QContextMenuEvent* event) {
     // The right button already opened the menu; the menu key opens it at the selected row.
     event->accept();
-    if (event->reason() != QContextMenuEvent::Keyboard) {
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        ShowPopupAtSelection();
+    }
+}
+
+void ODListBox::focusInEvent(QFocusEvent* event) {
+    const Qt::FocusReason reason = event->reason();
+    m_focusMarkShown = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                       reason == Qt::ShortcutFocusReason;
+    QListWidget::focusInEvent(event);
+}
+
+void ODListBox::keyPressEvent(QKeyEvent* event) {
+    if (!m_focusMarkShown) {
+        m_focusMarkShown = true;
+        viewport()->update();
+    }
+    const int key = event->key();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
+        event->accept();
+        if (SelectedIndex() >= 0) {
+            PostCommand(window(), Command::OpenBidDialog);
+        }
         return;
     }
+    if (key == Qt::Key_Delete && modifiers == Qt::NoModifier) {
+        // The menu's own path, so the key and the menu can never differ.
+        event->accept();
+        ForwardPopupCommand(kDeletePopupId);
+        return;
+    }
+    const bool arrow = key == Qt::Key_Up || key == Qt::Key_Down;
+    if (arrow && modifiers == Qt::NoModifier && SelectedIndex() < 0 && currentRow() >= 0) {
+        // Nothing selected yet: the first arrow selects the row the focus mark is on.
+        event->accept();
+        SetSelectedIndex(currentRow());
+        return;
+    }
+    const bool menuKey = key == Qt::Key_Menu && modifiers == Qt::NoModifier;
+    if (menuKey || (key == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+        event->accept();
+        ShowPopupAtSelection();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+void ODListBox::ShowPopupAtSelection() {
     const int row = SelectedIndex();
     const QRect place = row >= 0 ? visualItemRect(item(row)) : QRect();
     ShowPopup(viewport()->mapToGlobal(row >= 0 ? place.bottomLeft() : QPoint(0, 0)));

@@ -42,6 +42,10 @@ public:
     int RowHeight() const;
     void DrawRow(QPainter& painter, int row, const QRect& rect, bool selected) const;
 
+    // The keyboard is in use on the list: the focused row shows its focus mark. A click
+    // hides the mark again, so the mouse sees the list as it always was.
+    bool FocusMarkShown() const { return m_focusMarkShown && hasFocus(); }
+
     // The ten-item popup; the caller owns it. Its actions forward their commands.
     QMenu* CreatePopupMenu();
     // The main-window command for a popup id (101 ... 111), or 0.
@@ -55,15 +59,21 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Enter opens the bid dialog, Delete deletes as the menu does, Shift+F10 (as the menu
+    // key) opens the menu at the selected row; the arrows move the selection.
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void ForwardPopupCommand(int popupId);
     void ShowPopup(const QPoint& globalPosition);
+    void ShowPopupAtSelection();
 
     const int m_id;
     QColor m_selBkgnd;
     QColor m_itemText;
     QColor m_itemBkgnd;
     QColor m_selText;
+    bool m_focusMarkShown = false;
 };

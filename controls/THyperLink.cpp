@@ -55,6 +55,8 @@ QColor THyperLink::MenuColor() {
 
 void THyperLink::SetText(const char* text) {
     CopyLinkText(Text, text);
+    // The link's text is painted, not a label: assistive tools read it from here.
+    setAccessibleDescription(QString::fromLatin1(Text));
     m_fill = MenuColor();
     DrawTextNow(LinkTextColor);
 }

@@ -4,6 +4,8 @@
 #include "CommandPost.h"
 
 #include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -29,6 +31,11 @@ QSize TODButton::sizeHint() const {
 
 void TODButton::SetBkgndColor(const QColor& color) {
     m_background = color;
+    update();
+}
+
+void TODButton::SetFocusColor(const QColor& color) {
+    m_focus = color;
     update();
 }
 
@@ -77,6 +84,13 @@ void TODButton::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), m_background);
     BitmapResources::DrawMasked(painter, QPoint(0, 0), m_background, QSize(m_width, m_height),
                                 bitmap, mask);
+    if (FocusMarkShown()) {
+        // A dotted frame just inside the edge: it shows on every picture and scheme.
+        QPen pen(m_focus, 1, Qt::DotLine);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(0.5, 0.5, width() - 1.0, height() - 1.0));
+    }
 }
 
 bool TODButton::Inside(const QPointF& position) const {
@@ -144,6 +158,28 @@ void TODButton::leaveEvent(QEvent* event) {
         DrawUp();
     }
     QAbstractButton::leaveEvent(event);
+}
+
+void TODButton::focusInEvent(QFocusEvent* event) {
+    const Qt::FocusReason reason = event->reason();
+    m_focusMarkShown = reason != Qt::ActiveWindowFocusReason && reason != Qt::MouseFocusReason &&
+                       reason != Qt::PopupFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void TODButton::keyPressEvent(QKeyEvent* event) {
+    if (!m_focusMarkShown) {
+        m_focusMarkShown = true;
+        update();
+    }
+    // Space is the platform button's own press; Enter presses the focused button too.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !event->isAutoRepeat()) {
+        event->accept();
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void TODButton::changeEvent(QEvent* event) {

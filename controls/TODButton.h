@@ -25,6 +25,12 @@ public:
     // The colour painted around the picture.
     void SetBkgndColor(const QColor& color);
     QColor BkgndColor() const { return m_background; }
+    // The colour of the keyboard focus mark, chosen to stand out from the background.
+    void SetFocusColor(const QColor& color);
+    QColor FocusColor() const { return m_focus; }
+    // Tab, a key or the program put the focus here: the mark shows. The focus a window
+    // gives its first button when it opens shows none until a key is pressed.
+    bool FocusMarkShown() const { return m_focusMarkShown && hasFocus(); }
 
     bool Pressed() const { return m_pressed; }
     bool UpShown() const { return m_upShown; }
@@ -40,6 +46,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -57,5 +65,7 @@ private:
     bool m_upShown = false;
     bool m_ownDraw = false; // inside one of our own Draw calls
     QColor m_background{0, 0, 0};
+    QColor m_focus{255, 255, 255};
+    bool m_focusMarkShown = false; // the keyboard brought the focus here
     qint64 m_systemPaletteKey = 0;
 };

@@ -13,7 +13,7 @@ packages=(
   fonts-liberation fonts-dejavu-core
   xvfb xauth imagemagick x11-utils
   dbus dbus-x11 gnome-keyring libsecret-tools python3-dbusmock python3 curl
-  lintian
+  lintian appstream
 )
 
 missing=()

@@ -27,10 +27,12 @@ LogViewer::LogViewer(QWidget* mainWindow, const Texts& texts)
     m_closeButton = new QPushButton(QStringLiteral("close"), this);
     m_closeButton->setGeometry(340, 275, 50, 20);
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
+    m_closeButton->setToolTip(QStringLiteral("Close this window"));
     connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
     m_monthButton = new QPushButton(QStringLiteral("view last month"), this);
     m_monthButton->setGeometry(5, 275, 120, 20);
     m_monthButton->setObjectName(QStringLiteral("monthButton"));
+    m_monthButton->setToolTip(QStringLiteral("Show last month's log"));
     connect(m_monthButton, &QPushButton::clicked, this, &LogViewer::SwitchMonth);
 
     char name[FileNameSize] = {};
@@ -78,12 +80,14 @@ QString LogViewer::ReadLog(const QString& path) {
 void LogViewer::SwitchMonth() {
     if (m_showingThisMonth) {
         m_monthButton->setText(QStringLiteral("view this month"));
+        m_monthButton->setToolTip(QStringLiteral("Show this month's log"));
         m_title->setText(m_texts.lastMonthTitle);
         m_showingThisMonth = false;
         m_thisMonthBox->hide();
         m_lastMonthBox->show();
     } else {
         m_monthButton->setText(QStringLiteral("view last month"));
+        m_monthButton->setToolTip(QStringLiteral("Show last month's log"));
         m_title->setText(m_texts.thisMonthTitle);
         m_showingThisMonth = true;
         m_thisMonthBox->show();

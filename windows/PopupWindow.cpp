@@ -2,6 +2,7 @@
 
 #include "WindowFront.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -19,6 +20,15 @@ PopupWindow::PopupWindow(QWidget* mainWindow, const QSize& size, const QString& 
         // compositor places them itself.
         move(mainWindow->pos() + QPoint(50, 50));
     }
+}
+
+void PopupWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void PopupWindow::BringToFront() {

@@ -21,6 +21,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Escape closes the window as its close button does.
+    void keyPressEvent(QKeyEvent* event) override;
 
     // Fills (left, top, right, bottom) with the right and bottom edges excluded.
     static void FillEdge(class QPainter& painter, int left, int top, int right, int bottom,

@@ -69,10 +69,12 @@ TConfig::TConfig(QWidget* mainWindow, const WindowColors& colors, ProgramSetting
     m_keep->setGeometry(260, 158, 50, 20);
     m_keep->setAutoDefault(true);
     m_keep->setDefault(true);
+    m_keep->setToolTip(QStringLiteral("Keep these settings"));
     connect(m_keep, &QPushButton::clicked, this, &TConfig::Keep);
     m_scrap = new QPushButton(QStringLiteral("scrap"), this);
     m_scrap->setGeometry(260, 185, 50, 20);
     m_scrap->setAutoDefault(true);
+    m_scrap->setToolTip(QStringLiteral("Close without keeping the changes"));
     connect(m_scrap, &QPushButton::clicked, this, &TConfig::Scrap);
 
     QWidget* order[] = {

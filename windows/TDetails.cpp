@@ -105,12 +105,18 @@ TDetails::TDetails(QWidget* mainWindow, const WindowColors& colors)
 
     m_closeButton = new QPushButton(QStringLiteral("close"), this);
     m_closeButton->setGeometry(160, 265, 60, 20);
+    m_closeButton->setToolTip(QStringLiteral("Close this window"));
     connect(m_closeButton, &QPushButton::clicked, this, &TDetails::CloseWindow);
 
     m_sellerLink =
         new THyperLink(this, Link::Seller, 175, 85, 100, 12, "", Black, LightYellow, LightYellow);
     m_highBidderLink = new THyperLink(this, Link::HighBidder, 175, 161, 100, 12, "", Black,
                                       LightYellow, LightYellow);
+
+    m_sellerLink->setToolTip(QStringLiteral("E-mail the seller"));
+    m_sellerLink->setAccessibleName(QStringLiteral("E-mail the seller"));
+    m_highBidderLink->setToolTip(QStringLiteral("E-mail the high bidder"));
+    m_highBidderLink->setAccessibleName(QStringLiteral("E-mail the high bidder"));
 
     m_labels->setText(Latin1(LabelColumnText));
 

@@ -153,6 +153,9 @@ void TMakeBid::CreateControls() {
     m_cancel = AddButton(QRect(157, 220, 80, 25), QStringLiteral("Cancel"), "cancel");
     m_bidNow = AddButton(QRect(67, 220, 80, 25), QStringLiteral("Bid Now"), "bidNow");
     m_snipe = AddButton(QRect(247, 220, 80, 25), QStringLiteral("Snipe"), "snipe");
+    m_cancel->setToolTip(QStringLiteral("Close without bidding"));
+    m_bidNow->setToolTip(QStringLiteral("Place this bid now"));
+    m_snipe->setToolTip(QStringLiteral("Send this bid by itself just before the end"));
     connect(m_cancel, &QPushButton::clicked, this, &TMakeBid::CloseDialog);
     connect(m_bidNow, &QPushButton::clicked, this, &TMakeBid::BidNow);
     connect(m_snipe, &QPushButton::clicked, this, &TMakeBid::ScheduleSnipe);

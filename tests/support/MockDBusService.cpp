@@ -14,6 +14,54 @@ const QString Logind = QStringLiteral("org.freedesktop.login1");
 const QString LogindPath = QStringLiteral("/org/freedesktop/login1");
 const QString LogindManager = QStringLiteral("org.freedesktop.login1.Manager");
 const QString MockInterface = QStringLiteral("org.freedesktop.DBus.Mock");
+const QString Portal = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString PortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString PortalStandInInterface = QStringLiteral("org.lotsentry.PortalStandIn");
+
+// The portal's Inhibit as the desktop portal answers it: a request object per call, which
+// holds the inhibition until its Close.
+constexpr char PortalStandIn[] = R"(
+import dbus, dbus.service, dbus.mainloop.glib
+from gi.repository import GLib
+dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
+bus = dbus.SessionBus()
+
+class Request(dbus.service.Object):
+    def __init__(self, path, portal):
+        super().__init__(bus, path)
+        self.path, self.portal = path, portal
+    @dbus.service.method('org.freedesktop.portal.Request', in_signature='', out_signature='')
+    def Close(self):
+        self.portal.held.pop(self.path, None)
+        self.remove_from_connection()
+
+class Portal(dbus.service.Object):
+    def __init__(self):
+        super().__init__(bus, '/org/freedesktop/portal/desktop')
+        self.held, self.calls = {}, 0
+    @dbus.service.method('org.freedesktop.portal.Inhibit', in_signature='sua{sv}',
+                         out_signature='o', sender_keyword='sender')
+    def Inhibit(self, window, flags, options, sender=None):
+        self.calls += 1
+        token = str(options.get('handle_token', 't%d' % self.calls))
+        path = '/org/freedesktop/portal/desktop/request/%s/%s' % (
+            sender[1:].replace('.', '_'), token)
+        if path in self.held:
+            path += '_%d' % self.calls
+        Request(path, self)
+        self.held[path] = (int(flags), str(options.get('reason', '')))
+        return dbus.ObjectPath(path)
+    @dbus.service.method('org.lotsentry.PortalStandIn', in_signature='', out_signature='a(sus)')
+    def Held(self):
+        return [(p, f, r) for p, (f, r) in self.held.items()]
+    @dbus.service.method('org.lotsentry.PortalStandIn', in_signature='', out_signature='i')
+    def Calls(self):
+        return self.calls
+
+portal = Portal()
+name = dbus.service.BusName('org.freedesktop.portal.Desktop', bus)
+GLib.MainLoop().run()
+)";
 
 QString Python() {
     return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
@@ -83,6 +131,8 @@ bool MockDBusService::Start(Service service, const QString& capabilities) {
                             Notifications);
     case Service::Logind:
         return StartService(Dbusmock(QStringLiteral("logind")), Logind);
+    case Service::Portal:
+        return StartService({QStringLiteral("-c"), QString::fromLatin1(PortalStandIn)}, Portal);
     }
     return false;
 }
@@ -218,4 +268,30 @@ int MockDBusService::InhibitCalls() {
 void MockDBusService::EmitPrepareForSleep(bool start) {
     EmitSignal(Logind, LogindPath, LogindManager, QStringLiteral("PrepareForSleep"),
                QStringLiteral("b"), {QVariant(start)});
+}
+
+std::vector<PortalInhibition> MockDBusService::PortalInhibitions() {
+    std::vector<PortalInhibition> result;
+    const QDBusMessage reply = Bus().call(QDBusMessage::createMethodCall(
+        Portal, PortalPath, PortalStandInInterface, QStringLiteral("Held")));
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        return result;
+    }
+    const auto held = reply.arguments().at(0).value<QDBusArgument>();
+    held.beginArray();
+    while (!held.atEnd()) {
+        PortalInhibition entry;
+        held.beginStructure();
+        held >> entry.handle >> entry.flags >> entry.reason;
+        held.endStructure();
+        result.push_back(entry);
+    }
+    held.endArray();
+    return result;
+}
+
+int MockDBusService::PortalInhibitCalls() {
+    const QDBusMessage reply = Bus().call(QDBusMessage::createMethodCall(
+        Portal, PortalPath, PortalStandInInterface, QStringLiteral("Calls")));
+    return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().at(0).toInt() : -1;
 }

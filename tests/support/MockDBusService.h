@@ -1,6 +1,7 @@
 // A private D-Bus daemon of the test's own, so that no real desktop or login manager is
 // touched. The test picks what runs on it: python-dbusmock's notification daemon, a name
-// owner that never answers, python-dbusmock's logind, or nothing.
+// owner that never answers, python-dbusmock's logind, a desktop portal stand-in, or
+// nothing.
 #pragma once
 
 #include "WaitUntil.h"
@@ -27,6 +28,13 @@ struct NotifyCall {
     QVariantMap hints;
 };
 
+// One inhibition the portal stand-in holds: its request object, flags and reason.
+struct PortalInhibition {
+    QString handle;
+    uint flags = 0;
+    QString reason;
+};
+
 // One lock as logind lists it.
 struct Inhibitor {
     QString what, who, why, mode;
@@ -39,6 +47,7 @@ public:
         Notifications,       // python-dbusmock's notification_daemon
         SilentNotifications, // owns the notification name and never answers
         Logind,              // python-dbusmock's logind
+        Portal,              // a stand-in for the desktop portal's Inhibit
     };
 
     MockDBusService();
@@ -69,6 +78,10 @@ public:
     // How often logind's Inhibit has been called, from the mock's call log; -1 unread.
     int InhibitCalls();
     void EmitPrepareForSleep(bool start);
+    // The inhibitions the portal stand-in holds now (not yet closed).
+    std::vector<PortalInhibition> PortalInhibitions();
+    // How often the portal's Inhibit has been called.
+    int PortalInhibitCalls();
 
 private:
     bool StartBus();

@@ -370,3 +370,16 @@ TEST_F(ConfigKeyboardTest, ReturnOrEnterActsOnWhatHasTheFocus) {
     }
 }
 } // namespace
+
+TEST_F(ConfigTest, EscapeInAnEditScrapsAndTheButtonsSayWhatTheyDo) {
+    const int offset = settings.SnipeOffset;
+    TConfig* w = Open();
+    EXPECT_EQ(Button(w, 158)->toolTip(), QStringLiteral("Keep these settings"));
+    EXPECT_EQ(Button(w, 185)->toolTip(), QStringLiteral("Close without keeping the changes"));
+    OffsetEdit(w)->setText(QStringLiteral("3"));
+    QTest::keyClick(OffsetEdit(w), Qt::Key_Escape);
+    EXPECT_EQ(ActiveSettingsWindow, nullptr);
+    DrainEvents();
+    EXPECT_TRUE(main.Ids().empty());
+    EXPECT_EQ(settings.SnipeOffset, offset);
+}

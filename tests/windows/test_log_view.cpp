@@ -57,6 +57,15 @@ protected:
     CommandRecorder main{QPoint(100, 80)};
 };
 
+TEST_F(LogViewTest, EscapeClosesTheViewerFromItsTextBox) {
+    Write("snipe1_00.txt", "entry\n");
+    TFileView* v = TFileView::OpenOrRaise(&main);
+    EXPECT_EQ(Child<QPushButton>(v, "closeButton")->toolTip(), "Close this window");
+    EXPECT_EQ(Child<QPushButton>(v, "monthButton")->toolTip(), "Show last month's log");
+    QTest::keyClick(Child<QPlainTextEdit>(v, "thisMonth"), Qt::Key_Escape);
+    EXPECT_EQ(ActiveSnipeViewer, nullptr);
+}
+
 TEST_F(LogViewTest, ShowsThisMonthsLogReadOnlyWithBothScrollBars) {
     const QByteArray entry = "Item 123456789  bid $12.50  caf\xe9 \xa3"
                              "5\n";

@@ -1,0 +1,168 @@
+#include "ItemReferences.h"
+
+#include "ReplyChecks.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+namespace {
+
+// Longer than any item number: such a run of digits is not one.
+constexpr std::size_t kLongestNumber = 20;
+// A junk piece is shown to the user, so it is kept short.
+constexpr std::size_t kLongestJunk = 40;
+
+bool AllDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+// 'host' or 'host:port' with the scheme's port made explicit, lower case.
+std::string WithPort(std::string_view authority, std::string_view defaultPort) {
+    std::string host = Lower(authority);
+    if (host.find(':') == std::string::npos) {
+        host += ':';
+        host += defaultPort;
+    }
+    return host;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && Lower(text.substr(0, prefix.size())) == prefix;
+}
+
+// Trims what browsers and mail put around a link in running text.
+std::string_view TrimPunctuation(std::string_view token) {
+    const std::string_view around = "<>()[]{}\"'.,;:!";
+    while (!token.empty() && around.find(token.front()) != std::string_view::npos) {
+        token.remove_prefix(1);
+    }
+    while (!token.empty() && around.find(token.back()) != std::string_view::npos) {
+        token.remove_suffix(1);
+    }
+    return token;
+}
+
+void Add(ItemReferences& found, std::string number) {
+    if (std::find(found.items.begin(), found.items.end(), number) == found.items.end()) {
+        found.items.push_back(std::move(number));
+    }
+}
+
+void AddJunk(ItemReferences& found, std::set<std::string_view>& seen, std::string_view piece) {
+    if (!seen.insert(piece).second) {
+        return;
+    }
+    std::string shown(piece.substr(0, kLongestJunk));
+    if (piece.size() > kLongestJunk) {
+        shown += "...";
+    }
+    found.junk.push_back(std::move(shown));
+}
+
+} // namespace
+
+std::string ItemNumberOfUrl(std::string_view url, const std::vector<std::string>& siteHosts) {
+    std::string_view defaultPort;
+    if (StartsWithNoCase(url, "http://")) {
+        url.remove_prefix(7);
+        defaultPort = "80";
+    } else if (StartsWithNoCase(url, "https://")) {
+        url.remove_prefix(8);
+        defaultPort = "443";
+    } else {
+        return {};
+    }
+    const std::size_t hostEnd = url.find_first_of("/?#");
+    std::string_view authority = url.substr(0, hostEnd);
+    if (authority.find('@') != std::string_view::npos) {
+        return {}; // a user name in a link to the site is a disguise
+    }
+    const std::string host = WithPort(authority, defaultPort);
+    const bool ours = std::any_of(siteHosts.begin(), siteHosts.end(), [&](const std::string& site) {
+        return !site.empty() && WithPort(site, "80") == host;
+    });
+    if (!ours || hostEnd == std::string_view::npos) {
+        return {};
+    }
+    std::string_view rest = url.substr(hostEnd);
+    rest = rest.substr(0, rest.find('#'));
+    const std::size_t queryStart = rest.find('?');
+    if (queryStart == std::string_view::npos) {
+        return {};
+    }
+    std::string_view query = rest.substr(queryStart + 1);
+    // The site's own form: 'ViewItem&item=N', its parameters in any order.
+    bool viewItem = false;
+    std::string number;
+    while (!query.empty()) {
+        const std::size_t end = query.find('&');
+        const std::string_view part = query.substr(0, end);
+        if (Lower(part) == "viewitem") {
+            viewItem = true;
+        } else if (StartsWithNoCase(part, "item=")) {
+            number = std::string(part.substr(5));
+        }
+        if (end == std::string_view::npos) {
+            break;
+        }
+        query.remove_prefix(end + 1);
+    }
+    if (!viewItem || !AllDigits(number) || number.size() > kLongestNumber) {
+        return {};
+    }
+    return number;
+}
+
+ItemReferences FindItemReferences(std::string_view text,
+                                  const std::vector<std::string>& siteHosts) {
+    ItemReferences found;
+    std::set<std::string_view> seenJunk;
+    std::size_t pos = 0;
+    bool lineStart = true;
+    while (pos < text.size()) {
+        const unsigned char c = static_cast<unsigned char>(text[pos]);
+        if (std::isspace(c) != 0 || c == ',' || c == ';' || c == '\0') {
+            lineStart = lineStart || c == '\n' || c == '\r';
+            ++pos;
+            continue;
+        }
+        if (lineStart && c == '#') {
+            // A text/uri-list comment line.
+            const std::size_t end = text.find('\n', pos);
+            pos = end == std::string_view::npos ? text.size() : end;
+            continue;
+        }
+        lineStart = false;
+        std::size_t end = pos;
+        while (end < text.size()) {
+            const unsigned char e = static_cast<unsigned char>(text[end]);
+            if (std::isspace(e) != 0 || e == ',' || e == ';' || e == '\0') {
+                break;
+            }
+            ++end;
+        }
+        const std::string_view token = TrimPunctuation(text.substr(pos, end - pos));
+        pos = end;
+        if (token.empty()) {
+            continue;
+        }
+        std::string number =
+            AllDigits(token) ? std::string(token) : ItemNumberOfUrl(token, siteHosts);
+        // Only what can be an item number goes to the site; '42' from a title is junk.
+        if (ValidItemNumber(number)) {
+            Add(found, std::move(number));
+        } else {
+            AddJunk(found, seenJunk, token);
+        }
+    }
+    return found;
+}
