@@ -246,6 +246,9 @@ public:
     // ---- watch list: the rows (WatchListRows.cpp) ----
     void RefreshList();
     void RefreshRow(int index);
+    // Each clock tick: the rows of the auctions in their last hour (ended ones included)
+    // get their time left anew, in place; no request, no re-sort, selection kept.
+    void RedrawCountdowns();
     // The list row of a record: number, price, time left, title, then the four codes.
     static std::string BuildRowText(const AuctionRecord& record, std::time_t clockOffset);
 

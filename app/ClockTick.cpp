@@ -1,4 +1,5 @@
-// Timer::Clock, every second: the sleep guard, the snipe trigger and the clock display.
+// Timer::Clock, every second: the sleep guard, the snipe trigger, the clock display and
+// the count-downs of the last hour.
 #include "AuctionStats.h"
 #include "TimeFormats.h"
 
@@ -15,6 +16,7 @@ void AuctionStats::ClockTick() {
     if (!fired) {
         DrawClock();
     }
+    RedrawCountdowns();
 }
 
 void AuctionStats::DrawClock() {

@@ -72,6 +72,24 @@ void AuctionStats::RefreshRow(int index) {
     List->SetSelectedIndex(-1);
 }
 
+void AuctionStats::RedrawCountdowns() {
+    const int rows = std::min(AuctionCount, List->count());
+    for (int i = 0; i < rows; ++i) {
+        const AuctionRecord& auction = Auctions[i];
+        if (auction.EndTime <= 0 || SecondsLeft(auction.EndTime, ClockOffset) >= kLastHourSeconds) {
+            continue; // the minute's text is close enough
+        }
+        // A pass that takes rows out redraws the list later: until then a row may show
+        // another auction.
+        const QString shown = List->RowTextAt(i);
+        const QString number = QString::fromLatin1(auction.ItemNumber) + QLatin1Char('\t');
+        if (!shown.startsWith(number)) {
+            continue;
+        }
+        List->SetRowText(i, BuildRowText(auction, ClockOffset).c_str());
+    }
+}
+
 // Recomputed at every redraw, so that an ended auction that stays listed does not keep
 // the doorbell ringing and the tracking pass waiting for ever.
 bool AuctionStats::AnyAuctionEndsSoon() const {
