@@ -1,6 +1,7 @@
 // Timer::Clock, every second: the sleep guard, the snipe trigger, the clock display and
 // the count-downs of the last hour.
 #include "AuctionStats.h"
+#include "EndWatch.h"
 #include "TimeFormats.h"
 
 #include <QRect>
@@ -17,6 +18,9 @@ void AuctionStats::ClockTick() {
         DrawClock();
     }
     RedrawCountdowns();
+    if (m_endWatch != nullptr) {
+        m_endWatch->Tick(); // the reads after an end
+    }
 }
 
 void AuctionStats::DrawClock() {

@@ -183,10 +183,13 @@ void AuctionStats::SnipeSettled(const AuctionRecord& snipe, int outcome,
         AddBidItem(snipe.ItemNumber);
         const int now = FindAuction(snipe.ItemNumber);
         if (now >= 0) {
-            Auctions[now].UserStatus = '3';
+            // The reply said who holds the high bid: the row shows it at once, the
+            // price follows with the next read of the page.
+            Auctions[now].UserStatus = outcome == 1 ? '2' : '3';
             RefreshRow(now);
         }
     }
+    FollowEnd(snipe.ItemNumber);     // the outcome as soon as the auction has ended
     NotifySnipeSent(snipe, outcome); // desktop notification
     AppendToLogFile(logPath, FormatSnipeEntry(snipe, outcome));
 }

@@ -76,18 +76,24 @@ void AuctionStats::RedrawCountdowns() {
     const int rows = std::min(AuctionCount, List->count());
     for (int i = 0; i < rows; ++i) {
         const AuctionRecord& auction = Auctions[i];
-        if (auction.EndTime <= 0 || SecondsLeft(auction.EndTime, ClockOffset) >= kLastHourSeconds) {
-            continue; // the minute's text is close enough
-        }
-        // A pass that takes rows out redraws the list later: until then a row may show
-        // another auction.
-        const QString shown = List->RowTextAt(i);
-        const QString number = QString::fromLatin1(auction.ItemNumber) + QLatin1Char('\t');
-        if (!shown.startsWith(number)) {
-            continue;
-        }
-        List->SetRowText(i, BuildRowText(auction, ClockOffset).c_str());
+        if (auction.EndTime > 0 && SecondsLeft(auction.EndTime, ClockOffset) < kLastHourSeconds) {
+            RedrawRowInPlace(i);
+        } // further out the minute's text is close enough
     }
+}
+
+bool AuctionStats::RedrawRowInPlace(int index) {
+    if (index < 0 || index >= AuctionCount || index >= List->count()) {
+        return false;
+    }
+    // A pass that takes rows out redraws the list later: until then a row may show
+    // another auction.
+    const QString number = QString::fromLatin1(Auctions[index].ItemNumber) + QLatin1Char('\t');
+    if (!List->RowTextAt(index).startsWith(number)) {
+        return false;
+    }
+    List->SetRowText(index, BuildRowText(Auctions[index], ClockOffset).c_str());
+    return true;
 }
 
 // Recomputed at every redraw, so that an ended auction that stays listed does not keep
