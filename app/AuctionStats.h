@@ -423,6 +423,8 @@ private:
     bool FindAuctionContaining(const char* number) const;
     // The rows (WatchListRows.cpp): whether a watched auction ends within half an hour.
     bool AnyAuctionEndsSoon() const;
+    // The clock offset the rows' time left was last drawn with.
+    std::time_t m_rowsOffset = 0;
     // The update passes (UpdatePasses.cpp): read before, ended more than an hour ago, and
     // the user wants such auctions gone.
     bool IsFinished(const AuctionRecord& record) const;

@@ -55,6 +55,7 @@ void AuctionStats::RefreshList() {
     }
     List->SetSelectedIndex(selected);
     List->setUpdatesEnabled(true);
+    m_rowsOffset = ClockOffset;
 }
 
 void AuctionStats::RefreshRow(int index) {
@@ -73,10 +74,14 @@ void AuctionStats::RefreshRow(int index) {
 }
 
 void AuctionStats::RedrawCountdowns() {
+    // A sync that moved the offset moves every row's time left, once.
+    const bool offsetMoved = ClockOffset != m_rowsOffset;
+    m_rowsOffset = ClockOffset;
     const int rows = std::min(AuctionCount, List->count());
     for (int i = 0; i < rows; ++i) {
         const AuctionRecord& auction = Auctions[i];
-        if (auction.EndTime > 0 && SecondsLeft(auction.EndTime, ClockOffset) < kLastHourSeconds) {
+        if (offsetMoved ||
+            (auction.EndTime > 0 && SecondsLeft(auction.EndTime, ClockOffset) < kLastHourSeconds)) {
             RedrawRowInPlace(i);
         } // further out the minute's text is close enough
     }

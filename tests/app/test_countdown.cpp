@@ -90,6 +90,19 @@ TEST_F(Countdown, AuctionEndedFromTheSecondTheEndHasPassed) {
     EXPECT_EQ(window->List->SelectedIndex(), 0);
 }
 
+TEST_F(Countdown, ASyncThatMovesTheOffsetRedrawsEveryRowOnce) {
+    Add("11111111", 2 * 3600);
+    window->ClockOffset = 0; // drawn before the first sync
+    window->RefreshList();
+    ASSERT_EQ(Row(0).TimeLeft, "2 hrs, 0 mins");
+    window->ClockOffset = Offset - 3 * 3600; // the sync finds the site's zone
+    Tick();
+    EXPECT_EQ(Row(0).TimeLeft, "4 hrs, 59 mins");
+    CopyField(window->Auctions[0].Title, "Lamp, read meanwhile");
+    Tick();
+    EXPECT_EQ(Row(0).Title, "Lamp") << "once: then the row waits for the minute update again";
+}
+
 TEST_F(Countdown, ARowThatShowsAnotherAuctionIsLeftToTheNextRedraw) {
     Add("11111111", 30);
     Add("22222222", 40);
