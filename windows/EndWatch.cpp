@@ -70,8 +70,8 @@ void EndWatch::PageArrived(const std::string& itemNumber, TGetHtml& fetch) {
     EndReading reading;
     InitAuctionRecord(reading.page);
     CopyField(reading.page.ItemNumber, itemNumber);
-    reading.read = BidOutcomeCheck::Judge(fetch, "", reading.page) !=
-                   BidOutcomeCheck::Verdict::Unreadable;
+    reading.read =
+        BidOutcomeCheck::Judge(fetch, "", reading.page) != BidOutcomeCheck::Verdict::Unreadable;
     reading.showsEnd = reading.read && ItemPageShowsEnd(reading.page);
     // The fetch is the caller: it goes only once this call is over.
     const std::unique_ptr<AsyncFetch> done = std::move(followed.fetch);

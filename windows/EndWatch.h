@@ -15,8 +15,8 @@
 
 // What the item page read after an auction's end showed.
 struct EndReading {
-    AuctionRecord page{}; // read into a fresh record that holds only the item number
-    bool read = false;    // a usable item page came back
+    AuctionRecord page{};  // read into a fresh record that holds only the item number
+    bool read = false;     // a usable item page came back
     bool showsEnd = false; // the page itself says that bidding has ended
 };
 Q_DECLARE_METATYPE(EndReading)
