@@ -3,6 +3,7 @@
 // instead of at the minute update, which a due snipe puts off.
 #include "AuctionStats.h"
 #include "EndWatch.h"
+#include "SnipeEngine.h"
 
 #include <optional>
 
@@ -53,7 +54,7 @@ void AuctionStats::EndPageRead(const std::string& itemNumber, const EndReading& 
     }
     ApplyUserStatus(page);
     NoteItemPageResult(itemNumber.c_str(), 1);
-    m_readThisSession.insert(itemNumber);
+    m_snipes->NoteRead(itemNumber.c_str());
     // Won or lost only from a page that shows the end.
     const int now = StoreFetchedRecord(before, page, false);
     if (now < 0) {

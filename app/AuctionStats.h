@@ -1,7 +1,10 @@
 #pragma once
 
 #include "AuctionRecord.h"
+#include "BidReplies.h"
+#include "EnteredAccount.h"
 #include "NotificationMemory.h"
+#include "PreparedSnipe.h"
 #include "ProgramIds.h"
 #include "ProgramSettings.h"
 #include "SchemeColors.h"
@@ -24,6 +27,8 @@
 class DesktopNotifier;
 class EndWatch;
 struct EndReading;
+class SnipeEngine;
+class WindowSnipeHost;
 class ODListBox;
 class QDBusConnection;
 class SleepInhibitor;
@@ -108,15 +113,16 @@ public:
     // ---- commands: mail and browser (MailAndBrowser.cpp) ----
     // 1 with the member's address in address (EmailAddressSize bytes), or -1.
     int LookUpEmail(const char* member, char* address);
-    void EmailMember();  // Command::EmailMember, with EmailTarget
+    // The details window's click on a member: looks the address up and opens the mail program.
+    void EmailMember(const std::string& member);
     void OpenItemPage(); // Command::OpenItemPage
     // The item page of an auction in the browser, for OpenItemPage and the notifications' action.
     void OpenItemPageOf(const char* itemNumber);
     // ---- commands: the account (Account.cpp) ----
-    // Command::ApplyAccount, with EnteredUserId and EnteredPassword; asks first when another
+    // The settings window's "keep": checks and applies the account; asks first when another
     // user ID would drop prepared snipes (No keeps account and list), and keeps a changed
     // password in the keyring.
-    void ApplyAccount();
+    void ApplyAccount(const EnteredAccount& entered);
     bool HasPreparedSnipes() const;
     // ---- commands: the secondary windows (SecondaryWindows.cpp) ----
     void ShowDetails();       // 18
@@ -128,14 +134,17 @@ public:
     // Command 608: the bid dialog on the selected auction, one dialog at a time; an
     // auction whose end is not known yet is updated first.
     void OpenBidDialog();
-    // Command 901: the snipe handed over by the bid dialog goes into the auction with
-    // BidItemNumber. Nothing is stored, and the user is told why, when that auction is no
-    // longer watched or its AcceptBid request would be too long to send.
-    void StoreSnipe();
-    // Command 902: the auction with BidItemNumber joins the items bid on.
-    void NoteBidPlaced();
+    // The bid dialog's prepared snipe goes into its auction, found again by item number.
+    // Nothing is stored, and the user is told why, when that auction is no longer watched
+    // or its AcceptBid request would be too long to send.
+    void StoreSnipe(const PreparedSnipe& snipe);
+    // The bid dialog's Bid Now was taken: the auction joins the items bid on.
+    void NoteBidPlaced(const std::string& itemNumber);
 
-    // ---- snipes: sending and settling (Snipes.cpp) ----
+    // ---- snipes: the snipe engine's side of the window (Snipes.cpp) ----
+    // The snipes themselves, from the trigger to the outcome, live in SnipeEngine; the
+    // window forwards to it and shows what it reports.
+    SnipeEngine& Snipes() { return *m_snipes; }
     // Command 609: CancelSnipe on the selected auction.
     void CancelSelectedSnipe();
     void CancelSnipe(int index);
@@ -144,31 +153,26 @@ public:
     // reply and the item-page check come later from the event loop, and SnipeSettled
     // writes the outcome. Nothing happens while the auction's AcceptBid is in flight.
     void ExecuteSnipe(int index);
-    // The one place a sent snipe's outcome arrives (ParseAcceptBidReply's codes, settled by
-    // the item page where the reply did not tell): items bid on, row mark, snipe log.
-    void SnipeSettled(const AuctionRecord& snipe, int outcome, const std::string& logPath);
+    // The one place a sent snipe's outcome arrives (settled by the item page where the
+    // reply did not tell): the desktop notification and the snipe log.
+    void SnipeSettled(const AuctionRecord& snipe, AcceptOutcome outcome,
+                      const std::string& logPath);
     // Whether an AcceptBid (or the check of its outcome) is still under way.
     bool SnipeInFlight(const char* itemNumber) const;
-    int SnipesInFlight() const { return static_cast<int>(m_snipesInFlight.size()); }
+    int SnipesInFlight() const;
     // The program ends with snipes on their way: each is logged with what is known, the
     // unknown reason unless its reply already told.
     void SettleSnipesInFlight();
     void RecomputeSnipePending();
     // Appends to BidItems; false when it already holds 101 entries.
     bool AddBidItem(const char* itemNumber);
-
-    // ---- snipes: when a snipe fires (SnipeTrigger.cpp) ----
-    // Timer 5's fallback trigger: fires the first due snipe in list order (more than 0 and
-    // at most SnipeFireMsLeft() ms left) when the clock is synchronised. True when one fired.
+    // Timer 5's fallback trigger (SnipeEngine::FireDue). True when one fired.
     bool FireDueSnipe();
     // Site clock milliseconds left before the record's end (the clock's fraction included).
     std::int64_t MsLeft(const AuctionRecord& record) const;
-    // The time left at which a snipe is sent: the snipe offset, a little inside it, plus
-    // the measured time to connect and send, so that the site receives it at the offset.
+    // The time left at which a snipe is sent (SnipeEngine::FireMsLeft).
     std::int64_t SnipeFireMsLeft() const;
-    // The precise single-shot trigger of each snipe within a few seconds of its moment,
-    // (re)armed from the current end times, offset and clock; called on every clock tick
-    // and whenever one of them changes.
+    // The precise triggers, (re)armed from the current end times, offset and clock.
     void ArmSnipeTimers();
     // The armed trigger's interval as last set, or -1 when none is armed (tests).
     int ArmedSnipeIntervalMs(const char* itemNumber) const;
@@ -198,13 +202,12 @@ public:
     void UseNotificationBus(const QDBusConnection& bus, int callTimeoutMs = 25000);
     DesktopNotifier* Notifier();
     // A snipe's AcceptBid outcome (1 to 7), or its reply lost while the outcome is checked.
-    void NotifySnipeSent(const AuctionRecord& snipe, int outcome);
+    void NotifySnipeSent(const AuctionRecord& snipe, AcceptOutcome outcome);
     void NotifySnipeReplyLost(const AuctionRecord& snipe);
-    // The bid dialog's Bid Now, reported by name from the windows library.
-    Q_INVOKABLE void NotifyBidOutcome(const QString& itemNumber, const QString& title,
-                                      const QString& amount, int outcome);
-    Q_INVOKABLE void NotifyBidReplyLost(const QString& itemNumber, const QString& title,
-                                        const QString& amount);
+    // The bid dialog's Bid Now: its outcome, or its reply lost while the page decides.
+    void NotifyBidOutcome(const AuctionRecord& auction, const std::string& amount,
+                          AcceptOutcome outcome);
+    void NotifyBidReplyLost(const AuctionRecord& auction, const std::string& amount);
     // Every item page read: two failures in a row put a snipe at risk.
     void NoteItemPageResult(const char* itemNumber, int result);
     // A successful read written back: the first ended page of an auction the user took
@@ -305,6 +308,9 @@ public:
     // found (kept in memory only; a ClockOffset set elsewhere drops the fraction).
     std::int64_t ClockOffsetMs() const;
     void SetClockOffsetMs(std::int64_t offsetMs);
+    // The last sync's round trip to the secondary server and back, without the connect;
+    // 0 before the first sync.
+    std::int64_t SyncRoundTripMs() const { return m_syncRoundTripMs; }
 
     // ---- persistence: the settings file (SettingsFile.cpp) ----
     // ls.cfg in the working directory; the password lives in the Secret Service.
@@ -371,32 +377,12 @@ private:
     WindowDrag m_drag{kMinimumHeight};
 
     // ---- snipes ----
-    // On their way (Snipes.cpp): the snipes whose AcceptBid waits.
-    struct SnipeInFlightState;
-    std::map<std::string, std::shared_ptr<SnipeInFlightState>> m_snipesInFlight;
-    // The entry of a snipe on its way, or nullptr.
-    std::shared_ptr<SnipeInFlightState> FindSnipeInFlight(const std::string& itemNumber) const;
-    QStringList m_firingSnipes;
-    void SendSnipe(const std::string& itemNumber);
-    void SnipeReplied(const std::string& itemNumber, TGetHtml& fetch);
-    void CheckSnipeOutcome(const std::string& itemNumber);
-    void SnipeOutcomeChecked(const std::string& itemNumber, int verdict);
-    void SettleSnipe(const std::string& itemNumber, int outcome);
-    // Their precise triggers (SnipeTrigger.cpp), and the recent time to connect and send.
-    struct ArmedTrigger {
-        QTimer* timer = nullptr;
-        std::int64_t fireAtMonotonicMs = 0;
-        int intervalMs = 0;
-    };
-    std::map<std::string, ArmedTrigger> m_snipeTriggers;
-    int m_sendLeadMs = 20;
-    void DisarmSnipeTrigger(const std::string& itemNumber);
-    // Item pages read in this session, and the reads started before a snipe falls due.
-    std::set<std::string> m_readThisSession;
-    std::map<std::string, std::shared_ptr<class AsyncFetch>> m_prereads;
-    std::map<std::string, std::int64_t> m_prereadTried;
-    void PrereadBeforeSnipes();
-    void StorePreread(const std::string& itemNumber, const AuctionRecord& before, TGetHtml& fetch);
+    // The engine and its view of the window (Snipes.cpp).
+    friend class WindowSnipeHost;
+    void ConnectSnipeEngine();
+    void SnipeRecordChanged(const std::string& itemNumber);
+    std::unique_ptr<WindowSnipeHost> m_snipeHost;
+    std::unique_ptr<SnipeEngine> m_snipes;
     // The read after the end (AuctionEnds.cpp).
     void EndPageRead(const std::string& itemNumber, const EndReading& reading);
     EndWatch* m_endWatch = nullptr;
@@ -443,6 +429,7 @@ private:
     // still the one it found.
     std::int64_t m_clockFractionMs = 0;
     std::time_t m_fractionBelongsTo = 0;
+    std::int64_t m_syncRoundTripMs = 0;
 
     // ---- persistence ----
     bool m_settingsLoaded = false;

@@ -2,6 +2,7 @@
 // the count-downs of the last hour.
 #include "AuctionStats.h"
 #include "EndWatch.h"
+#include "SnipeEngine.h"
 #include "TimeFormats.h"
 
 #include <QRect>
@@ -11,9 +12,7 @@ void AuctionStats::ClockTick() {
     WatchForResume();
     WarnOfSnipeRisks(); // desktop notification
     // Nothing here waits for the site: sends and reads complete from the event loop.
-    const bool fired = FireDueSnipe();
-    ArmSnipeTimers();
-    PrereadBeforeSnipes();
+    const bool fired = m_snipes->Tick();
     if (!fired) {
         DrawClock();
     }

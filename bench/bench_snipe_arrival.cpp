@@ -14,7 +14,6 @@
 #include "BidReplies.h"
 #include "Dialogs.h"
 #include "EventWait.h"
-#include "HandOver.h"
 #include "MonthlyLogs.h"
 #include "SecretStore.h"
 #include "SiteProcess.h"
@@ -176,13 +175,13 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "could not prepare the snipe on %s\n", item.c_str());
                 return 2;
             }
-            // What the bid dialog hands over with command 901.
-            CopyField(BidItemNumber, item);
-            BidAuctionIndex = window.FindAuction(item.c_str());
-            CopyField(PendingSnipeAmount, "9.00");
-            CopyField(PendingSnipeQuantity, "1");
-            CopyField(PendingSnipeKey, key);
-            window.DispatchCommand(Command::StoreSnipe);
+            // What the bid dialog hands over.
+            PreparedSnipe snipe;
+            snipe.itemNumber = item;
+            snipe.amount = "9.00";
+            snipe.quantity = "1";
+            snipe.key = key;
+            window.StoreSnipe(snipe);
             items.push_back(item);
         }
         site.AddFault("trickle", "ViewItem", 100000, {{"delay_ms", 1}});

@@ -1,6 +1,5 @@
 // The main window's desktop notifications against the sandbox site, told to a mock
 // notification service on a private session bus.
-#include "BidNotice.h"
 #include "DesktopNotifier.h"
 #include "EndWatch.h"
 #include "MockDBusService.h"
@@ -293,9 +292,8 @@ TEST_F(WindowNotifications, BidNowTellsItsOutcome) {
                                                 DesktopNotifier::Slot::Auction));
         }
     }
-    // The dialog's entry for a reply that never came.
-    ReportBidReplyLost(window.get(), Record(Robot), "50.00");
-    QCoreApplication::sendPostedEvents(window.get());
+    // The dialog's news of a reply that never came.
+    window->NotifyBidReplyLost(Record(Robot), "50.00");
     const std::vector<NotifyCall> told = Told();
     ASSERT_EQ(told.size(), std::size(cases) + 1);
     EXPECT_EQ(told.back().summary, Summary("Bid placed: Tin robot (100000002)"));
