@@ -256,6 +256,21 @@ TEST_F(WindowNotifications, AKeyMoreThanADayOldIsNamedAfterARestartToo) {
     EXPECT_EQ(told[0].body, Summary("The bid key is more than a day old."));
 }
 
+TEST_F(WindowNotifications, ABidPlacedNowIsWonFromTheReadRightAfterTheEnd) {
+    Listen();
+    Watch(Robot);
+    Sync();
+    PressInBidDialog(Robot, "bidNow", "12.00");
+    ASSERT_TRUE(window->EndWatcher()->Following(Robot));
+    InStep(Robot, -1000);
+    window->TimerTick(Timer::Clock);
+    ASSERT_TRUE(WaitUntil([this] { return !window->EndWatcher()->Following(Robot); }));
+    const std::vector<NotifyCall> told = Told();
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back().summary, Summary("Won: Tin robot (100000002)"));
+    EXPECT_EQ(Row(Robot).TimeLeft, "Auction Ended");
+}
+
 TEST_F(WindowNotifications, BidNowTellsItsOutcome) {
     Listen();
     Watch(Robot);
