@@ -90,8 +90,9 @@ void AuctionStats::NoteItemPageResult(const char* itemNumber, int result) {
     }
 }
 
-void AuctionStats::NoteAuctionRead(const AuctionRecord& auction) {
-    const AuctionEnd end = EndOf(auction, SecondsLeft(auction.EndTime, ClockOffset), UserId);
+void AuctionStats::NoteAuctionRead(const AuctionRecord& auction, bool pageShowsEnd) {
+    const std::time_t left = pageShowsEnd ? 0 : SecondsLeft(auction.EndTime, ClockOffset);
+    const AuctionEnd end = EndOf(auction, left, UserId);
     if (end == AuctionEnd::Running ||
         !TookPart(auction, m_notificationMemory.programBids.count(auction.ItemNumber) != 0) ||
         !m_notificationMemory.notices.FirstTime(auction.ItemNumber, NoticeLedger::Kind::Over)) {

@@ -92,6 +92,14 @@ void AuctionStats::CancelSelectedSnipe() {
 
 void AuctionStats::SnipeSettled(const AuctionRecord& snipe, AcceptOutcome outcome,
                                 const std::string& logPath) {
+    const int now = FindAuction(snipe.ItemNumber);
+    if (outcome == AcceptOutcome::HighBidder && now >= 0) {
+        // The reply said the user holds the high bid: the row shows it at once, the
+        // price follows with the next read of the page.
+        Auctions[now].UserStatus = '2';
+        RefreshRow(now);
+    }
+    FollowEnd(snipe.ItemNumber);     // the outcome as soon as the auction has ended
     NotifySnipeSent(snipe, outcome); // desktop notification
     AppendToLogFile(logPath, FormatSnipeEntry(snipe, static_cast<int>(outcome)));
 }

@@ -47,8 +47,9 @@ json ClockJson(Market& market) {
 
 } // namespace
 
-AdminApi::AdminApi(Market& market, FaultModes& faults, RequestTally& tally, std::string token)
-    : m_market(market), m_faults(faults), m_tally(tally), m_token(std::move(token)) {}
+AdminApi::AdminApi(Market& market, FaultModes& faults, const RequestJournal& journal,
+                   std::string token)
+    : m_market(market), m_faults(faults), m_journal(journal), m_token(std::move(token)) {}
 
 bool AdminApi::Authorised(const HttpRequest& request, const Target& target) const {
     std::string given = request.Header("x-admin-token");
@@ -148,6 +149,21 @@ AdminReply AdminApi::Handle(const HttpRequest& request, const Target& target) {
                 bids.push_back(BidToJson(bid));
         return Json(200, {{"bids", bids}});
     }
+    if (path == "/admin/requests") {
+        const std::string kind = TextFromJson(p, "kind");
+        const std::string item = TextFromJson(p, "item");
+        json requests = json::array();
+        for (const RequestEntry& entry : m_journal.Entries())
+            if ((kind.empty() || entry.kind == kind) && (item.empty() || entry.item == item))
+                requests.push_back({{"kind", entry.kind},
+                                    {"item", entry.item},
+                                    {"site_ms", entry.siteMs},
+                                    {"wall_ms", entry.wallMs}});
+        json counts = json::object();
+        for (const auto& [countedKind, count] : m_journal.Counts())
+            counts[countedKind] = count;
+        return Json(200, {{"requests", requests}, {"counts", counts}});
+    }
     if (path == "/admin/faults/add") {
         Fault fault;
         const auto mode = ParseFaultMode(TextFromJson(p, "mode"));
@@ -184,12 +200,6 @@ AdminReply AdminApi::Handle(const HttpRequest& request, const Target& target) {
                               {"hold_ms", f.holdMs},
                               {"delay_ms", f.delayMs}});
         return Json(200, {{"faults", faults}});
-    }
-    if (path == "/admin/requests") {
-        json counts = json::object();
-        for (const auto& [kind, count] : m_tally.Counts())
-            counts[kind] = count;
-        return Json(200, {{"requests", counts}});
     }
     if (path == "/admin/faults/clear") {
         m_faults.Clear();

@@ -68,7 +68,8 @@ std::string RequestKind(const Target& target) {
 }
 
 Router::Router(Market& market, FaultModes& faults, std::string adminToken)
-    : m_market(market), m_faults(faults), m_admin(market, faults, m_tally, std::move(adminToken)) {}
+    : m_market(market), m_faults(faults),
+      m_admin(market, faults, m_journal, std::move(adminToken)) {}
 
 std::string Router::SitePage(const Target& target, int& status) {
     const std::string& command = target.command;
@@ -114,8 +115,11 @@ HttpReply Router::Handle(const HttpRequest& request) {
         reply.status = 0;
         return reply;
     }
-    if (!kind.empty())
-        m_tally.Count(kind);
+    if (!kind.empty()) {
+        // The moment it arrived, before any page is built.
+        const SiteClock& clock = m_market.Clock();
+        m_journal.Note({kind, target.Get("item"), clock.NowMs(), clock.WallMs()});
+    }
     std::string body;
     if (target.path == "/" || target.path == "/index.html") {
         body = LandingPage(m_market.AllItems(), m_market.Clock().NowSeconds());

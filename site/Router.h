@@ -4,7 +4,7 @@
 #include "FaultModes.h"
 #include "HttpServer.h"
 #include "Market.h"
-#include "RequestTally.h"
+#include "RequestJournal.h"
 
 #include <string>
 
@@ -23,7 +23,7 @@ private:
 
     Market& m_market;
     FaultModes& m_faults;
-    RequestTally m_tally;
+    RequestJournal m_journal;
     AdminApi m_admin;
 };
 

@@ -75,7 +75,7 @@ public:
     }
 
     std::int64_t Requests(const char* kind) const {
-        const nlohmann::json counts = site->Admin("/admin/requests")["requests"];
+        const nlohmann::json counts = site->Admin("/admin/requests")["counts"];
         return counts.contains(kind) ? counts[kind].get<std::int64_t>() : 0;
     }
 
@@ -305,7 +305,7 @@ TEST_F(WaitingCommandTest, ABidDialogClosedWhileItWaitsStaysClosed) {
     WatchUnread(item, "Unread", 3600);
     window->RefreshList();
     Select(item);
-    const std::int64_t pages = site->Admin("/admin/requests")["requests"].value("ViewItem", 0);
+    const std::int64_t pages = site->Admin("/admin/requests")["counts"].value("ViewItem", 0);
     {
         BusyScope running(window->Busy, window->BusyReleased());
         window->DispatchCommand(Command::OpenBidDialog);
@@ -315,7 +315,7 @@ TEST_F(WaitingCommandTest, ABidDialogClosedWhileItWaitsStaysClosed) {
     ASSERT_TRUE(WaitUntil([&] { return window->Waiting().Empty(); }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(ActiveBidDialog);
-    EXPECT_EQ(site->Admin("/admin/requests")["requests"].value("ViewItem", 0), pages);
+    EXPECT_EQ(site->Admin("/admin/requests")["counts"].value("ViewItem", 0), pages);
 }
 
 // A click that waits goes before the timer tick that finds Busy free after it.

@@ -104,7 +104,7 @@ TEST_F(FaultFixture, TrickleDeliversTheWholeReplyByteByByte) {
 
 TEST_F(FaultFixture, TheRequestsAnsweredAreCountedByKindFaultedOrNot) {
     const auto count = [&](const char* kind) {
-        return site.Admin("/admin/requests")["requests"].value(kind, 0);
+        return site.Admin("/admin/requests")["counts"].value(kind, 0);
     };
     const int items = count("ViewItem");
     const int times = count("TimeShow");
@@ -115,7 +115,7 @@ TEST_F(FaultFixture, TheRequestsAnsweredAreCountedByKindFaultedOrNot) {
     RawGet(site.Port(), "/");
     EXPECT_EQ(count("ViewItem"), items + 2);
     EXPECT_EQ(count("TimeShow"), times + 1);
-    EXPECT_EQ(site.Admin("/admin/requests")["requests"].size(), 2u)
+    EXPECT_EQ(site.Admin("/admin/requests")["counts"].size(), 2u)
         << "the landing page and the admin calls are no site requests";
 }
 
@@ -180,6 +180,6 @@ TEST_F(FaultFixture, CloseHandlesTheRequestFirstAndDropDoesNot) {
     EXPECT_EQ(bids(), 2u); // handled, only the reply was lost
     // The tally counts what the site handled: not the dropped send (the page is the
     // fixture's own read).
-    EXPECT_EQ(site.Admin("/admin/requests")["requests"],
+    EXPECT_EQ(site.Admin("/admin/requests")["counts"],
               (nlohmann::json{{"ViewItem", 1}, {"MakeBid", 2}, {"AcceptBid", 2}}));
 }

@@ -239,7 +239,7 @@ void SiteProcess::ClearFaults() const {
 }
 
 int SiteProcess::Requests(const std::string& kind) const {
-    return Admin("/admin/requests")["requests"].value(kind, 0);
+    return Admin("/admin/requests")["counts"].value(kind, 0);
 }
 
 nlohmann::json SiteProcess::Bids(const std::string& item) const {
