@@ -21,7 +21,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    // Escape closes the window as its close button does.
+    // Escape closes the window as its close button does; Enter presses the focused button.
     void keyPressEvent(QKeyEvent* event) override;
 
     // Fills (left, top, right, bottom) with the right and bottom edges excluded.

@@ -69,6 +69,10 @@ TEST_F(AddManyTest, ADroppedUriListAddsEveryItemAndTellsTheRestOnce) {
     EXPECT_TRUE(told.contains(QString::fromStdString("Already on your list: " + watched)));
     EXPECT_TRUE(told.contains(QStringLiteral("Not an auction number: http://10.9.9.9/")));
     EXPECT_FALSE(window->Busy);
+    // A drop on the list reaches the window: the list takes no drops of its own.
+    EXPECT_TRUE(window->acceptDrops());
+    EXPECT_FALSE(window->List->acceptDrops());
+    EXPECT_FALSE(window->List->viewport()->acceptDrops());
     // End-time order, as after any add.
     EXPECT_STREQ(window->Auctions[0].ItemNumber, b.c_str());
 }

@@ -260,6 +260,21 @@ const char* const Unconfirmed =
     "The site's reply was lost or unreadable, and the item page does not show you as the high "
     "bidder. Check the auction on the site.";
 
+TEST_F(BidDialogRequests, ButtonsSayWhatTheyDo) {
+    TMakeBid* w = Open();
+    const std::pair<const char*, const char*> tips[] = {
+        {"cancel", "Close without bidding"},
+        {"bidNow", "Place this bid now"},
+        {"snipe", "Send this bid by itself just before the end"},
+    };
+    for (const auto& [name, tip] : tips) {
+        auto* button = w->findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_EQ(button->toolTip().toStdString(), tip);
+        EXPECT_FALSE(button->accessibleName().isEmpty() && button->text().isEmpty()) << name;
+    }
+}
+
 TEST_F(BidDialogRequests, BidNowReportsEveryAcceptBidOutcome) {
     const OutcomeCase cases[] = {
         {"Congratulations, you are the current high bidder!",

@@ -306,3 +306,19 @@ TEST_F(DetailsTest, KeepsTheColoursItOpenedWithAndPaintsItsFrame) {
     EXPECT_EQ(shot.pixelColor(300, 200), QColor(0, 0, 0)) << "value column";
 }
 } // namespace
+
+TEST_F(DetailsTest, LinksAndButtonSayWhatTheyDoToAssistiveTools) {
+    TDetails* w = Open(Watched());
+    THyperLink* seller = Link(w, 90);
+    THyperLink* bidder = Link(w, 165);
+    EXPECT_EQ(seller->toolTip(), "E-mail the seller");
+    EXPECT_EQ(seller->accessibleName(), "E-mail the seller");
+    EXPECT_EQ(seller->accessibleDescription(), "lampseller(153)");
+    EXPECT_EQ(bidder->accessibleName(), "E-mail the high bidder");
+    EXPECT_EQ(bidder->accessibleDescription(), "collector(7)");
+    auto* close = qobject_cast<QPushButton*>(w->childAt(190, 275));
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->toolTip(), "Close this window");
+    QTest::keyClick(close, Qt::Key_Escape);
+    EXPECT_EQ(ActiveDetailsWindow, nullptr);
+}

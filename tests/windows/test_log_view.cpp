@@ -57,11 +57,18 @@ protected:
     CommandRecorder main{QPoint(100, 80)};
 };
 
-TEST_F(LogViewTest, EscapeClosesTheViewerFromItsTextBox) {
+TEST_F(LogViewTest, EnterPressesTheFocusedButtonAndEscapeClosesTheViewer) {
     Write("snipe1_00.txt", "entry\n");
     TFileView* v = TFileView::OpenOrRaise(&main);
     EXPECT_EQ(Child<QPushButton>(v, "closeButton")->toolTip(), "Close this window");
     EXPECT_EQ(Child<QPushButton>(v, "monthButton")->toolTip(), "Show last month's log");
+    // Enter presses the focused button, as Space does.
+    auto* month = Child<QPushButton>(v, "monthButton");
+    month->setFocus();
+    QTest::keyClick(month, Qt::Key_Return);
+    EXPECT_FALSE(v->ShowingThisMonth());
+    QTest::keyClick(month, Qt::Key_Space);
+    EXPECT_TRUE(v->ShowingThisMonth());
     QTest::keyClick(Child<QPlainTextEdit>(v, "thisMonth"), Qt::Key_Escape);
     EXPECT_EQ(ActiveSnipeViewer, nullptr);
 }
