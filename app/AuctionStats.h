@@ -184,6 +184,7 @@ public:
     // moment after its end on the site clock, and its row, its ended state and the won
     // or lost notification come from that read.
     void FollowEnd(const char* itemNumber);
+    // The watch behind it, made at the first follow; the clock tick drives it.
     EndWatch* EndWatcher();
 
     // ---- snipes: the sleep guard (SleepGuard.cpp, its state in WakeGuard) ----
