@@ -93,7 +93,7 @@ void AuctionStats::CancelSelectedSnipe() {
 void AuctionStats::SnipeSettled(const AuctionRecord& snipe, AcceptOutcome outcome,
                                 const std::string& logPath) {
     NotifySnipeSent(snipe, outcome); // desktop notification
-    AppendToLogFile(logPath, FormatSnipeEntry(snipe, static_cast<int>(outcome)));
+    AppendToLogFile(logPath, FormatSnipeEntry(snipe, outcome));
 }
 
 bool AuctionStats::SnipeInFlight(const char* itemNumber) const {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <string>
 #include <string.h>
+#include <string>
 
 // A prepared snipe as the bid dialog hands it over: the auction, the amount and quantity
 // the user typed, and the bid key MakeBid gave for them. The key is wiped with the value.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <string>
 #include <string.h>
+#include <string>
 
 // The user ID and password as typed in the settings window; the password is wiped with
 // the value.
