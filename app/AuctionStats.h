@@ -309,8 +309,8 @@ public:
     // found (kept in memory only; a ClockOffset set elsewhere drops the fraction).
     std::int64_t ClockOffsetMs() const;
     void SetClockOffsetMs(std::int64_t offsetMs);
-    // The last sync's round trip to the secondary server and back, without the connect;
-    // 0 before the first sync.
+    // The last sync's round trip to the secondary server and back (request sent to the
+    // reply's first byte), averaged over its readings; 0 before the first sync.
     std::int64_t SyncRoundTripMs() const { return m_syncRoundTripMs; }
 
     // ---- persistence: the settings file (SettingsFile.cpp) ----
