@@ -212,6 +212,7 @@ public:
     // moment after its end on the site clock, and its row, its ended state and the won
     // or lost notification come from that read.
     void FollowEnd(const char* itemNumber);
+    // The watch behind it, made at the first follow; the clock tick drives it.
     EndWatch* EndWatcher();
 
     // ---- snipes: the sleep guard (SleepGuard.cpp, its state in WakeGuard) ----
@@ -371,8 +372,8 @@ public:
     // found (kept in memory only; a ClockOffset set elsewhere drops the fraction).
     std::int64_t ClockOffsetMs() const;
     void SetClockOffsetMs(std::int64_t offsetMs);
-    // The last sync's round trip to the secondary server and back, without the connect;
-    // 0 before the first sync.
+    // The last sync's round trip to the secondary server and back (request sent to the
+    // reply's first byte), averaged over its readings; 0 before the first sync.
     std::int64_t SyncRoundTripMs() const { return m_syncRoundTripMs; }
 
     // ---- persistence: the settings file (SettingsFile.cpp) ----

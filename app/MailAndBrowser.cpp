@@ -31,7 +31,7 @@ int AuctionStats::LookUpEmail(const char* member, char* address) {
     options.activity = [this](bool on) { ShowActivity(on); };
     std::optional<FetchedPage> fetch = FetchPage(path, SecondaryServer, options);
 
-    const int status = fetch->Status();
+    const FetchResult status = fetch->Status();
     if (status == FetchAborted) {
         return -1;
     }

@@ -58,7 +58,7 @@ void AuctionStats::Announce(const AuctionRecord& auction, bool almostOverSlot,
 void AuctionStats::NotifySnipeSent(const AuctionRecord& snipe, AcceptOutcome outcome) {
     m_notificationMemory.programBids.insert(snipe.ItemNumber);
     Announce(snipe, false, NotificationTexts::SnipeSentSummary(snipe),
-             NotificationTexts::OutcomeBody(static_cast<int>(outcome), snipe.SnipeMaxBid));
+             NotificationTexts::OutcomeBody(outcome, snipe.SnipeMaxBid));
 }
 
 void AuctionStats::NotifySnipeReplyLost(const AuctionRecord& snipe) {
@@ -72,7 +72,7 @@ void AuctionStats::NotifyBidOutcome(const AuctionRecord& dialogs, const std::str
     const AuctionRecord auction = AuctionNamed(*this, dialogs);
     m_notificationMemory.programBids.insert(auction.ItemNumber);
     Announce(auction, false, NotificationTexts::BidPlacedSummary(auction),
-             NotificationTexts::OutcomeBody(static_cast<int>(outcome), amount));
+             NotificationTexts::OutcomeBody(outcome, amount));
 }
 
 void AuctionStats::NotifyBidReplyLost(const AuctionRecord& dialogs, const std::string& amount) {

@@ -101,7 +101,7 @@ void AuctionStats::SnipeSettled(const AuctionRecord& snipe, AcceptOutcome outcom
     }
     FollowEnd(snipe.ItemNumber);     // the outcome as soon as the auction has ended
     NotifySnipeSent(snipe, outcome); // desktop notification
-    AppendToLogFile(logPath, FormatSnipeEntry(snipe, static_cast<int>(outcome)));
+    AppendToLogFile(logPath, FormatSnipeEntry(snipe, outcome));
 }
 
 bool AuctionStats::SnipeInFlight(const char* itemNumber) const {

@@ -102,6 +102,8 @@ public:
     std::int64_t FireMsLeft() const;
     // The measured time to connect and send (the fetcher's SendMs, averaged).
     int SendLeadMs() const { return m_sendLeadMs; }
+    // The clock sync's time to connect and send, taken until a snipe has measured its own.
+    void SeedSendLead(int ms);
 
     // ---- in flight ----
     bool InFlight(const char* itemNumber) const;
@@ -160,6 +162,7 @@ private:
     // Waiting at the gate: the last moment (site ms left) to ask again, and why.
     std::map<std::string, std::pair<std::int64_t, std::string>> m_waiting;
     int m_sendLeadMs = 20;
+    bool m_sendLeadMeasured = false;
     std::set<std::string> m_readThisSession;
     std::map<std::string, std::shared_ptr<AsyncFetch>> m_prereads;
     std::map<std::string, std::int64_t> m_prereadTried;

@@ -294,12 +294,12 @@ bool TMakeBid::AcceptBidFits(std::string_view key, const std::string& amount,
            RequestPathSize;
 }
 
-std::optional<int> TMakeBid::Fetch(const std::string& path, std::string& reply) {
+std::optional<FetchResult> TMakeBid::Fetch(const std::string& path, std::string& reply) {
     const QPointer<TMakeBid> self(this);
     m_waiting = true;
     const FetchedPage fetch = FetchPage(path, PrimaryServer); // the path may hold the password
     reply.assign(fetch.Reply(), strnlen(fetch.Reply(), ReplySize));
-    const int status = fetch.Status();
+    const FetchResult status = fetch.Status();
     if (!self || m_closing) {
         return std::nullopt;
     }
@@ -335,7 +335,7 @@ bool TMakeBid::RequestBidKey(const std::string& amount, const std::string& quant
                              QString (*problemText)(int), char (&key)[100]) {
     std::string reply;
     m_currentBid->setText(waitingText);
-    const std::optional<int> status =
+    const std::optional<FetchResult> status =
         Fetch(MakeBidPath(m_auction.ItemNumber, amount, quantity), reply);
     if (!status) {
         return false;
@@ -399,21 +399,19 @@ void TMakeBid::BidNow() {
     if (path.size() >= RequestPathSize) {
         WipeSecret(path);
         emit BidOutcomeKnown(m_auction, amount, AcceptOutcome::Unknown); // desktop notification
-        FinishBidNow(BidDialogTexts::AcceptOutcomeText(7), false);
+        FinishBidNow(BidDialogTexts::AcceptOutcomeText(AcceptOutcome::Unknown), false);
         return;
     }
     std::string reply;
-    const std::optional<int> status = Fetch(path, reply);
+    const std::optional<FetchResult> status = Fetch(path, reply);
     WipeSecret(path);
     if (!status) {
         return;
     }
     const AcceptBidResult result = ReadAcceptBidResult(*status, reply.c_str());
     if (result.reading == AcceptBidReading::Settled) {
-        emit BidOutcomeKnown(m_auction, amount,
-                             static_cast<AcceptOutcome>(result.outcome)); // desktop notification
-        FinishBidNow(BidDialogTexts::AcceptOutcomeText(result.outcome),
-                     result.outcome == 1 || result.outcome == 2);
+        emit BidOutcomeKnown(m_auction, amount, result.outcome); // desktop notification
+        FinishBidNow(BidDialogTexts::AcceptOutcomeText(result.outcome), BidTaken(result.outcome));
         return;
     }
     // The reply was lost, cut short or not understood: the site may still have taken the
@@ -436,7 +434,7 @@ void TMakeBid::BidNow() {
             const bool taken = verdict == BidOutcomeCheck::Verdict::HighBidder;
             emit self->BidOutcomeKnown(self->m_auction, amount,
                                        taken ? AcceptOutcome::HighBidder : AcceptOutcome::Unknown);
-            self->FinishBidNow(taken ? BidDialogTexts::AcceptOutcomeText(1)
+            self->FinishBidNow(taken ? BidDialogTexts::AcceptOutcomeText(AcceptOutcome::HighBidder)
                                      : BidDialogTexts::UnconfirmedBidText(),
                                taken);
         });

@@ -6,6 +6,7 @@
 #include "PreparedSnipe.h"
 #include "ProgramIds.h"
 #include "SchemeColors.h"
+#include "TGetHtml.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -102,7 +103,7 @@ private:
     std::optional<TypedBid> TakeTypedBid(bool snipe);
     // One request to the primary server, waited for while messages are handled.
     // nullopt when the dialog was closed or deleted meanwhile: touch nothing then.
-    std::optional<int> Fetch(const std::string& path, std::string& reply);
+    std::optional<FetchResult> Fetch(const std::string& path, std::string& reply);
     // The MakeBid code, with a missing, empty or oversized key counted as failure (4).
     int ReadKey(const std::string& reply, char (&key)[100]) const;
     void FailToConnect();
