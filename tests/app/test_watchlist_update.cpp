@@ -2,6 +2,7 @@
 #include "Clock.h"
 #include "MonthlyLogs.h"
 #include "ProgramIds.h"
+#include "ScopedFakeTime.h"
 #include "SiteWindowSuites.h"
 #include "TODButton.h"
 #include "TViewEnded.h"
@@ -380,7 +381,7 @@ TEST_F(WatchListUpdateTest, TheListIsSortedByEndTimeAndKeepsTies) {
 }
 
 TEST(WatchListRowText, ColumnsAndCodes) {
-    SetFakeTime(1'750'000'000);
+    const ScopedFakeTime now(1'750'000'000);
     AuctionRecord r;
     InitAuctionRecord(r);
     CopyField(r.ItemNumber, "123456789");
@@ -399,7 +400,6 @@ TEST(WatchListRowText, ColumnsAndCodes) {
     r.EndTime += 7200; // out of its last hour
     EXPECT_EQ(AuctionStats::BuildRowText(r, 0),
               "123456789\t$12.50 (3)\t2 hrs, 10 mins\tVintage clock0310");
-    ClearFakeTime();
 }
 
 TEST_F(WatchListUpdateTest, AReadWaitingForItsPageLandsOnItsOwnAuction) {

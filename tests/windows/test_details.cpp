@@ -4,6 +4,7 @@
 #include "HandOver.h"
 #include "LineColumn.h"
 #include "ProgramIds.h"
+#include "ScopedTimeZone.h"
 #include "TDetails.h"
 #include "THyperLink.h"
 
@@ -71,9 +72,8 @@ std::string Differences(const QImage& a, const QImage& b) {
 
 class DetailsTest : public ::testing::Test {
 protected:
+    ScopedTimeZone zone{"UTC"};
     void SetUp() override {
-        setenv("TZ", "UTC", 1);
-        tzset();
         SetFakeTime(Now);
         std::memset(EmailTarget, 0, sizeof EmailTarget);
     }
