@@ -29,8 +29,7 @@ protected:
         file.write(text);
     }
     static QByteArray ReadFile(const QString& name) {
-        QFile file(name);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return QByteArray::fromStdString(FileText(name.toStdString()));
     }
 };
 
