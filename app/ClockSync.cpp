@@ -9,8 +9,8 @@
 #include "PageFetch.h"
 #include "SiteClockEstimate.h"
 #include "SiteRequests.h"
-#include "Termination.h"
 #include "SnipeEngine.h"
+#include "Termination.h"
 #include "TimeFormats.h"
 
 #include <algorithm>

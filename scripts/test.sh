@@ -18,6 +18,14 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOTSENTRY_WERRO
 cmake --build build -j "$jobs"
 echo "== tests"
 scripts/test-session.sh ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+# ctest gives every test a process of its own; run the fast programs whole as well, in a
+# shuffled order, so that state one test leaves behind cannot hide (any program may be run
+# so by hand: --gtest_shuffle, and --gtest_repeat=N for more orders).
+echo "== fast test programs whole, shuffled"
+for program in parse/test_parse core/test_core net/test_net site/test_site \
+               controls/test_controls windows/test_windows; do
+  scripts/test-session.sh "build/tests/$program" --gtest_shuffle --gtest_brief=1
+done
 
 echo "== Debian package and lintian"
 scripts/check-package.sh build

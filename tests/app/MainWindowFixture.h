@@ -10,6 +10,7 @@
 #include "UnusedPort.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,9 +19,9 @@
 #include <memory>
 
 // A main window set up and shown offscreen, with scripted message boxes, in a throw-away
-// working directory, with an in-memory password store and a site address where nothing
-// listens. Its timers are stopped once set up (setupTimers keeps what they were): a test
-// ticks them by number.
+// working directory, with an in-memory password store, no sleep lock and a site address
+// where nothing listens. Its timers are stopped once set up (setupTimers keeps what they were): a
+// test ticks them by number.
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -32,6 +33,7 @@ protected:
         site.primary.port = site.secondary.port = site.host.port = m_nobody.Port();
         SetSiteConfig(site);
         window = std::make_unique<AuctionStats>();
+        window->UseSleepBus(QDBusConnection(QStringLiteral("lotsentry-test-no-bus")));
         window->move(10, 10);
         window->SetupWindow();
         for (int timer : {Timer::Update, Timer::Tracking, Timer::StartupCheck, Timer::Clock}) {

@@ -2,6 +2,7 @@
 // because another holds Busy leaves that hold alone.
 #include "AuctionStats.h"
 #include "BusyScope.h"
+#include "MainWindowFixture.h"
 #include "ProgramIds.h"
 #include "ScriptedDialogs.h"
 
@@ -80,24 +81,8 @@ TEST(WaitingCommands, RunInTheOrderGivenAndOneOfEachKindWaits) {
 
 namespace {
 
-class BusyWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        window = std::make_unique<AuctionStats>();
-        window->SetupWindow();
-        for (int timer : {Timer::Update, Timer::Tracking, Timer::StartupCheck, Timer::Clock}) {
-            window->KillTimer(timer);
-        }
-    }
-
-    void TearDown() override {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    ScriptedDialogs dialogs;
-    std::unique_ptr<AuctionStats> window;
-};
+// The window in a folder of its own, with the keyring and the site replaced.
+using BusyWindowTest = MainWindowTest;
 
 struct Operation {
     const char* name;

@@ -1,6 +1,8 @@
 #include "Clock.h"
 #include "MainWindowFixture.h"
 #include "ProgramIds.h"
+#include "ScopedFakeTime.h"
+#include "ScopedTimeZone.h"
 #include "Termination.h"
 #include "WaitUntil.h"
 
@@ -87,27 +89,18 @@ TEST_F(MainWindowTest, SetupStartsTheStartupAndClockTimers) {
 }
 
 TEST_F(MainWindowTest, ClockShowsNoSyncThenTheSiteTimeYellowWhileEndingSoon) {
-    const std::string savedTz = std::getenv("TZ") != nullptr ? std::getenv("TZ") : "";
-    setenv("TZ", "UTC", 1);
-    tzset();
+    const ScopedTimeZone utc("UTC");
     window->TimerTick(Timer::Clock);
     EXPECT_EQ(window->ClockText(), "no sync");
     EXPECT_EQ(window->ClockColor(), window->Colors.StatusTextColor);
 
-    SetFakeTime(1000000000); // 01:46:40 UTC
+    const ScopedFakeTime now(1000000000); // 01:46:40 UTC
     window->ClockSynced = true;
     window->ClockOffset = 3600 + 5;
     window->EndingSoon = true;
     window->TimerTick(Timer::Clock);
     EXPECT_EQ(window->ClockText(), "02:46:45");
     EXPECT_EQ(window->ClockColor(), QColor(255, 255, 0));
-    ClearFakeTime();
-    if (savedTz.empty()) {
-        unsetenv("TZ");
-    } else {
-        setenv("TZ", savedTz.c_str(), 1);
-    }
-    tzset();
 }
 
 TEST_F(MainWindowTest, QuitAsksAndNoKeepsTheWindow) {

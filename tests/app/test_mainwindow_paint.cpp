@@ -1,6 +1,7 @@
 #include "Clock.h"
 #include "MainWindowFixture.h"
 #include "ProgramIds.h"
+#include "ScopedFakeTime.h"
 #include "ScopedTimeZone.h"
 
 #include <QApplication>
@@ -141,10 +142,11 @@ std::vector<int> InkedColumns(const QImage& shot, const QColor& background) {
 
 TEST_F(MainWindowTest, StatusTextEndsFourPixelsBeforeTheClock) {
     ScopedTimeZone utc("UTC");
-    SetFakeTime(1000000000);
-    window->ClockSynced = true;
-    window->TimerTick(Timer::Clock);
-    ClearFakeTime();
+    {
+        const ScopedFakeTime now(1000000000);
+        window->ClockSynced = true;
+        window->TimerTick(Timer::Clock);
+    }
     ASSERT_EQ(window->ClockText(), "01:46:40");
     const QColor background = window->Colors.StatusBkColor;
     window->SetStatus(Status::Clear, 0, false);

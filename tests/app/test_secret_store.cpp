@@ -1,6 +1,7 @@
 // These tests talk to a real Secret Service: run them under scripts/test-session.sh, which
 // gives them a private session bus with a throw-away keyring. Elsewhere they are skipped,
 // so that a developer's own keyring is never touched.
+#include "FileText.h"
 #include "MemorySecrets.h"
 #include "PasswordText.h"
 #include "SecretStore.h"
@@ -36,9 +37,7 @@ bool FileHolds(const std::filesystem::path& file, const std::string& text) {
         std::filesystem::file_size(file, error) > 64u * 1024 * 1024) {
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    const std::string contents(std::istreambuf_iterator<char>(in), {});
-    return contents.find(text) != std::string::npos;
+    return FileText(file.string()).find(text) != std::string::npos;
 }
 
 // Every file under HOME, and the files of the working directory (where ls.cfg lives).

@@ -17,6 +17,9 @@
 
 namespace {
 
+// The write calls of one save, for a replaced write(2) that must count them.
+int g_writeCalls = 0;
+
 class SettingsLoadSaveTest : public WatchListTest {
 protected:
     static void WriteFile(const QString& name, const QByteArray& text) {
@@ -25,8 +28,7 @@ protected:
         file.write(text);
     }
     static QByteArray ReadFile(const QString& name) {
-        QFile file(name);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return QByteArray::fromStdString(FileText(name.toStdString()));
     }
 };
 
@@ -266,9 +268,9 @@ TEST_F(SettingsLoadSaveTest, AWriteThatFailsHalfWayKeepsTheOldFile) {
         CopyField(window->Auctions[i].ItemNumber, std::to_string(300000000 + i));
         window->AuctionCount++;
     }
+    g_writeCalls = 0;
     SetWriteCallForTests([](int fd, const void* data, std::size_t size) -> long {
-        static int calls = 0;
-        if (calls++ == 0) {
+        if (g_writeCalls++ == 0) {
             return static_cast<long>(::write(fd, data, size / 2));
         }
         errno = ENOSPC;

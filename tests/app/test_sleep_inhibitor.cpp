@@ -1,5 +1,6 @@
 // Which snipe keeps the computer awake.
 #include "Clock.h"
+#include "ScopedFakeTime.h"
 #include "SleepInhibitor.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ std::string Reason(const AuctionRecord* auctions, int count, std::time_t offset)
 }
 
 TEST(DueSnipeReason, NamesTheEarliestSnipeEndingWithinTheHour) {
-    SetFakeTime(Now);
+    const ScopedFakeTime now(Now);
     const AuctionRecord auctions[] = {
         Auction("100000001", 1200, false), // soonest, but no snipe
         Auction("100000002", -5, true),    // already over
@@ -39,7 +40,6 @@ TEST(DueSnipeReason, NamesTheEarliestSnipeEndingWithinTheHour) {
     AuctionRecord unreadable = Auction("100000006", 0, true);
     unreadable.EndTime = -1;
     EXPECT_EQ(Reason(&unreadable, 1, -Now - 100), "<none>");
-    ClearFakeTime();
 }
 
 } // namespace

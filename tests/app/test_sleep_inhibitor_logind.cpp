@@ -2,6 +2,7 @@
 // bus of the test's own, so no real login manager is touched.
 #include "MockDBusService.h"
 #include "ResumeWatch.h"
+#include "ScopedEnvironment.h"
 #include "SleepInhibitor.h"
 #include "WakeGuard.h"
 
@@ -153,7 +154,8 @@ TEST_F(LogindTest, AResumeOwesASyncAtOnceAndOneMoreLater) {
 }
 
 TEST(SleepInhibitorNoBus, UnreachableSystemBusIsSilent) {
-    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/lotsentry-test-bus");
+    const ScopedEnvironment nowhere("DBUS_SYSTEM_BUS_ADDRESS",
+                                    "unix:path=/nonexistent/lotsentry-test-bus");
     SleepInhibitor inhibitor;
     inhibitor.Update(AuctionA);
     EXPECT_FALSE(inhibitor.RequestPending());

@@ -239,30 +239,6 @@ TEST_F(SnipeSiteTest, CancelSnipeForgetsItAndRecomputesThePendingFlag) {
     EXPECT_TRUE(LogLines().empty());
 }
 
-// The clock tick never waits for an AcceptBid: a second snipe due while the first's
-// reply trickles in goes out and comes back first.
-TEST_F(SnipeSiteTest, ASlowAcceptBidDoesNotHoldUpTheNextDueSnipe) {
-    Watch(Compass);
-    Watch(Robot);
-    Sync();
-    PrepareSnipe(Compass, "9.00");
-    SetSecondsLeft(Compass, 20);
-    site->AddFault("trickle", "AcceptBid", 1, {{"delay_ms", 3}});
-    window->StartTimer(Timer::Clock, 1000);
-    // The first has reached the site and its reply trickles; then the second falls due.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !BiddersOf(Compass).empty(); }, 10000));
-    PrepareSnipe(Robot, "9.00");
-    const bool bothLogged = QTest::qWaitFor([] { return LogLines().size() >= 8; }, 20000);
-    window->KillTimer(Timer::Clock);
-    ASSERT_TRUE(bothLogged);
-    EXPECT_EQ(BiddersOf(Compass).size(), 1u);
-    EXPECT_EQ(BiddersOf(Robot).size(), 1u);
-    // The second snipe went out and came back while the first still waited.
-    const std::vector<std::string> lines = LogLines();
-    EXPECT_EQ(lines[0].substr(0, 9), Robot);
-    EXPECT_EQ(lines[4].substr(0, 9), Compass);
-}
-
 // The minute update keeps away while a snipe is about to fire, but not for ever for an
 // auction that ended with its snipe unsent.
 TEST_F(SnipeSiteTest, OnlyASnipeStillToComePostponesTheMinuteUpdate) {

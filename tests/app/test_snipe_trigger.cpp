@@ -230,28 +230,45 @@ TEST_F(SnipeTriggerTest, ASnipeDueDuringAPageReadTheSyncOrTheBidDialogGoesOutFro
     }
 }
 
-// Another snipe's reply is outstanding: the next due snipe is not held up by it.
+// The clock tick never waits for an AcceptBid: while one snipe's reply trickles in or is
+// held back, the next due snipe goes out and comes back first.
 TEST_F(SnipeTriggerTest, ASnipeDueWhileAnotherSnipesReplyIsOutstandingGoesOut) {
-    Watch(Compass);
-    Watch(Box);
     Sync();
-    PrepareSnipe(Compass, "9.00");
-    PrepareSnipe(Box, "9.00");
-    site->AddFault("silent", "AcceptBid", 1, {{"hold_ms", 3000}});
-    SetSecondsLeft(Compass, 20);
-    window->TimerTick(Timer::Clock);
-    ASSERT_TRUE(window->SnipeInFlight(Compass));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Sent(Compass); }, 5000)); // its reply is held
-    SetSecondsLeft(Box, 20);
-    window->TimerTick(Timer::Clock);
-    EXPECT_TRUE(window->SnipeInFlight(Box));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->SnipeInFlight(Box); }, 10000));
-    EXPECT_TRUE(window->SnipeInFlight(Compass)) << "the first reply is still outstanding";
-    SettleSnipes();
-    const std::vector<std::string> lines = LogLines();
-    ASSERT_EQ(lines.size(), 8u);
-    EXPECT_EQ(lines[0].substr(0, 9), Box);
-    EXPECT_EQ(BiddersOf(Compass).size(), 1u);
+    const struct {
+        const char* mode;
+        nlohmann::json extra;
+    } cases[] = {
+        {"trickle", {{"delay_ms", 3}}},
+        {"silent", {{"hold_ms", 3000}}}, // lost: sent again, and the item page decides
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        // Ten minutes apart: the second is not due yet while the first fires.
+        const std::string first = CreateItem(1800);
+        const std::string second = CreateItem(2400);
+        Watch(first);
+        Watch(second);
+        PrepareSnipe(first, "9.00");
+        PrepareSnipe(second, "9.00");
+        const std::size_t logged = LogLines().size();
+        site->AddFault(c.mode, "AcceptBid", 1, c.extra);
+        SetSecondsLeft(first, 20);
+        window->TimerTick(Timer::Clock);
+        ASSERT_TRUE(window->SnipeInFlight(first.c_str()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Sent(first.c_str()); }, 5000)); // reply held
+        SetSecondsLeft(second, 20);
+        window->TimerTick(Timer::Clock);
+        EXPECT_TRUE(window->SnipeInFlight(second.c_str()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->SnipeInFlight(second.c_str()); }, 10000));
+        EXPECT_TRUE(window->SnipeInFlight(first.c_str())) << "the first reply is still outstanding";
+        SettleSnipes(30000);
+        const std::vector<std::string> lines = LogLines();
+        ASSERT_EQ(lines.size(), logged + 8);
+        EXPECT_EQ(lines[logged].substr(0, 9), second);
+        EXPECT_EQ(lines[logged + 4].substr(0, 9), first);
+        EXPECT_EQ(BiddersOf(first).size(), 1u);
+        EXPECT_EQ(BiddersOf(second).size(), 1u);
+    }
 }
 
 // An auction restored from ls.cfg has not been read in this session: its page is read in

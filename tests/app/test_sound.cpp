@@ -1,5 +1,6 @@
 #include "CountingSoundPlayer.h"
 #include "DoorbellSound.h"
+#include "FileText.h"
 
 #include <QDir>
 #include <cstdint>
@@ -75,8 +76,8 @@ TEST(CanberraPlayerTest, PlaysWithoutWaitingOnTheNullSink) {
 }
 
 TEST(DoorbellFile, IsAShortMono16BitWave) {
-    std::ifstream in(CommittedDoorbell, std::ios::binary);
-    const std::vector<unsigned char> wav{std::istreambuf_iterator<char>(in), {}};
+    const std::string bytes = FileText(CommittedDoorbell.string());
+    const std::vector<unsigned char> wav(bytes.begin(), bytes.end());
     ASSERT_GE(wav.size(), 44u);
     EXPECT_LT(wav.size(), 100u * 1024);
     auto u16 = [&](std::size_t at) { return wav[at] | (wav[at + 1] << 8); };

@@ -1,4 +1,5 @@
 // Adding auctions by number and by paste, against lotsentry-site.
+#include "FaultModeMessages.h"
 #include "ProgramIds.h"
 #include "SiteWindowSuites.h"
 #include "TimeFormats.h"
@@ -92,19 +93,17 @@ TEST_F(WatchListTest, FailedAddsShowTheirMessageAndAddNothing) {
     const struct {
         const char* mode;
         nlohmann::json extra;
-        const char* message;
     } cases[] = {
-        {"refuse", {}, "Can't connect to server"},
-        {"silent", {{"hold_ms", 3000}}, "Timeout"},
-        {"truncate", {{"bytes", 100}}, "Can't connect to server"},
-        {"garble", {{"bytes", 6000}}, "Can't connect to server"},
+        {"refuse", nlohmann::json::object()},
+        {"silent", {{"hold_ms", 3000}}},
+        {"truncate", {{"bytes", 100}}},
+        {"garble", {{"bytes", 6000}}},
     };
     for (const auto& c : cases) {
         dialogs.shown.clear();
-        site->AddFault(c.mode, "ViewItem", 1,
-                       c.extra.is_null() ? nlohmann::json::object() : c.extra);
+        site->AddFault(c.mode, "ViewItem", 1, c.extra);
         AddByPrompt(number);
-        EXPECT_EQ(dialogs.texts().last(), QLatin1String(c.message)) << c.mode;
+        EXPECT_EQ(dialogs.texts().last(), FaultModeMessages::Adding.at(c.mode)) << c.mode;
         EXPECT_EQ(window->AuctionCount, 0) << c.mode;
         EXPECT_FALSE(window->Busy);
     }

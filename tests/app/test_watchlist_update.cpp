@@ -1,7 +1,9 @@
 // Updating, removing and showing watched auctions, against lotsentry-site.
 #include "Clock.h"
+#include "FaultModeMessages.h"
 #include "MonthlyLogs.h"
 #include "ProgramIds.h"
+#include "ScopedFakeTime.h"
 #include "SiteWindowSuites.h"
 #include "TODButton.h"
 #include "TViewEnded.h"
@@ -73,21 +75,18 @@ TEST_F(WatchListUpdateTest, AFailedUpdateChangesNoRecordAndSaysWhy) {
     const struct {
         const char* mode;
         nlohmann::json extra;
-        const char* message;
     } cases[] = {
-        {"refuse", nlohmann::json::object(), "Can't connect to server"},
-        {"silent", {{"hold_ms", 3000}}, "Request Timeout"},
-        {"truncate", {{"bytes", 100}}, "Can't connect to server"},
-        {"garble", {{"bytes", 6000}}, "Can't connect to server"},
-        // A short 503 page is the size of the site's "no such item" page.
-        {"overloaded", nlohmann::json::object(), "Can't connect to server"},
+        {"refuse", nlohmann::json::object()},     {"silent", {{"hold_ms", 3000}}},
+        {"truncate", {{"bytes", 100}}},           {"garble", {{"bytes", 6000}}},
+        {"overloaded", nlohmann::json::object()},
     };
     site->PlaceBid("bob", number, "15.00"); // what a successful read would bring in
     for (const auto& c : cases) {
         dialogs.shown.clear();
         site->AddFault(c.mode, "ViewItem", 1, c.extra);
         window->DispatchCommand(Command::UpdateAuction);
-        EXPECT_EQ(dialogs.texts(), QStringList{QLatin1String(c.message)}) << c.mode;
+        EXPECT_EQ(dialogs.texts(), QStringList{FaultModeMessages::UpdatingOne.at(c.mode)})
+            << c.mode;
         ASSERT_EQ(window->AuctionCount, 1);
         EXPECT_EQ(window->Auctions[0], before) << c.mode;
     }
@@ -380,7 +379,7 @@ TEST_F(WatchListUpdateTest, TheListIsSortedByEndTimeAndKeepsTies) {
 }
 
 TEST(WatchListRowText, ColumnsAndCodes) {
-    SetFakeTime(1'750'000'000);
+    const ScopedFakeTime now(1'750'000'000);
     AuctionRecord r;
     InitAuctionRecord(r);
     CopyField(r.ItemNumber, "123456789");
@@ -399,7 +398,6 @@ TEST(WatchListRowText, ColumnsAndCodes) {
     r.EndTime += 7200; // out of its last hour
     EXPECT_EQ(AuctionStats::BuildRowText(r, 0),
               "123456789\t$12.50 (3)\t2 hrs, 10 mins\tVintage clock0310");
-    ClearFakeTime();
 }
 
 TEST_F(WatchListUpdateTest, AReadWaitingForItsPageLandsOnItsOwnAuction) {

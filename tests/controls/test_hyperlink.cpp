@@ -1,4 +1,5 @@
 #include "CommandPost.h"
+#include "CommandRecorder.h"
 #include "ProgramIds.h"
 #include "THyperLink.h"
 
@@ -11,19 +12,7 @@
 
 namespace {
 // A parent that records the commands its children post.
-class Recorder : public QWidget {
-public:
-    std::vector<int> ids;
-
-protected:
-    bool event(QEvent* event) override {
-        if (event->type() == CommandEvent::Type()) {
-            ids.push_back(static_cast<CommandEvent*>(event)->Id());
-            return true;
-        }
-        return QWidget::event(event);
-    }
-};
+using Recorder = CommandRecorder;
 
 const QColor Black(0, 0, 0);
 const QColor Yellow(255, 255, 0);
@@ -36,10 +25,7 @@ protected:
         parent.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
     }
-    std::vector<int> Posted() {
-        QCoreApplication::sendPostedEvents(&parent, CommandEvent::Type());
-        return parent.ids;
-    }
+    std::vector<int> Posted() { return parent.Ids(); }
     QColor PixelOnScreen(int x, int y) {
         const QImage shot = parent.screen()->grabWindow(parent.winId()).toImage();
         return shot.pixelColor(link->x() + x, link->y() + y);
@@ -55,7 +41,7 @@ TEST_F(HyperLinkTest, ReleaseInsidePostsItsIdOnceAndOnlyWhenTheEventLoopRuns) {
     EXPECT_EQ(link->ShownTextColor(), Blue);
     QTest::mouseRelease(link, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(link->ShownTextColor(), Yellow);
-    EXPECT_TRUE(parent.ids.empty()); // posted, not sent
+    EXPECT_TRUE(parent.Delivered().empty()); // posted, not sent
     EXPECT_EQ(Posted(), std::vector<int>{Link::Seller});
 }
 

@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "MonthlyLogs.h"
+#include "ScopedTimeZone.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -35,9 +36,8 @@ AuctionRecord Ended(const char* item, const std::string& title, const char* ends
 
 class MonthlyLogs : public ::testing::Test {
 protected:
+    ScopedTimeZone zone{"UTC"};
     void SetUp() override {
-        ::setenv("TZ", "UTC", 1);
-        ::tzset();
         SetFakeTime(JulyFifteenth2026);
         m_dir = std::filesystem::temp_directory_path() /
                 ("lotsentry-logs-" + std::to_string(::getpid()));

@@ -1,3 +1,4 @@
+#include "FileText.h"
 #include "ProgramSettingsPrinter.h"
 #include "SettingsFileFormat.h"
 #include "WithCrLf.h"
@@ -378,10 +379,7 @@ protected:
         SetWriteCallForTests(nullptr);
         std::filesystem::remove_all(m_dir);
     }
-    std::string Contents() const {
-        std::ifstream in(m_path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string Contents() const { return FileText(m_path); }
 
     std::filesystem::path m_dir;
     std::string m_path;

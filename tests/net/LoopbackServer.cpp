@@ -148,15 +148,6 @@ void LoopbackServer::Connection::DrainUntilClosed() {
     }
 }
 
-UnusedPort::UnusedPort() {
-    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    m_port = BindLoopback(m_fd);
-}
-
-UnusedPort::~UnusedPort() {
-    ::close(m_fd);
-}
-
 FullListener::FullListener() {
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     m_port = BindLoopback(m_listener);

@@ -64,20 +64,6 @@ private:
     std::thread m_thread;
 };
 
-// An address with nothing listening: a bound socket that never listens.
-class UnusedPort final {
-public:
-    UnusedPort();
-    ~UnusedPort();
-    UnusedPort(const UnusedPort&) = delete;
-    UnusedPort& operator=(const UnusedPort&) = delete;
-    std::uint16_t Port() const { return m_port; }
-
-private:
-    int m_fd = -1;
-    std::uint16_t m_port = 0;
-};
-
 // A listener that never accepts, its queue already filled by a client of its own, so
 // that further connection requests go unanswered.
 class FullListener final {

@@ -1,4 +1,5 @@
 #include "FetchFixture.h"
+#include "UnusedPort.h"
 
 #include <cstring>
 #include <future>
@@ -57,91 +58,100 @@ TEST_F(FetchTest, LongReplyStopsAtLimitWhileConnectionStaysOpen) {
     EXPECT_EQ(std::strlen(fetch.Reply), 49999u);
 }
 
-TEST_F(FetchTest, CloseWithoutDataIsDoneWithNothing) {
-    LoopbackServer server([](Connection&) {});
-    PointAt(server.Port());
-    TGetHtml fetch("/", PrimaryServer);
-    fetch.Start();
-    Finish(fetch);
-    EXPECT_EQ(fetch.FetchStatus, FetchDone);
-    EXPECT_EQ(fetch.BytesReceived, 0);
-    EXPECT_STREQ(fetch.Reply, "");
-}
-
-TEST_F(FetchTest, NothingListeningFails) {
-    UnusedPort port;
-    PointAt(port.Port());
-    TGetHtml fetch("/", PrimaryServer);
-    fetch.Start();
-    EXPECT_TRUE(Finish(fetch));
-    EXPECT_FALSE(fetch.IsRunning());
-    EXPECT_EQ(fetch.FetchStatus, FetchFailed);
-    EXPECT_EQ(fetch.BytesReceived, 0);
-}
-
-TEST_F(FetchTest, TerminationDuringReplyAborts) {
-    LoopbackServer server([](Connection& c) {
-        c.Send("HTTP/1.0 200 OK\n\nfirst part");
-        c.Reached();
-        c.Wait();
-        c.Send(std::string(2000, 'b'));
-        c.DrainUntilClosed();
-    });
-    PointAt(server.Port());
-    TGetHtml fetch("/", PrimaryServer);
-    fetch.Start();
-    ASSERT_TRUE(server.WaitReached());
-    fetch.TerminateRequest();
-    server.Signal();
-    Finish(fetch);
-    EXPECT_EQ(fetch.FetchStatus, FetchAborted);
-    EXPECT_EQ(fetch.BytesReceived, 0);
-}
-
-TEST_F(FetchTest, TerminationWakesAReceiveThatWaitsForData) {
-    // With a ten-minute idle limit only the wake-up ends this fetch in time.
-    TGetHtml::SetReceiveTimeoutMs(600000);
-    LoopbackServer server([](Connection& c) {
-        c.Send("HTTP/1.0 200 OK\n\n");
-        c.Reached();
-        c.DrainUntilClosed();
-    });
-    PointAt(server.Port());
-    TGetHtml fetch("/", PrimaryServer);
-    fetch.Start();
-    ASSERT_TRUE(server.WaitReached());
-    fetch.TerminateRequest();
-    Finish(fetch);
-    EXPECT_EQ(fetch.FetchStatus, FetchAborted);
-    EXPECT_EQ(fetch.BytesReceived, 0);
-}
-
-TEST_F(FetchTest, AReplyThatTricklesInStopsAtTheOverallLimit) {
-    // Every byte comes well within the idle limit; only the overall limit ends it.
-    TGetHtml::SetReceiveTimeoutMs(600000);
-    TGetHtml::SetOverallLimitMs(300);
-    LoopbackServer server([](Connection& c) {
-        while (c.Send("x")) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+// What the server does, and the status the fetch ends with.
+TEST_F(FetchTest, EachServerBehaviourEndsInItsStatus) {
+    enum class Peer { Script, Nobody, FullQueue };
+    struct Case {
+        const char* behaviour;
+        Peer peer;
+        LoopbackServer::Script script;
+        int receiveTimeoutMs;
+        int overallLimitMs;
+        bool terminateOnceReached; // the program's termination request mid-fetch
+        FetchResult status;
+        int bytes; // -1: some bytes of the reply, however many
+    };
+    const std::string whole = "HTTP/1.0 200 OK\n\n<html>hi</html>";
+    const Case cases[] = {
+        {"answers and closes", Peer::Script,
+         [&](Connection& c) {
+             c.Send(whole);
+             c.FinishAndDrain();
+         },
+         30000, TGetHtml::DefaultOverallLimitMs, false, FetchDone, static_cast<int>(whole.size())},
+        {"closes without any data", Peer::Script, [](Connection&) {}, 30000,
+         TGetHtml::DefaultOverallLimitMs, false, FetchDone, 0},
+        {"nothing listens", Peer::Nobody, nullptr, 30000, TGetHtml::DefaultOverallLimitMs, false,
+         FetchFailed, 0},
+        // A listener whose accept queue is full drops new connection requests, like a
+        // black-holed address: only the connect time-out ends this fetch.
+        {"never completes the connect", Peer::FullQueue, nullptr, 200,
+         TGetHtml::DefaultOverallLimitMs, false, FetchFailed, 0},
+        {"stays silent", Peer::Script, [](Connection& c) { c.Wait(); }, 200,
+         TGetHtml::DefaultOverallLimitMs, false, FetchTimedOut, 0},
+        // Every byte comes well within the idle limit; only the overall limit ends it.
+        {"trickles on and on", Peer::Script,
+         [](Connection& c) {
+             while (c.Send("x")) {
+                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
+             }
+         },
+         600000, 300, false, FetchTimedOut, -1},
+        {"is cut off by the termination request mid-reply", Peer::Script,
+         [](Connection& c) {
+             c.Send("HTTP/1.0 200 OK\n\nfirst part");
+             c.Reached();
+             c.Wait();
+             c.Send(std::string(2000, 'b'));
+             c.DrainUntilClosed();
+         },
+         30000, TGetHtml::DefaultOverallLimitMs, true, FetchAborted, 0},
+        // With a ten-minute idle limit only the wake-up ends this fetch in time.
+        {"is waited for when the termination request comes", Peer::Script,
+         [](Connection& c) {
+             c.Send("HTTP/1.0 200 OK\n\n");
+             c.Reached();
+             c.DrainUntilClosed();
+         },
+         600000, TGetHtml::DefaultOverallLimitMs, true, FetchAborted, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        TGetHtml::SetReceiveTimeoutMs(c.receiveTimeoutMs);
+        TGetHtml::SetOverallLimitMs(c.overallLimitMs);
+        std::unique_ptr<LoopbackServer> server;
+        std::unique_ptr<UnusedPort> nobody;
+        std::unique_ptr<FullListener> full;
+        switch (c.peer) {
+        case Peer::Script:
+            server = std::make_unique<LoopbackServer>(c.script);
+            PointAt(server->Port());
+            break;
+        case Peer::Nobody:
+            nobody = std::make_unique<UnusedPort>();
+            PointAt(nobody->Port());
+            break;
+        case Peer::FullQueue:
+            full = std::make_unique<FullListener>();
+            PointAt(full->Port());
+            break;
         }
-    });
-    PointAt(server.Port());
-    TGetHtml fetch("/", PrimaryServer);
-    fetch.Start();
-    Finish(fetch);
-    EXPECT_EQ(fetch.FetchStatus, FetchTimedOut);
-    EXPECT_GT(std::strlen(fetch.Reply), 0U);
-}
-
-TEST_F(FetchTest, SilentServerTimesOut) {
-    TGetHtml::SetReceiveTimeoutMs(200);
-    LoopbackServer server([](Connection& c) { c.Wait(); });
-    PointAt(server.Port());
-    TGetHtml fetch("/", PrimaryServer);
-    fetch.Start();
-    Finish(fetch);
-    EXPECT_EQ(fetch.FetchStatus, FetchTimedOut);
-    EXPECT_EQ(fetch.BytesReceived, 0);
+        TGetHtml fetch("/", PrimaryServer);
+        fetch.Start();
+        if (c.terminateOnceReached) {
+            ASSERT_TRUE(server->WaitReached());
+            fetch.TerminateRequest();
+            server->Signal();
+        }
+        EXPECT_TRUE(Finish(fetch));
+        EXPECT_FALSE(fetch.IsRunning());
+        EXPECT_EQ(fetch.FetchStatus, c.status);
+        if (c.bytes >= 0) {
+            EXPECT_EQ(fetch.BytesReceived, c.bytes);
+        } else {
+            EXPECT_GT(std::strlen(fetch.Reply), 0U);
+        }
+    }
 }
 
 TEST_F(FetchTest, NulEndsOnlyWhatItsChunkAdds) {
@@ -188,19 +198,6 @@ TEST_F(FetchTest, DestroyingARunningFetchDoesNotWaitForTheTimeOut) {
     }).detach();
     EXPECT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready)
         << "the destructor waits for the receive time-out";
-}
-
-TEST_F(FetchTest, ConnectThatNeverCompletesFailsAfterTheTimeOut) {
-    // A listener whose accept queue is full drops new connection requests, like a
-    // black-holed address: only the connect time-out ends this fetch.
-    TGetHtml::SetReceiveTimeoutMs(200);
-    FullListener listener;
-    PointAt(listener.Port());
-    TGetHtml fetch("/", PrimaryServer);
-    fetch.Start();
-    Finish(fetch);
-    EXPECT_EQ(fetch.FetchStatus, FetchFailed);
-    EXPECT_EQ(fetch.BytesReceived, 0);
 }
 
 } // namespace

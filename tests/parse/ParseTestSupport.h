@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Clock.h"
+#include "FileText.h"
+#include "ScopedFakeTime.h"
 #include "ScopedTimeZone.h"
 #include "WithCrLf.h"
 
@@ -12,17 +13,7 @@
 #include <string>
 
 inline std::string ReadFixture(const std::string& name) {
-    std::ifstream in(std::string(PARSE_FIXTURE_DIR) + "/" + name, std::ios::binary);
-    EXPECT_TRUE(in.good()) << "missing fixture " << name;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    const std::string text = FileText(std::string(PARSE_FIXTURE_DIR) + "/" + name);
+    EXPECT_FALSE(text.empty()) << "missing fixture " << name;
+    return text;
 }
-
-class ScopedFakeTime final {
-public:
-    explicit ScopedFakeTime(std::time_t now) { SetFakeTime(now); }
-    ~ScopedFakeTime() { ClearFakeTime(); }
-    ScopedFakeTime(const ScopedFakeTime&) = delete;
-    ScopedFakeTime& operator=(const ScopedFakeTime&) = delete;
-};

@@ -15,6 +15,13 @@
 
 namespace reliability {
 
+// The real program talks to the session bus (its single-copy name, notifications) and
+// the keyring: it is started only inside scripts/test-session.sh, never on the user's own.
+inline bool InTestSession() {
+    const char* session = std::getenv("LOTSENTRY_TEST_SESSION");
+    return session != nullptr && *session != '\0';
+}
+
 // A child process in a directory, its standard output readable. blocked: signals the
 // child starts with blocked, as a launcher may pass them on; one sent to it at once then
 // waits until the program unblocks it.

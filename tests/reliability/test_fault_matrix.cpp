@@ -1,6 +1,7 @@
 // Every fault mode of the sandbox site against every request the program sends: the
 // program keeps running, says the right thing (or nothing, for the automatic passes),
 // works again once the site does, and loses no record, setting or log entry.
+#include "FaultModeMessages.h"
 #include "ProgramIds.h"
 #include "ProgramSettingsPrinter.h"
 #include "SiteWindowFixture.h"
@@ -176,19 +177,11 @@ protected:
     bool bidListMayBeReplaced = false;
 };
 
-const QStringList CantConnect{QStringLiteral("Can't connect to server")};
-
 TEST_F(FaultMatrix, ViewItemWhenAdding) {
     WatchBystanders();
     std::string item;
     ForEveryMode(
-        "ViewItem",
-        {{"refuse", CantConnect},
-         {"silent", {QStringLiteral("Timeout")}},
-         {"close", CantConnect},
-         {"midreply", CantConnect},
-         {"truncate", CantConnect},
-         {"garble", CantConnect}},
+        "ViewItem", FaultModeMessages::Shown(FaultModeMessages::Adding),
         [&] {
             item = CreateItem(3600);
             window->AddAuction(item.c_str(), false);
@@ -207,13 +200,7 @@ TEST_F(FaultMatrix, ViewItemWhenAdding) {
 TEST_F(FaultMatrix, ViewItemWhenUpdatingTheSelectedAuction) {
     WatchBystanders();
     ForEveryMode(
-        "ViewItem",
-        {{"refuse", CantConnect},
-         {"silent", {QStringLiteral("Request Timeout")}},
-         {"close", CantConnect},
-         {"midreply", CantConnect},
-         {"truncate", CantConnect},
-         {"garble", CantConnect}},
+        "ViewItem", FaultModeMessages::Shown(FaultModeMessages::UpdatingOne),
         [&] {
             site->PlaceBid("bob", sniped, "6.00");
             Select(sniped);

@@ -141,6 +141,9 @@ TEST_F(KillRestart, KilledWhileSavingLeavesAWholeFile) {
 // moments count from its readiness, so that a slow start cannot turn a graceful round
 // into a kill before main.
 TEST_F(KillRestart, TheProgramKilledAtRandomMomentsKeepsItsFile) {
+    if (!InTestSession()) {
+        GTEST_SKIP() << "starts the real program: run under scripts/test-session.sh";
+    }
     SiteProcess site(R"({"users": [{"id": "sniper", "password": "pw"},
                                    {"id": "alice", "password": "pw"}], "items": []})");
     ASSERT_TRUE(site.Started());

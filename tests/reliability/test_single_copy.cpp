@@ -28,8 +28,10 @@ bool ServiceUp(const QString& folder) {
 class SingleCopyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!QDBusConnection::sessionBus().isConnected()) {
-            GTEST_SKIP() << "no session bus (run under scripts/test-session.sh)";
+        // The copies register on the session bus: only on the test session's own.
+        if (!qEnvironmentVariableIsSet("LOTSENTRY_TEST_SESSION") ||
+            !QDBusConnection::sessionBus().isConnected()) {
+            GTEST_SKIP() << "starts the real program: run under scripts/test-session.sh";
         }
     }
     void TearDown() override {

@@ -23,6 +23,9 @@ constexpr const char* Items[] = {"300000001", "300000002", "300000003"};
 class TerminateProgram : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (!InTestSession()) {
+            GTEST_SKIP() << "starts the real program: run under scripts/test-session.sh";
+        }
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(site.Started());
         const std::time_t now = site.Admin("/admin/clock")["site_time"].get<std::time_t>();

@@ -170,7 +170,8 @@ TEST_F(FaultFixture, CloseHandlesTheRequestFirstAndDropDoesNot) {
     EXPECT_FALSE(r.timedOut);
     EXPECT_TRUE(r.data.empty());
     EXPECT_EQ(bids(), 0u); // never handled: no bid, and the key is still unused
-    EXPECT_EQ(ParseAcceptBidReply(acceptBid("100000001", dropped).data.c_str()), 1);
+    EXPECT_EQ(ParseAcceptBidReply(acceptBid("100000001", dropped).data.c_str()),
+              AcceptOutcome::HighBidder);
     EXPECT_EQ(bids(), 1u);
 
     Add("kind=AcceptBid&mode=close");

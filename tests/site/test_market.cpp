@@ -1,4 +1,5 @@
 // Bid keys, logins and the state kept in SQLite.
+#include "FileText.h"
 #include "Market.h"
 #include "Seed.h"
 
@@ -209,8 +210,7 @@ TEST(MarketStore, StateAndClockSurviveARestartWithoutClearTextSecrets) {
     // Neither the password nor the key is anywhere in the file.
     std::string bytes;
     for (const char* suffix : {"", "-wal"}) {
-        std::ifstream in(path.string() + suffix, std::ios::binary);
-        bytes.append(std::istreambuf_iterator<char>(in), {});
+        bytes += FileText(path.string() + suffix);
     }
     EXPECT_EQ(bytes.find("alice-pw"), std::string::npos);
     EXPECT_EQ(bytes.find(key), std::string::npos);

@@ -3,6 +3,7 @@
 #include "Money.h"
 #include "PacificTime.h"
 #include "Query.h"
+#include "ScopedTimeZone.h"
 #include "Sha256.h"
 
 #include <cstdio>
@@ -55,8 +56,7 @@ TEST(SiteMoney, IncrementsAgreeWithTheProgramsNextMinimumBid) {
 
 // Checked against the C library's own Pacific zone rules.
 TEST(SitePacificTime, MatchesTheZoneDatabaseAroundEverySwitch) {
-    ::setenv("TZ", "America/Los_Angeles", 1);
-    ::tzset();
+    const ScopedTimeZone pacific("America/Los_Angeles");
     const std::int64_t instants[] = {0,
                                      946684799,
                                      952938000 - 1,
@@ -86,8 +86,6 @@ TEST(SitePacificTime, MatchesTheZoneDatabaseAroundEverySwitch) {
         std::strftime(expected, sizeof expected, "%a %b %d %H:%M:%S %Y", &tm);
         EXPECT_EQ(FormatOfficialTime(t), expected) << t;
     }
-    ::unsetenv("TZ");
-    ::tzset();
 }
 
 TEST(SiteQuery, SplitsCommandAndDecodesValues) {

@@ -12,6 +12,7 @@
 // to it.
 class CommandRecorder : public QWidget {
 public:
+    CommandRecorder() = default;
     explicit CommandRecorder(QSize size) { resize(size); }
     explicit CommandRecorder(QPoint position) { move(position); }
 
@@ -19,6 +20,13 @@ public:
     std::vector<int> Ids() {
         QCoreApplication::sendPostedEvents(this, CommandEvent::Type());
         return m_ids;
+    }
+    // The ids delivered so far, without delivering what is still queued.
+    const std::vector<int>& Delivered() const { return m_ids; }
+    // Forgets the ids seen so far.
+    void Clear() {
+        Ids();
+        m_ids.clear();
     }
 
 protected:

@@ -2,12 +2,14 @@
 // MakeBid and AcceptBid pages and records every request path it receives.
 #include "Clock.h"
 #include "CommandPost.h"
+#include "CommandRecorder.h"
 #include "ProgramIds.h"
 #include "ScriptedDialogs.h"
 #include "SiteConfig.h"
 #include "SiteRequests.h"
 #include "TGetHtml.h"
 #include "TMakeBid.h"
+#include "UnusedPort.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -151,19 +153,7 @@ std::string OutcomePage(const std::string& text) {
 const std::string GoodKey = "<input type=hidden name=key value=\"K+/=&7\">";
 
 // The main window as the dialog sees it: it records the commands posted to it.
-class RecordingWindow final : public QWidget {
-public:
-    std::vector<int> commands;
-
-protected:
-    bool event(QEvent* e) override {
-        if (e->type() == CommandEvent::Type()) {
-            commands.push_back(static_cast<CommandEvent*>(e)->Id());
-            return true;
-        }
-        return QWidget::event(e);
-    }
-};
+using RecordingWindow = CommandRecorder;
 
 AuctionRecord MakeAuction(const char* current = "$12.50") {
     AuctionRecord auction;
@@ -349,24 +339,6 @@ const ProblemCase MakeBidProblems[] = {
      "Bid failed: unknown reason"},
 };
 
-TEST_F(BidDialogRequests, BidNowMakeBidProblemKeepsTheDialogOpenForAnotherTry) {
-    for (const ProblemCase& c : MakeBidProblems) {
-        SCOPED_TRACE(c.bidNowMessage);
-        CannedSite site;
-        site.makeBidPage = c.page;
-        UseSite(site);
-        dialogs.shown.clear();
-        Open()->BidNow();
-
-        EXPECT_EQ(Shown(), std::string("lotsentry - bid error|") + c.bidNowMessage);
-        EXPECT_FALSE(Closed());
-        EXPECT_TRUE(ButtonsEnabled());
-        EXPECT_EQ(CurrentBidText().trimmed(), QStringLiteral("Submitting Bid . . ."));
-        EXPECT_EQ(site.Paths().size(), 1u); // no AcceptBid
-        EXPECT_TRUE(Commands().empty());
-    }
-}
-
 TEST_F(BidDialogRequests, SnipeHandsTheKeyOverWithCommand901AndClosesSilently) {
     CannedSite site;
     site.makeBidPage = ReviewPage(GoodKey);
@@ -383,33 +355,42 @@ TEST_F(BidDialogRequests, SnipeHandsTheKeyOverWithCommand901AndClosesSilently) {
                   "/aw-cgi/eBayISAPI.dll?MakeBid&item=123456789&maxbid=21.75&quant=1"});
 }
 
-TEST_F(BidDialogRequests, SnipeProblemRestoresTheBidLineAndKeepsTheDialogOpen) {
-    for (const ProblemCase& c : MakeBidProblems) {
-        SCOPED_TRACE(c.snipeMessage);
-        CannedSite site;
-        site.makeBidPage = c.page;
-        UseSite(site);
-        dialogs.shown.clear();
-        Open()->ScheduleSnipe();
+// A MakeBid reply that gives no key keeps the dialog open for another try, whichever
+// button sent it; Bid Now leaves its "Submitting" line, a snipe restores the bid line.
+TEST_F(BidDialogRequests, AMakeBidProblemKeepsTheDialogOpenForAnotherTry) {
+    const struct {
+        const char* button;
+        void (TMakeBid::*press)();
+        const char* ProblemCase::*message;
+        QString line; // the current-bid line, its padding left out for Bid Now's
+        bool padded;
+    } buttons[] = {
+        {"Bid Now", &TMakeBid::BidNow, &ProblemCase::bidNowMessage,
+         QStringLiteral("Submitting Bid . . ."), false},
+        {"Snipe", &TMakeBid::ScheduleSnipe, &ProblemCase::snipeMessage, AuctionLine, true},
+    };
+    for (const auto& b : buttons) {
+        for (const ProblemCase& c : MakeBidProblems) {
+            SCOPED_TRACE(std::string(b.button) + ": " + c.*b.message);
+            CannedSite site;
+            site.makeBidPage = c.page;
+            UseSite(site);
+            dialogs.shown.clear();
+            (Open()->*b.press)();
 
-        EXPECT_EQ(Shown(), std::string("lotsentry - bid error|") + c.snipeMessage);
-        EXPECT_FALSE(Closed());
-        EXPECT_TRUE(ButtonsEnabled());
-        EXPECT_EQ(CurrentBidText(), AuctionLine);
-        EXPECT_TRUE(Commands().empty());
+            EXPECT_EQ(Shown(), std::string("lotsentry - bid error|") + c.*b.message);
+            EXPECT_FALSE(Closed());
+            EXPECT_TRUE(ButtonsEnabled());
+            EXPECT_EQ(b.padded ? CurrentBidText() : CurrentBidText().trimmed(), b.line);
+            EXPECT_EQ(site.Paths().size(), 1u); // no AcceptBid
+            EXPECT_TRUE(Commands().empty());
+        }
     }
 }
 
 TEST_F(BidDialogRequests, NoConnectionForMakeBidClosesTheDialog) {
-    const int probe = socket(AF_INET, SOCK_STREAM, 0); // a port nobody listens on
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    close(probe);
-    UseSite(ntohs(address.sin_port));
+    const UnusedPort nobody; // held, so that no one else can take it meanwhile
+    UseSite(nobody.Port());
 
     Open()->BidNow();
     EXPECT_EQ(Shown(), "lotsentry|Bid failed - unable to connect to server");

@@ -3,6 +3,7 @@
 #include "CommandRecorder.h"
 #include "LineColumn.h"
 #include "ProgramIds.h"
+#include "ScopedTimeZone.h"
 #include "TDetails.h"
 #include "THyperLink.h"
 
@@ -70,11 +71,8 @@ std::string Differences(const QImage& a, const QImage& b) {
 
 class DetailsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        setenv("TZ", "UTC", 1);
-        tzset();
-        SetFakeTime(Now);
-    }
+    ScopedTimeZone zone{"UTC"};
+    void SetUp() override { SetFakeTime(Now); }
     void TearDown() override {
         if (ActiveDetailsWindow) {
             ActiveDetailsWindow->close();

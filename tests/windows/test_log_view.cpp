@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "CommandRecorder.h"
+#include "ScopedTimeZone.h"
 #include "TFileView.h"
 #include "TViewEnded.h"
 
@@ -20,9 +21,8 @@ constexpr std::time_t MidJanuary2000 = 947'937'600;
 
 class LogViewTest : public ::testing::Test {
 protected:
+    ScopedTimeZone zone{"UTC"};
     void SetUp() override {
-        setenv("TZ", "UTC", 1);
-        tzset();
         SetFakeTime(MidJanuary2000);
         ASSERT_TRUE(folder.isValid());
         previous = QDir::currentPath();
