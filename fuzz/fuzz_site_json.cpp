@@ -7,6 +7,7 @@
 #include "Market.h"
 #include "Money.h"
 #include "Query.h"
+#include "RequestJournal.h"
 #include "Seed.h"
 #include "SiteClock.h"
 #include "SiteJson.h"
@@ -26,7 +27,7 @@ using nlohmann::json;
 constexpr const char* Token = "fuzz-token";
 constexpr const char* AdminPaths[] = {
     "/admin/clock/move", "/admin/users/create", "/admin/items/create", "/admin/item",
-    "/admin/bids/place", "/admin/bids",         "/admin/faults/add"};
+    "/admin/bids/place", "/admin/bids",         "/admin/faults/add",   "/admin/requests"};
 
 void CheckValue(const json& value) {
     if (const auto cents = AmountFromJson(value); cents && (*cents < 0 || *cents > MaxAmount))
@@ -64,7 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The same document as the body of an admin call.
     FaultModes faults;
-    AdminApi admin(market, faults, Token);
+    RequestJournal journal;
+    journal.Note({"ViewItem", "100000001", 0, 0});
+    AdminApi admin(market, faults, journal, Token);
     HttpRequest request;
     request.method = "POST";
     request.version = "HTTP/1.1";
