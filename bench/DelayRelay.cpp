@@ -156,8 +156,8 @@ void DelayRelay::Run() {
             Direction& d = *readers[i];
             const ssize_t n = ::recv(d.from, buffer.data(), buffer.size(), 0);
             Chunk chunk;
-            chunk.due = std::max(now + std::chrono::milliseconds(m_delayMs + jitter(random)),
-                                 d.lastDue);
+            chunk.due =
+                std::max(now + std::chrono::milliseconds(m_delayMs + jitter(random)), d.lastDue);
             d.lastDue = chunk.due;
             if (n > 0) {
                 chunk.bytes.assign(buffer.data(), static_cast<std::size_t>(n));
