@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kMaxAuctions = 100;
 // A batch that finds another operation running tries again this much later.
 constexpr int kRetryBusyMs = 250;
 
@@ -159,7 +158,7 @@ bool AuctionStats::AddSeveral(const ItemReferences& found) {
             watched.push_back(number);
             continue;
         }
-        if (AuctionCount >= kMaxAuctions) {
+        if (AuctionCount >= MaxWatchedAuctions) {
             overLimit.push_back(number);
             continue;
         }
@@ -173,7 +172,7 @@ bool AuctionStats::AddSeveral(const ItemReferences& found) {
         case 1:
             record.EndTime = ParseEndTime(record.EndsText);
             // The wait let other commands run: take the limits again before appending.
-            if (AuctionCount >= kMaxAuctions) {
+            if (AuctionCount >= MaxWatchedAuctions) {
                 overLimit.push_back(number);
             } else if (FindAuction(record.ItemNumber) >= 0) {
                 watched.push_back(number);

@@ -105,18 +105,6 @@ bool PauseUntilNextSecond(const SiteClockEstimate& estimate, const SyncTimeline&
 
 } // namespace
 
-std::int64_t AuctionStats::ClockOffsetMs() const {
-    const std::int64_t fraction = m_fractionBelongsTo == ClockOffset ? m_clockFractionMs : 0;
-    return static_cast<std::int64_t>(ClockOffset) * 1000 + fraction;
-}
-
-void AuctionStats::SetClockOffsetMs(std::int64_t offsetMs) {
-    const std::int64_t seconds = offsetMs >= 0 ? offsetMs / 1000 : (offsetMs - 999) / 1000;
-    ClockOffset = static_cast<std::time_t>(seconds);
-    m_clockFractionMs = offsetMs - seconds * 1000;
-    m_fractionBelongsTo = ClockOffset;
-}
-
 void AuctionStats::SyncClockCommand() {
     if (m_syncRunning) {
         return; // the one running is as good
