@@ -5,6 +5,7 @@
 #include "ProgramIds.h"
 #include "ProgramSettings.h"
 #include "SchemeColors.h"
+#include "SnipeGroups.h"
 #include "TimerBank.h"
 #include "WakeGuard.h"
 #include "WindowDrag.h"
@@ -172,6 +173,9 @@ public:
     int ArmedSnipeIntervalMs(const char* itemNumber) const;
     // The precise trigger of an auction went off.
     void SnipeTimerFired(const std::string& itemNumber);
+
+    // ---- snipes: groups, win N of several (SnipeGroupCommands.cpp, the rule in SnipeGroups) ----
+    const SnipeGroups& Groups() const { return m_groups; }
 
     // ---- snipes: the sleep guard (SleepGuard.cpp, its state in WakeGuard) ----
     // The resume watch's tick, and the syncs still owed after a resume.
@@ -382,6 +386,8 @@ private:
     std::map<std::string, std::int64_t> m_prereadTried;
     void PrereadBeforeSnipes();
     void StorePreread(const std::string& itemNumber, const AuctionRecord& before, TGetHtml& fetch);
+    // The snipe groups (SnipeGroupCommands.cpp), kept in ls.cfg.
+    SnipeGroups m_groups;
     // The sleep lock, the resume watch and the syncs owed after a resume (SleepGuard.cpp).
     WakeGuard m_wakeGuard{this, [this] { NoteAwake(); }};
     // Desktop notifications (Notifications.cpp): the notifier and what it remembers.

@@ -1,8 +1,8 @@
 #include "SnipeGroups.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 bool PageShowsEnd(const AuctionRecord& auction) {
@@ -67,6 +67,10 @@ bool SnipeGroups::Join(const std::string& itemNumber, int group, std::time_t end
         return true;
     }
     Leave(itemNumber);
+    if (MembersOf(group).empty()) {
+        m_wins[group] = 0;
+        m_wanted[group] = 1;
+    }
     GroupMember member;
     member.ItemNumber = itemNumber;
     member.Group = group;
@@ -144,8 +148,7 @@ GateDecision SnipeGroups::BeforeFiring(const std::string& itemNumber,
         return decision;
     }
     decision.WaitingFor = undecided.front()->ItemNumber; // the first to end decides first
-    decision.Gate =
-        msLeftOnArrival >= GroupLatestArrivalMs ? GroupGate::Wait : GroupGate::Drop;
+    decision.Gate = msLeftOnArrival >= GroupLatestArrivalMs ? GroupGate::Wait : GroupGate::Drop;
     return decision;
 }
 
@@ -164,8 +167,8 @@ void SnipeGroups::NoteSnipeOutcome(const std::string& itemNumber, bool highBidde
 }
 
 void SnipeGroups::NoteDropped(const std::string& itemNumber) {
-    if (GroupMember* member = Find(itemNumber); member != nullptr &&
-                                                member->Snipe == GroupSnipe::Prepared) {
+    if (GroupMember* member = Find(itemNumber);
+        member != nullptr && member->Snipe == GroupSnipe::Prepared) {
         member->Snipe = GroupSnipe::Dropped;
     }
 }
@@ -181,8 +184,8 @@ EndedRead SnipeGroups::NoteRead(const AuctionRecord& auction, std::time_t second
     if (auction.EndTime >= 0) {
         member->EndTime = auction.EndTime;
     }
-    const bool shownHigh = userId != nullptr && userId[0] != '\0' &&
-                           std::strcmp(auction.HighBidder, userId) == 0;
+    const bool shownHigh =
+        userId != nullptr && userId[0] != '\0' && std::strcmp(auction.HighBidder, userId) == 0;
     if (member->End != GroupEnd::Open) {
         return read;
     }
@@ -228,8 +231,8 @@ std::vector<std::string> SnipeGroups::CloseEndings(const std::string& itemNumber
     const std::time_t margin =
         static_cast<std::time_t>(std::max(snipeOffsetSeconds, 0)) + GroupCloseEndMarginSeconds;
     for (const GroupMember* other : MembersOf(self->Group)) {
-        if (other != self && other->Snipe == GroupSnipe::Prepared &&
-            other->End == GroupEnd::Open && std::llabs(other->EndTime - self->EndTime) < margin) {
+        if (other != self && other->Snipe == GroupSnipe::Prepared && other->End == GroupEnd::Open &&
+            std::llabs(other->EndTime - self->EndTime) < margin) {
             close.push_back(other->ItemNumber);
         }
     }
@@ -250,5 +253,14 @@ void SnipeGroups::Restore(const GroupMember& member, int wanted) {
 void SnipeGroups::RestoreWins(int group, int wins) {
     if (ValidGroup(group) && wins >= 0 && wins <= MostWantedInGroup) {
         m_wins[group] = wins;
+    }
+}
+
+void SnipeGroups::ForgetEmptyGroups() {
+    for (int group = 1; group <= SnipeGroupCount; ++group) {
+        if (MembersOf(group).empty()) {
+            m_wins[group] = 0;
+            m_wanted[group] = 1;
+        }
     }
 }

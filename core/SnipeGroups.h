@@ -39,8 +39,8 @@ struct GroupMember {
     std::time_t EndTime = 0;
     GroupSnipe Snipe = GroupSnipe::Prepared;
     GroupEnd End = GroupEnd::Open;
-    bool Leading = false;      // the user is its high bidder, as last heard
-    bool ReplyKnown = false;   // a sent snipe's reply (or its settling) told its outcome
+    bool Leading = false;    // the user is its high bidder, as last heard
+    bool ReplyKnown = false; // a sent snipe's reply (or its settling) told its outcome
 };
 
 // Before a member's snipe goes out.
@@ -85,7 +85,8 @@ public:
     std::vector<int> UsedGroups() const;
 
     // Puts a prepared snipe into group (moving it out of any other) with its end time; a
-    // member of the same group stays as it is. False for a group out of range.
+    // member of the same group stays as it is, and a group without members starts afresh.
+    // False for a group out of range.
     bool Join(const std::string& itemNumber, int group, std::time_t endTime);
     // Takes the auction out of its group; a group left without members starts afresh
     // (no wins, one wanted).
@@ -117,6 +118,8 @@ public:
     // Restoring from ls.cfg: a member as it was stored, and the group's tally.
     void Restore(const GroupMember& member, int wanted);
     void RestoreWins(int group, int wins);
+    // Groups without members start afresh (no wins, one wanted).
+    void ForgetEmptyGroups();
 
 private:
     GroupMember* Find(const std::string& itemNumber);

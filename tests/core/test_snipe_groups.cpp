@@ -19,8 +19,8 @@ protected:
     }
 
     // The member's item page after its end: the user as high bidder or someone else.
-    static AuctionRecord EndedPage(const char* item, const char* highBidder,
-                                   char reserve = 'x', std::time_t end = End) {
+    static AuctionRecord EndedPage(const char* item, const char* highBidder, char reserve = 'x',
+                                   std::time_t end = End) {
         AuctionRecord r;
         InitAuctionRecord(r);
         CopyField(r.ItemNumber, item);
@@ -125,8 +125,8 @@ TEST_F(GroupRule, TheLaterMemberWaitsOnlyWhileAWinBeforeItIsPossible) {
          GroupGate::Fire},
         {"a dropped, user not leading", [](SnipeGroups& g) { g.NoteDropped("a"); },
          GroupGate::Fire},
-        {"a read as lost",
-         [](SnipeGroups& g) { g.NoteRead(EndedPage("a", "bob"), -1, User); }, GroupGate::Fire},
+        {"a read as lost", [](SnipeGroups& g) { g.NoteRead(EndedPage("a", "bob"), -1, User); },
+         GroupGate::Fire},
     };
     for (const Case& c : cases) {
         SnipeGroups g;
