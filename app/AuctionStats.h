@@ -21,6 +21,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 class DesktopNotifier;
 class ODListBox;
@@ -176,6 +177,22 @@ public:
 
     // ---- snipes: groups, win N of several (SnipeGroupCommands.cpp, the rule in SnipeGroups) ----
     const SnipeGroups& Groups() const { return m_groups; }
+    // Command::SnipeGroup: asks for the selected prepared snipe's group and the group's
+    // wanted count (empty: out of its group), and says at once when members end too close
+    // together for one to wait for the other.
+    void AssignSnipeGroup();
+    void WarnOfCloseEndings(const std::string& itemNumber);
+    // The user's cancelling or the auction's removal takes it out of its group.
+    void LeaveSnipeGroup(const std::string& itemNumber);
+    // The group is complete: each of items loses its key unsent, with a snipe log entry,
+    // and one notification names the won auction and them.
+    void CancelForGroup(int group, const std::string& wonItem,
+                        const std::vector<std::string>& items);
+    // The member at index waited for earlier's outcome until too late: not sent, logged
+    // and told.
+    void DropGroupSnipe(int index, const std::string& earlierItem);
+    // The details window's group line; empty for an auction in no group.
+    QString GroupLineOf(const char* itemNumber) const;
 
     // ---- snipes: the sleep guard (SleepGuard.cpp, its state in WakeGuard) ----
     // The resume watch's tick, and the syncs still owed after a resume.
@@ -251,7 +268,9 @@ public:
     void RefreshList();
     void RefreshRow(int index);
     // The list row of a record: number, price, time left, title, then the four codes.
-    static std::string BuildRowText(const AuctionRecord& record, std::time_t clockOffset);
+    // The first code is the snipe group's digit, '0' for none.
+    static std::string BuildRowText(const AuctionRecord& record, std::time_t clockOffset,
+                                    int group = 0);
 
     // ---- watch list: the update passes (UpdatePasses.cpp) ----
     // The full pass (command 1130, start-up, tracking); report shows its failures.

@@ -45,6 +45,12 @@ void AuctionStats::StoreSnipe() {
         ShowMessage(this, BidDialogTexts::RequestTooLongText(true));
         return;
     }
+    // A new snipe on a member whose snipe is gone starts outside the group; one that
+    // replaces a prepared snipe stays in it.
+    if (const GroupMember* member = m_groups.Member(auction.ItemNumber);
+        member != nullptr && member->Snipe != GroupSnipe::Prepared) {
+        LeaveSnipeGroup(auction.ItemNumber);
+    }
     auction.SnipeScheduled = 1;
     CopyField(auction.SnipeMaxBid, PendingSnipeAmount);
     CopyField(auction.SnipeQuantity, PendingSnipeQuantity);

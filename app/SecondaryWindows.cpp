@@ -29,7 +29,9 @@ void AuctionStats::ShowDetails() {
     }
     FocusAboutButton(*this);
     const AuctionRecord copy = Auctions[index];
-    TDetails::OpenOrRaise(this, CopyWindowColors(Colors), copy, ClockOffset)->BringToFront();
+    TDetails::OpenOrRaise(this, CopyWindowColors(Colors), copy, ClockOffset,
+                          GroupLineOf(copy.ItemNumber))
+        ->BringToFront();
 }
 
 void AuctionStats::OpenSettings() {

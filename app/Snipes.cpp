@@ -218,7 +218,11 @@ void AuctionStats::CancelSnipe(int index) {
 }
 
 void AuctionStats::CancelSelectedSnipe() {
-    CancelSnipe(SelectedAuction()); // nothing when none is selected
+    const int index = SelectedAuction(); // nothing when none is selected
+    if (index >= 0) {
+        LeaveSnipeGroup(Auctions[index].ItemNumber);
+    }
+    CancelSnipe(index);
 }
 
 void AuctionStats::RecomputeSnipePending() {

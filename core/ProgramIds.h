@@ -13,6 +13,7 @@ constexpr int OpenBidDialog = 608; // popup "Bid / set up snipe"
 constexpr int CancelSnipe = 609;
 constexpr int ViewEndedAuctions = 610;
 constexpr int ViewSnipes = 611;
+constexpr int SnipeGroup = 612;    // popup "Snipe group...": the selected snipe's group
 constexpr int EmailMember = 801;   // details window
 constexpr int StoreSnipe = 901;    // bid dialog: a snipe prepared
 constexpr int NoteBidPlaced = 902; // bid dialog: a bid placed
