@@ -193,8 +193,9 @@ void AuctionStats::DropGroupSnipe(int index, const std::string& earlierItem) {
     if (const int found = FindAuction(earlierItem.c_str()); found >= 0) {
         earlier = Auctions[found];
     }
-    AppendToLogFile(MonthlyLogPath("", "snipe", true),
-                    FormatSnipeEntry(before, GroupTexts::NotSentLogLine(group, earlierItem.c_str())));
+    AppendToLogFile(
+        MonthlyLogPath("", "snipe", true),
+        FormatSnipeEntry(before, GroupTexts::NotSentLogLine(group, earlierItem.c_str())));
     Announce(before, false, GroupTexts::NotSentSummary(before),
              GroupTexts::NotSentBody(group, earlier), true);
 }

@@ -37,8 +37,7 @@ std::string MemberText(const SnipeGroups& groups, const std::string& itemNumber)
 
 std::string CancelledLogLine(int group, int wanted, const char* wonItem) {
     return "\nSnipe cancelled: group " + std::to_string(group) + " has the " +
-           Plural(wanted, "win", "wins") + " it wanted (won " + wonItem +
-           "), nothing was sent.";
+           Plural(wanted, "win", "wins") + " it wanted (won " + wonItem + "), nothing was sent.";
 }
 
 std::string NotSentLogLine(int group, const char* earlierItem) {
@@ -75,10 +74,9 @@ std::string NotSentBody(int group, const AuctionRecord& earlier) {
 
 std::string CloseEndingsMessage(int group, const std::vector<AuctionRecord>& close,
                                 int snipeOffset) {
-    std::string text = "This auction ends within " +
-                       std::to_string(snipeOffset + GroupCloseEndMarginSeconds) +
-                       " seconds (the snipe offset plus " +
-                       std::to_string(GroupCloseEndMarginSeconds) + ") of ";
+    std::string text =
+        "This auction ends within " + std::to_string(snipeOffset + GroupCloseEndMarginSeconds) +
+        " seconds (the snipe offset plus " + std::to_string(GroupCloseEndMarginSeconds) + ") of ";
     for (std::size_t i = 0; i < close.size(); ++i) {
         text += i > 0 ? ", " : "";
         text += NotificationTexts::AuctionLabel(close[i]);
