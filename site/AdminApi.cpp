@@ -57,8 +57,8 @@ json ScheduledBidToJson(const ScheduledBid& bid) {
 
 } // namespace
 
-AdminApi::AdminApi(Market& market, FaultModes& faults, RequestJournal& journal, std::string token)
-    : m_market(market), m_faults(faults), m_journal(journal), m_token(std::move(token)) {}
+AdminApi::AdminApi(Market& market, FaultModes& faults, std::string token)
+    : m_market(market), m_faults(faults), m_token(std::move(token)) {}
 
 bool AdminApi::Authorised(const HttpRequest& request, const Target& target) const {
     std::string given = request.Header("x-admin-token");
@@ -188,19 +188,6 @@ AdminReply AdminApi::Handle(const HttpRequest& request, const Target& target) {
         for (const ScheduledBid& bid : m_market.ScheduledBids())
             bids.push_back(ScheduledBidToJson(bid));
         return Json(200, {{"scheduled", bids}});
-    }
-    if (path == "/admin/requests") {
-        const std::string command = TextFromJson(p, "command");
-        const std::string item = TextFromJson(p, "item");
-        json requests = json::array();
-        for (const JournalEntry& entry : m_journal.Entries())
-            if ((command.empty() || entry.command == command) &&
-                (item.empty() || entry.item == item))
-                requests.push_back({{"command", entry.command},
-                                    {"item", entry.item},
-                                    {"site_ms", entry.siteMs},
-                                    {"target", entry.target}});
-        return Json(200, {{"requests", requests}});
     }
     if (path == "/admin/bids") {
         const std::string item = TextFromJson(p, "item");

@@ -4,7 +4,6 @@
 #include "HttpRequest.h"
 #include "Market.h"
 #include "Query.h"
-#include "RequestJournal.h"
 
 #include <string>
 
@@ -18,7 +17,7 @@ struct AdminReply {
 // without a body, from the query. Every call needs the admin token.
 class AdminApi final {
 public:
-    AdminApi(Market& market, FaultModes& faults, RequestJournal& journal, std::string token);
+    AdminApi(Market& market, FaultModes& faults, std::string token);
     AdminReply Handle(const HttpRequest& request, const Target& target);
 
 private:
@@ -26,6 +25,5 @@ private:
 
     Market& m_market;
     FaultModes& m_faults;
-    RequestJournal& m_journal;
     std::string m_token;
 };

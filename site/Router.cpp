@@ -68,8 +68,7 @@ std::string RequestKind(const Target& target) {
 }
 
 Router::Router(Market& market, FaultModes& faults, std::string adminToken)
-    : m_market(market), m_faults(faults),
-      m_admin(market, faults, m_journal, std::move(adminToken)) {}
+    : m_market(market), m_faults(faults), m_admin(market, faults, std::move(adminToken)) {}
 
 std::string Router::SitePage(const Target& target, int& status) {
     const std::string& command = target.command;
@@ -111,8 +110,6 @@ HttpReply Router::Handle(const HttpRequest& request) {
     if (target.path == "/" || target.path == "/index.html") {
         body = LandingPage(m_market.AllItems(), m_market.Clock().NowSeconds());
     } else if (target.path == CgiPath) {
-        m_journal.Add(
-            {target.command, target.Get("item"), m_market.Clock().NowMs(), reply.logTarget});
         body = SitePage(target, reply.status);
     } else {
         reply.status = 404;

@@ -22,7 +22,6 @@ private:
 
     Market& m_market;
     FaultModes& m_faults;
-    RequestJournal m_journal;
     AdminApi m_admin;
 };
 

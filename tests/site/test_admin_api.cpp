@@ -153,27 +153,6 @@ TEST(AdminApi, SchedulesAnotherBiddersBidAtASiteMoment) {
         EXPECT_TRUE(site.Admin(bad).contains("error")) << bad;
 }
 
-// Every site request is journalled with its command, item and moment, secrets masked.
-TEST(AdminApi, ListsTheSiteRequestsReceived) {
-    SiteFixture site;
-    site.Seed(R"({"users": [{"id": "s", "password": "p"}],
-                  "items": [{"item": "100000001", "title": "Camera", "seller": "s",
-                             "first_bid": "1.00", "ends_in": 60}]})");
-    RawGet(site.Port(), "/aw-cgi/eBayISAPI.dll?ViewItem&item=100000001");
-    site.AdvanceWall(250);
-    RawGet(site.Port(), "/aw-cgi/eBayISAPI.dll?AcceptBid&item=100000001&key=k&userid=u&"
-                        "pass=secret&maxbid=2.00&quant=1");
-    const json all = site.Admin("/admin/requests")["requests"];
-    ASSERT_EQ(all.size(), 2u);
-    EXPECT_EQ(all[0].value("command", ""), "ViewItem");
-    EXPECT_EQ(all[1].value("command", ""), "AcceptBid");
-    EXPECT_EQ(all[1].value("item", ""), "100000001");
-    EXPECT_EQ(all[1].value("site_ms", 0LL), SiteFixture::StartWallMs + 250);
-    EXPECT_EQ(all[1].value("target", "").find("secret"), std::string::npos);
-    EXPECT_EQ(site.Admin("/admin/requests?command=AcceptBid")["requests"].size(), 1u);
-    EXPECT_TRUE(site.Admin("/admin/requests?item=100000002")["requests"].empty());
-}
-
 TEST(SiteServer, AnswersBrowsersAndDropsBadRequests) {
     SiteFixture site;
     site.Seed(R"({"users": [{"id": "s", "password": "p"}],
