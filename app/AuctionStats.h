@@ -143,7 +143,8 @@ public:
     // before the request leaves) and returns at once; the reply, a resend after a lost
     // reply and the item-page check come later from the event loop, and SnipeSettled
     // writes the outcome. Nothing happens while the auction's AcceptBid is in flight.
-    void ExecuteSnipe(int index);
+    // False when nothing went out (in flight already, or a snipe group held it back).
+    bool ExecuteSnipe(int index);
     // The one place a sent snipe's outcome arrives (ParseAcceptBidReply's codes, settled by
     // the item page where the reply did not tell): items bid on, row mark, snipe log.
     void SnipeSettled(const AuctionRecord& snipe, int outcome, const std::string& logPath);
@@ -193,6 +194,17 @@ public:
     void DropGroupSnipe(int index, const std::string& earlierItem);
     // The details window's group line; empty for an auction in no group.
     QString GroupLineOf(const char* itemNumber) const;
+    // (SnipeGroupRule.cpp) Just before the snipe at index goes out: true when it may; a
+    // member held back stays prepared and is asked again, one dropped or cancelled is
+    // logged and told.
+    bool GroupLetsFire(int index);
+    // A member's settled AcceptBid outcome (1 to 7), and any read of a member's item page:
+    // a page that shows the end counts once, and a win that completes the group cancels
+    // the rest.
+    void GroupSnipeSettled(const char* itemNumber, int outcome);
+    void GroupMemberRead(const AuctionRecord& auction);
+    // Members held back at their moment are asked again now that an outcome came in.
+    void RetryHeldGroupSnipes();
 
     // ---- snipes: the sleep guard (SleepGuard.cpp, its state in WakeGuard) ----
     // The resume watch's tick, and the syncs still owed after a resume.

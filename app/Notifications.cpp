@@ -94,6 +94,7 @@ void AuctionStats::NoteItemPageResult(const char* itemNumber, int result) {
 }
 
 void AuctionStats::NoteAuctionRead(const AuctionRecord& auction) {
+    GroupMemberRead(auction); // snipe groups: the tally
     const AuctionEnd end = EndOf(auction, SecondsLeft(auction.EndTime, ClockOffset), UserId);
     if (end == AuctionEnd::Running ||
         !TookPart(auction, m_notificationMemory.programBids.count(auction.ItemNumber) != 0) ||

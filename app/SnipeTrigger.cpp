@@ -55,8 +55,8 @@ bool AuctionStats::FireDueSnipe() {
             continue;
         }
         const std::int64_t left = MsLeft(auction);
-        if (left > 0 && left <= fireAt) {
-            ExecuteSnipe(i);
+        // A member held back by its group lets the next due snipe go on this tick.
+        if (left > 0 && left <= fireAt && ExecuteSnipe(i)) {
             return true;
         }
     }

@@ -52,13 +52,16 @@ AuctionStats::FindSnipeInFlight(const std::string& itemNumber) const {
     return found != m_snipesInFlight.end() ? found->second : nullptr;
 }
 
-void AuctionStats::ExecuteSnipe(int index) {
+bool AuctionStats::ExecuteSnipe(int index) {
     if (index < 0 || index >= AuctionCount) {
-        return;
+        return false;
     }
     const std::string item = Auctions[index].ItemNumber;
     if (m_snipesInFlight.count(item) != 0) {
-        return; // one AcceptBid per auction at a time
+        return false; // one AcceptBid per auction at a time
+    }
+    if (!GroupLetsFire(index)) {
+        return false;
     }
     // Everything the request and the log need is taken now: while the reply is awaited
     // the list may be re-sorted or shortened underneath.
@@ -69,6 +72,7 @@ void AuctionStats::ExecuteSnipe(int index) {
     m_firingSnipes.append(FiringReason(item.c_str())); // the sleep lock stays
     CancelSnipe(index);
     SendSnipe(item);
+    return true;
 }
 
 void AuctionStats::SendSnipe(const std::string& itemNumber) {
@@ -189,6 +193,7 @@ void AuctionStats::SnipeSettled(const AuctionRecord& snipe, int outcome,
     }
     NotifySnipeSent(snipe, outcome); // desktop notification
     AppendToLogFile(logPath, FormatSnipeEntry(snipe, outcome));
+    GroupSnipeSettled(snipe.ItemNumber, outcome);
 }
 
 void AuctionStats::SettleSnipesInFlight() {
