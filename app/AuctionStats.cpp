@@ -4,8 +4,10 @@
 #include "CommandPost.h"
 #include "ODListBox.h"
 #include "SharedFonts.h"
+#include "SnipeEngine.h"
 #include "TODButton.h"
 #include "Termination.h"
+#include "WindowSnipeHost.h"
 
 #include <QCloseEvent>
 
@@ -53,6 +55,7 @@ AuctionStats::AuctionStats(const QString& caption)
     resize(kWidth, kStartHeight);
     setAutoFillBackground(true);
     CreateControls();
+    ConnectSnipeEngine();
 }
 
 AuctionStats::~AuctionStats() = default;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "AuctionRecord.h"
+#include "BidReplies.h"
 #include "NotificationMemory.h"
 #include "ProgramIds.h"
 #include "ProgramSettings.h"
 #include "SchemeColors.h"
+#include "SnipeEngine.h"
 #include "SnipeGroups.h"
 #include "TimerBank.h"
 #include "WakeGuard.h"
@@ -24,6 +26,8 @@
 #include <vector>
 
 class DesktopNotifier;
+class SnipeEngine;
+class WindowSnipeHost;
 class ODListBox;
 class QDBusConnection;
 class SleepInhibitor;
@@ -135,7 +139,10 @@ public:
     // Command 902: the auction with BidItemNumber joins the items bid on.
     void NoteBidPlaced();
 
-    // ---- snipes: sending and settling (Snipes.cpp) ----
+    // ---- snipes: the snipe engine's side of the window (Snipes.cpp) ----
+    // The snipes themselves, from the trigger to the outcome, live in SnipeEngine; the
+    // window forwards to it and shows what it reports.
+    SnipeEngine& Snipes() { return *m_snipes; }
     // Command 609: CancelSnipe on the selected auction.
     void CancelSelectedSnipe();
     void CancelSnipe(int index);
@@ -143,33 +150,27 @@ public:
     // before the request leaves) and returns at once; the reply, a resend after a lost
     // reply and the item-page check come later from the event loop, and SnipeSettled
     // writes the outcome. Nothing happens while the auction's AcceptBid is in flight.
-    // False when nothing went out (in flight already, or a snipe group held it back).
-    bool ExecuteSnipe(int index);
-    // The one place a sent snipe's outcome arrives (ParseAcceptBidReply's codes, settled by
-    // the item page where the reply did not tell): items bid on, row mark, snipe log.
-    void SnipeSettled(const AuctionRecord& snipe, int outcome, const std::string& logPath);
+    void ExecuteSnipe(int index);
+    // The one place a sent snipe's outcome arrives (settled by the item page where the
+    // reply did not tell): the desktop notification and the snipe log.
+    void SnipeSettled(const AuctionRecord& snipe, AcceptOutcome outcome,
+                      const std::string& logPath);
     // Whether an AcceptBid (or the check of its outcome) is still under way.
     bool SnipeInFlight(const char* itemNumber) const;
-    int SnipesInFlight() const { return static_cast<int>(m_snipesInFlight.size()); }
+    int SnipesInFlight() const;
     // The program ends with snipes on their way: each is logged with what is known, the
     // unknown reason unless its reply already told.
     void SettleSnipesInFlight();
     void RecomputeSnipePending();
     // Appends to BidItems; false when it already holds 101 entries.
     bool AddBidItem(const char* itemNumber);
-
-    // ---- snipes: when a snipe fires (SnipeTrigger.cpp) ----
-    // Timer 5's fallback trigger: fires the first due snipe in list order (more than 0 and
-    // at most SnipeFireMsLeft() ms left) when the clock is synchronised. True when one fired.
+    // Timer 5's fallback trigger (SnipeEngine::FireDue). True when one fired.
     bool FireDueSnipe();
     // Site clock milliseconds left before the record's end (the clock's fraction included).
     std::int64_t MsLeft(const AuctionRecord& record) const;
-    // The time left at which a snipe is sent: the snipe offset, a little inside it, plus
-    // the measured time to connect and send, so that the site receives it at the offset.
+    // The time left at which a snipe is sent (SnipeEngine::FireMsLeft).
     std::int64_t SnipeFireMsLeft() const;
-    // The precise single-shot trigger of each snipe within a few seconds of its moment,
-    // (re)armed from the current end times, offset and clock; called on every clock tick
-    // and whenever one of them changes.
+    // The precise triggers, (re)armed from the current end times, offset and clock.
     void ArmSnipeTimers();
     // The armed trigger's interval as last set, or -1 when none is armed (tests).
     int ArmedSnipeIntervalMs(const char* itemNumber) const;
@@ -189,15 +190,14 @@ public:
     // and one notification names the won auction and them.
     void CancelForGroup(int group, const std::string& wonItem,
                         const std::vector<std::string>& items);
-    // The member at index waited for earlier's outcome until too late: not sent, logged
-    // and told.
-    void DropGroupSnipe(int index, const std::string& earlierItem);
     // The details window's group line; empty for an auction in no group.
     QString GroupLineOf(const char* itemNumber) const;
-    // (SnipeGroupRule.cpp) Just before the snipe at index goes out: true when it may; a
-    // member held back stays prepared and is asked again, one dropped or cancelled is
-    // logged and told.
-    bool GroupLetsFire(int index);
+    // (SnipeGroupRule.cpp) The engine's gate, just before a snipe goes out: a member
+    // fires, waits while an earlier member's win is still possible and it can be sent with
+    // 2 s left, or is dropped with the snipe log's line as the reason.
+    SnipeGateAnswer GroupGateFor(const AuctionRecord& snipe);
+    // The engine dropped a member's snipe: logged and told.
+    void GroupSnipeDropped(const AuctionRecord& snipe, const std::string& reason);
     // A member's settled AcceptBid outcome (1 to 7), and any read of a member's item page:
     // a page that shows the end counts once, and a win that completes the group cancels
     // the rest.
@@ -222,7 +222,7 @@ public:
     void UseNotificationBus(const QDBusConnection& bus, int callTimeoutMs = 25000);
     DesktopNotifier* Notifier();
     // A snipe's AcceptBid outcome (1 to 7), or its reply lost while the outcome is checked.
-    void NotifySnipeSent(const AuctionRecord& snipe, int outcome);
+    void NotifySnipeSent(const AuctionRecord& snipe, AcceptOutcome outcome);
     void NotifySnipeReplyLost(const AuctionRecord& snipe);
     // The bid dialog's Bid Now, reported by name from the windows library.
     Q_INVOKABLE void NotifyBidOutcome(const QString& itemNumber, const QString& title,
@@ -325,6 +325,9 @@ public:
     // found (kept in memory only; a ClockOffset set elsewhere drops the fraction).
     std::int64_t ClockOffsetMs() const;
     void SetClockOffsetMs(std::int64_t offsetMs);
+    // The last sync's round trip to the secondary server and back, without the connect;
+    // 0 before the first sync.
+    std::int64_t SyncRoundTripMs() const { return m_syncRoundTripMs; }
 
     // ---- persistence: the settings file (SettingsFile.cpp) ----
     // ls.cfg in the working directory; the password lives in the Secret Service.
@@ -391,32 +394,12 @@ private:
     WindowDrag m_drag{kMinimumHeight};
 
     // ---- snipes ----
-    // On their way (Snipes.cpp): the snipes whose AcceptBid waits.
-    struct SnipeInFlightState;
-    std::map<std::string, std::shared_ptr<SnipeInFlightState>> m_snipesInFlight;
-    // The entry of a snipe on its way, or nullptr.
-    std::shared_ptr<SnipeInFlightState> FindSnipeInFlight(const std::string& itemNumber) const;
-    QStringList m_firingSnipes;
-    void SendSnipe(const std::string& itemNumber);
-    void SnipeReplied(const std::string& itemNumber, TGetHtml& fetch);
-    void CheckSnipeOutcome(const std::string& itemNumber);
-    void SnipeOutcomeChecked(const std::string& itemNumber, int verdict);
-    void SettleSnipe(const std::string& itemNumber, int outcome);
-    // Their precise triggers (SnipeTrigger.cpp), and the recent time to connect and send.
-    struct ArmedTrigger {
-        QTimer* timer = nullptr;
-        std::int64_t fireAtMonotonicMs = 0;
-        int intervalMs = 0;
-    };
-    std::map<std::string, ArmedTrigger> m_snipeTriggers;
-    int m_sendLeadMs = 20;
-    void DisarmSnipeTrigger(const std::string& itemNumber);
-    // Item pages read in this session, and the reads started before a snipe falls due.
-    std::set<std::string> m_readThisSession;
-    std::map<std::string, std::shared_ptr<class AsyncFetch>> m_prereads;
-    std::map<std::string, std::int64_t> m_prereadTried;
-    void PrereadBeforeSnipes();
-    void StorePreread(const std::string& itemNumber, const AuctionRecord& before, TGetHtml& fetch);
+    // The engine and its view of the window (Snipes.cpp).
+    friend class WindowSnipeHost;
+    void ConnectSnipeEngine();
+    void SnipeRecordChanged(const std::string& itemNumber);
+    std::unique_ptr<WindowSnipeHost> m_snipeHost;
+    std::unique_ptr<SnipeEngine> m_snipes;
     // The snipe groups (SnipeGroupCommands.cpp), kept in ls.cfg.
     SnipeGroups m_groups;
     // The sleep lock, the resume watch and the syncs owed after a resume (SleepGuard.cpp).
@@ -458,6 +441,7 @@ private:
     // still the one it found.
     std::int64_t m_clockFractionMs = 0;
     std::time_t m_fractionBelongsTo = 0;
+    std::int64_t m_syncRoundTripMs = 0;
 
     // ---- persistence ----
     bool m_settingsLoaded = false;

@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "HandOver.h"
 #include "SiteRequests.h"
+#include "SnipeEngine.h"
 #include "TGetHtml.h"
 #include "TMakeBid.h"
 
@@ -51,15 +52,13 @@ void AuctionStats::StoreSnipe() {
         member != nullptr && member->Snipe != GroupSnipe::Prepared) {
         LeaveSnipeGroup(auction.ItemNumber);
     }
-    auction.SnipeScheduled = 1;
-    CopyField(auction.SnipeMaxBid, PendingSnipeAmount);
-    CopyField(auction.SnipeQuantity, PendingSnipeQuantity);
-    CopyField(auction.BidKey, PendingSnipeKey);
-    SnipePending = true;
     NoteSnipeStored(auction.ItemNumber); // desktop notification: the key's age
-    RefreshRow(index);
-    ArmSnipeTimers();
-    GuardSleep();
+    PreparedSnipe snipe;
+    snipe.itemNumber = auction.ItemNumber;
+    snipe.amount = PendingSnipeAmount;
+    snipe.quantity = PendingSnipeQuantity;
+    snipe.key = PendingSnipeKey;
+    m_snipes->Schedule(index, snipe);
 }
 
 void AuctionStats::NoteBidPlaced() {

@@ -7,7 +7,6 @@
 #include "Clock.h"
 #include "EventWait.h"
 #include "PageFetch.h"
-#include "ResumeWatch.h"
 #include "SiteClockEstimate.h"
 #include "SiteRequests.h"
 #include "TimeFormats.h"
@@ -26,11 +25,8 @@ constexpr std::int64_t LongestPauseMs = 1500;
 // the monotonic clock, so that the readings share one scale even if the clock is set.
 class SyncTimeline {
 public:
-    SyncTimeline()
-        : m_wallStart(CurrentTimeMs()), m_monotonicStart(ResumeWatch::RealMonotonicMs()) {}
-    std::int64_t Now() const {
-        return m_wallStart + ResumeWatch::RealMonotonicMs() - m_monotonicStart;
-    }
+    SyncTimeline() : m_wallStart(CurrentTimeMs()), m_monotonicStart(MonotonicMs()) {}
+    std::int64_t Now() const { return m_wallStart + MonotonicMs() - m_monotonicStart; }
 
 private:
     std::int64_t m_wallStart;
@@ -111,6 +107,7 @@ void AuctionStats::SyncClock() {
         return;
     }
     ClockSynced = true;
+    m_syncRoundTripMs = roundTrip;
     // Against CurrentTimeMs() now, which is the timeline's clock unless it was set meanwhile.
     SetClockOffsetMs(estimate.OffsetMs() + timeline.Now() - CurrentTimeMs());
     ArmSnipeTimers();

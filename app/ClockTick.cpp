@@ -1,5 +1,6 @@
 // Timer::Clock, every second: the sleep guard, the snipe trigger and the clock display.
 #include "AuctionStats.h"
+#include "SnipeEngine.h"
 #include "TimeFormats.h"
 
 #include <QRect>
@@ -9,9 +10,7 @@ void AuctionStats::ClockTick() {
     WatchForResume();
     WarnOfSnipeRisks(); // desktop notification
     // Nothing here waits for the site: sends and reads complete from the event loop.
-    const bool fired = FireDueSnipe();
-    ArmSnipeTimers();
-    PrereadBeforeSnipes();
+    const bool fired = m_snipes->Tick();
     if (!fired) {
         DrawClock();
     }

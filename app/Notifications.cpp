@@ -57,10 +57,10 @@ void AuctionStats::Announce(const AuctionRecord& auction, bool almostOverSlot,
                      Text(summary), Text(body), urgent);
 }
 
-void AuctionStats::NotifySnipeSent(const AuctionRecord& snipe, int outcome) {
+void AuctionStats::NotifySnipeSent(const AuctionRecord& snipe, AcceptOutcome outcome) {
     m_notificationMemory.programBids.insert(snipe.ItemNumber);
     Announce(snipe, false, NotificationTexts::SnipeSentSummary(snipe),
-             NotificationTexts::OutcomeBody(outcome, snipe.SnipeMaxBid));
+             NotificationTexts::OutcomeBody(static_cast<int>(outcome), snipe.SnipeMaxBid));
 }
 
 void AuctionStats::NotifySnipeReplyLost(const AuctionRecord& snipe) {

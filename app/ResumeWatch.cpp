@@ -1,5 +1,7 @@
 #include "ResumeWatch.h"
 
+#include "Clock.h"
+
 #include <ctime>
 #include <utility>
 
@@ -18,15 +20,11 @@ ResumeWatch::ResumeWatch(std::function<void()> onResume, MsClock wallMs, MsClock
                          std::int64_t thresholdMs, QObject* parent)
     : QObject(parent), m_onResume(std::move(onResume)),
       m_wall(wallMs ? std::move(wallMs) : MsClock(&ResumeWatch::RealWallMs)),
-      m_monotonic(monotonicMs ? std::move(monotonicMs) : MsClock(&ResumeWatch::RealMonotonicMs)),
+      m_monotonic(monotonicMs ? std::move(monotonicMs) : MsClock(&MonotonicMs)),
       m_thresholdMs(thresholdMs), m_lastWall(m_wall()), m_lastMonotonic(m_monotonic()) {}
 
 std::int64_t ResumeWatch::RealWallMs() {
     return ReadClockMs(CLOCK_REALTIME);
-}
-
-std::int64_t ResumeWatch::RealMonotonicMs() {
-    return ReadClockMs(CLOCK_MONOTONIC);
 }
 
 void ResumeWatch::Tick() {

@@ -28,7 +28,6 @@ public:
     bool ListenToLogind(QDBusConnection bus = QDBusConnection::systemBus());
 
     static std::int64_t RealWallMs();
-    static std::int64_t RealMonotonicMs();
 
 private slots:
     void OnPrepareForSleep(bool start);

@@ -3,6 +3,7 @@
 // lock, the resume watch and the syncs owed are WakeGuard's.
 #include "AuctionStats.h"
 #include "SleepInhibitor.h"
+#include "SnipeEngine.h"
 
 #include <QDBusConnection>
 
@@ -16,8 +17,10 @@ SleepInhibitor* AuctionStats::SleepGuard() const {
 
 void AuctionStats::GuardSleep() {
     // While a snipe's AcceptBid waits its record no longer counts as scheduled.
-    if (!m_firingSnipes.isEmpty()) {
-        m_wakeGuard.Hold(m_firingSnipes.last());
+    if (!m_snipes->Firing().empty()) {
+        // The same words as a due snipe's, so the lock is not asked for again while it fires.
+        m_wakeGuard.Hold(QStringLiteral("Snipe due on auction %1")
+                             .arg(QString::fromStdString(m_snipes->Firing().back())));
         return;
     }
     m_wakeGuard.Hold(SleepInhibitor::DueSnipeReason(Auctions, AuctionCount, ClockOffset));

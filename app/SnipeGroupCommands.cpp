@@ -179,27 +179,6 @@ void AuctionStats::CancelForGroup(int group, const std::string& wonItem,
              GroupTexts::CompleteBody(cancelled));
 }
 
-void AuctionStats::DropGroupSnipe(int index, const std::string& earlierItem) {
-    if (index < 0 || index >= AuctionCount) {
-        return;
-    }
-    const AuctionRecord before = Auctions[index];
-    const int group = m_groups.GroupOf(before.ItemNumber);
-    m_groups.NoteDropped(before.ItemNumber);
-    CancelSnipe(index);
-    AuctionRecord earlier;
-    InitAuctionRecord(earlier);
-    CopyField(earlier.ItemNumber, earlierItem);
-    if (const int found = FindAuction(earlierItem.c_str()); found >= 0) {
-        earlier = Auctions[found];
-    }
-    AppendToLogFile(
-        MonthlyLogPath("", "snipe", true),
-        FormatSnipeEntry(before, GroupTexts::NotSentLogLine(group, earlierItem.c_str())));
-    Announce(before, false, GroupTexts::NotSentSummary(before),
-             GroupTexts::NotSentBody(group, earlier), true);
-}
-
 QString AuctionStats::GroupLineOf(const char* itemNumber) const {
     return Text(GroupTexts::MemberText(m_groups, itemNumber));
 }

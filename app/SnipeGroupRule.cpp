@@ -2,26 +2,70 @@
 // reply and its ended item page tell the group, and the members waiting at the gate asked
 // again as soon as an outcome arrives. The rule is SnipeGroups (core).
 #include "AuctionStats.h"
+#include "GroupTexts.h"
+#include "MonthlyLogs.h"
 #include "TimeFormats.h"
 
-bool AuctionStats::GroupLetsFire(int index) {
-    const AuctionRecord& auction = Auctions[index];
-    const std::string item = auction.ItemNumber;
-    const GateDecision decision = m_groups.BeforeFiring(item, MsLeft(auction));
+SnipeGateAnswer AuctionStats::GroupGateFor(const AuctionRecord& snipe) {
+    const std::string item = snipe.ItemNumber;
+    const int group = m_groups.GroupOf(item);
+    const GateDecision decision = m_groups.BeforeFiring(item, MsLeft(snipe));
     switch (decision.Gate) {
     case GroupGate::Fire:
-        m_groups.NoteSent(item);
-        return true;
+        if (group != 0) {
+            m_groups.NoteSent(item);
+        }
+        return SnipeGateAnswer::Fire();
     case GroupGate::Wait:
-        return false;
+        // Asked again until less than 2 s are left; then dropped with this reason.
+        return SnipeGateAnswer::Wait(
+            GroupLatestArrivalMs - 1,
+            GroupTexts::NotSentLogLine(group, decision.WaitingFor.c_str()));
     case GroupGate::Drop:
-        DropGroupSnipe(index, decision.WaitingFor);
-        return false;
+        return SnipeGateAnswer::Drop(
+            GroupTexts::NotSentLogLine(group, decision.WaitingFor.c_str()));
     case GroupGate::Cancel:
-        CancelForGroup(m_groups.GroupOf(item), std::string(), {item});
-        return false;
+        break;
     }
-    return true;
+    std::string won;
+    for (const GroupMember* member : m_groups.MembersOf(group)) {
+        if (member->End == GroupEnd::Won && won.empty()) {
+            won = member->ItemNumber;
+        }
+    }
+    m_groups.NoteCancelled(item);
+    return SnipeGateAnswer::Drop(
+        GroupTexts::CancelledLogLine(group, m_groups.Wanted(group), won.c_str()));
+}
+
+void AuctionStats::GroupSnipeDropped(const AuctionRecord& snipe, const std::string& reason) {
+    const int group = m_groups.GroupOf(snipe.ItemNumber);
+    if (group == 0) {
+        return;
+    }
+    m_groups.NoteDropped(snipe.ItemNumber);
+    AppendToLogFile(MonthlyLogPath("", "snipe", true), FormatSnipeEntry(snipe, reason));
+    const GroupMember* member = m_groups.Member(snipe.ItemNumber);
+    if (member != nullptr && member->Snipe == GroupSnipe::Cancelled) {
+        Announce(snipe, false, GroupTexts::CompleteSummary(group, snipe),
+                 GroupTexts::CompleteBody({snipe}));
+        return;
+    }
+    // The earlier member named in the reason, when it is still watched.
+    AuctionRecord earlier;
+    InitAuctionRecord(earlier);
+    for (const GroupMember* other : m_groups.MembersOf(group)) {
+        if (reason.find(other->ItemNumber) != std::string::npos) {
+            const int index = FindAuction(other->ItemNumber.c_str());
+            if (index >= 0) {
+                earlier = Auctions[index];
+            } else {
+                CopyField(earlier.ItemNumber, other->ItemNumber);
+            }
+        }
+    }
+    Announce(snipe, false, GroupTexts::NotSentSummary(snipe),
+             GroupTexts::NotSentBody(group, earlier), true);
 }
 
 void AuctionStats::GroupSnipeSettled(const char* itemNumber, int outcome) {

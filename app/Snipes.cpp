@@ -1,225 +1,92 @@
-// Snipes: sending the prepared bid without waiting for it, a second try after a lost
-// reply, the item page deciding what a lost or unreadable reply left open, cancelling a
-// snipe, and the monthly snipe log.
-#include "AcceptBidResult.h"
-#include "AsyncFetch.h"
+// Snipes, the window's side: the engine (engine/SnipeEngine) fires, sends, resends and
+// settles; the window forwards its entry points to it and turns what it reports into
+// rows, desktop notifications, the monthly snipe log and the sleep lock.
 #include "AuctionStats.h"
-#include "BidOutcomeCheck.h"
 #include "MonthlyLogs.h"
-#include "SiteRequests.h"
-#include "TGetHtml.h"
-#include "Termination.h"
-#include "TimeFormats.h"
+#include "SnipeEngine.h"
+#include "WindowSnipeHost.h"
 
-#include <QTimer>
 #include <algorithm>
-#include <cstring>
-#include <string.h>
-#include <string>
 
-namespace {
-
-// A lost AcceptBid goes out again with the same key while this much time is left, at
-// most twice more; the site refuses a used key, so a resend never bids twice.
-constexpr std::int64_t ResendMinimumMs = 2000;
-constexpr int MostSends = 3;
-// A page read after the end has had time to show the final high bidder.
-constexpr std::int64_t RecheckAfterEndMs = 3000;
-constexpr int UnknownOutcome = 7;
-
-QString FiringReason(const char* itemNumber) {
-    // The same words as a due snipe's, so the lock is not asked for again while it fires.
-    return QStringLiteral("Snipe due on auction %1").arg(QString::fromLatin1(itemNumber));
+int WindowSnipeHost::Count() const {
+    return std::clamp(m_window.AuctionCount, 0, 100);
 }
 
-} // namespace
-
-struct AuctionStats::SnipeInFlightState {
-    AuctionRecord snipe{}; // taken when it fired: key, amount and quantity included
-    std::string logPath;   // the month it fired in
-    int sends = 0;
-    bool checkedOnce = false;
-    std::unique_ptr<AsyncFetch> fetch;
-    std::unique_ptr<BidOutcomeCheck> check;
-    std::unique_ptr<QTimer> recheck;
-
-    ~SnipeInFlightState() { explicit_bzero(snipe.BidKey, sizeof snipe.BidKey); }
-};
-
-std::shared_ptr<AuctionStats::SnipeInFlightState>
-AuctionStats::FindSnipeInFlight(const std::string& itemNumber) const {
-    const auto found = m_snipesInFlight.find(itemNumber);
-    return found != m_snipesInFlight.end() ? found->second : nullptr;
+AuctionRecord& WindowSnipeHost::At(int index) {
+    return m_window.Auctions[index];
 }
 
-bool AuctionStats::ExecuteSnipe(int index) {
-    if (index < 0 || index >= AuctionCount) {
-        return false;
-    }
-    const std::string item = Auctions[index].ItemNumber;
-    if (m_snipesInFlight.count(item) != 0) {
-        return false; // one AcceptBid per auction at a time
-    }
-    if (!GroupLetsFire(index)) {
-        return false;
-    }
-    // Everything the request and the log need is taken now: while the reply is awaited
-    // the list may be re-sorted or shortened underneath.
-    auto state = std::make_shared<SnipeInFlightState>();
-    state->snipe = Auctions[index];
-    state->logPath = MonthlyLogPath("", "snipe", true);
-    m_snipesInFlight[item] = state;
-    m_firingSnipes.append(FiringReason(item.c_str())); // the sleep lock stays
-    CancelSnipe(index);
-    SendSnipe(item);
-    return true;
+int WindowSnipeHost::Find(const char* itemNumber) const {
+    return m_window.FindAuction(itemNumber);
 }
 
-void AuctionStats::SendSnipe(const std::string& itemNumber) {
-    const std::shared_ptr<SnipeInFlightState> state = FindSnipeInFlight(itemNumber);
-    if (!state) {
-        return;
-    }
-    const AuctionRecord& snipe = state->snipe;
-    std::string path = AcceptBidPath(snipe.ItemNumber, snipe.BidKey, UserId, Password,
-                                     snipe.SnipeMaxBid, snipe.SnipeQuantity);
-    // A path cut to the fetcher's buffer would send other values than the user's.
-    if (path.size() >= RequestPathSize) {
-        WipeSecret(path);
-        SettleSnipe(itemNumber, UnknownOutcome);
-        return;
-    }
-    ++state->sends;
-    state->fetch =
-        std::make_unique<AsyncFetch>(path, PrimaryServer, [this, itemNumber](TGetHtml& fetch) {
-            SnipeReplied(itemNumber, fetch);
-        });
-    WipeSecret(path);
-    state->fetch->Start();
+int WindowSnipeHost::StoreRead(const AuctionRecord& before, const AuctionRecord& page) {
+    AuctionRecord read = page;
+    m_window.ApplyUserStatus(read);
+    return m_window.StoreFetchedRecord(before, read);
 }
 
-void AuctionStats::SnipeReplied(const std::string& itemNumber, TGetHtml& fetch) {
-    fetch.WipeRequestPath();
-    if (fetch.SendMs >= 0) {
-        // What the next snipes subtract: the recent time to connect and send.
-        m_sendLeadMs = std::clamp((3 * m_sendLeadMs + fetch.SendMs) / 4, 0, 2000);
-    }
-    const AcceptBidResult result = ReadAcceptBidResult(fetch.FetchStatus, fetch.Reply);
-    const std::shared_ptr<SnipeInFlightState> state = FindSnipeInFlight(itemNumber);
-    if (!state) {
-        return;
-    }
-    state->fetch.reset(); // the fetch is not read after this
-    const bool placed = result.outcome == 1 || result.outcome == 2;
-    if (result.reading == AcceptBidReading::Settled && (placed || state->sends == 1)) {
-        SettleSnipe(itemNumber, result.outcome);
-        return;
-    }
-    if (result.reading == AcceptBidReading::Lost && state->sends < MostSends &&
-        MsLeft(state->snipe) >= ResendMinimumMs) {
-        SendSnipe(itemNumber);
-        return;
-    }
-    // The site may have taken an earlier send whose reply was lost, or this one.
-    CheckSnipeOutcome(itemNumber);
+void WindowSnipeHost::NoteBidOn(const char* itemNumber) {
+    m_window.AddBidItem(itemNumber);
 }
 
-void AuctionStats::CheckSnipeOutcome(const std::string& itemNumber) {
-    const std::shared_ptr<SnipeInFlightState> state = FindSnipeInFlight(itemNumber);
-    if (!state) {
-        return;
-    }
-    if (!state->checkedOnce) {
-        NotifySnipeReplyLost(state->snipe); // desktop notification
-    }
-    state->check = std::make_unique<BidOutcomeCheck>(
-        itemNumber, UserId,
-        [this, itemNumber](BidOutcomeCheck::Verdict verdict, const AuctionRecord&) {
-            SnipeOutcomeChecked(itemNumber, static_cast<int>(verdict));
-        });
-    state->check->Start();
+const char* WindowSnipeHost::UserId() const {
+    return m_window.UserId;
 }
 
-void AuctionStats::SnipeOutcomeChecked(const std::string& itemNumber, int verdict) {
-    const std::shared_ptr<SnipeInFlightState> state = FindSnipeInFlight(itemNumber);
-    if (!state) {
-        return;
-    }
-    state->check.reset();
-    if (verdict == static_cast<int>(BidOutcomeCheck::Verdict::HighBidder)) {
-        SettleSnipe(itemNumber, 1);
-        return;
-    }
-    const std::int64_t left = MsLeft(state->snipe);
-    if (!state->checkedOnce && left > -RecheckAfterEndMs) {
-        // The bid may have been taken and not show yet: the page after the end decides.
-        state->checkedOnce = true;
-        state->recheck = std::make_unique<QTimer>();
-        state->recheck->setSingleShot(true);
-        connect(state->recheck.get(), &QTimer::timeout, this,
-                [this, itemNumber] { CheckSnipeOutcome(itemNumber); });
-        state->recheck->start(
-            static_cast<int>(std::max<std::int64_t>(left, 0) + RecheckAfterEndMs));
-        return;
-    }
-    SettleSnipe(itemNumber, UnknownOutcome);
+const char* WindowSnipeHost::Password() const {
+    return m_window.Password;
 }
 
-void AuctionStats::SettleSnipe(const std::string& itemNumberGiven, int outcome) {
-    const std::string itemNumber = itemNumberGiven; // the caller's may live in the entry
-    // Kept alive to the end: this may run from inside the state's own callbacks.
-    const std::shared_ptr<SnipeInFlightState> state = FindSnipeInFlight(itemNumber);
-    if (!state) {
-        return;
+bool WindowSnipeHost::ClockSynced() const {
+    return m_window.ClockSynced;
+}
+
+std::int64_t WindowSnipeHost::ClockOffsetMs() const {
+    return m_window.ClockOffsetMs();
+}
+
+std::int64_t WindowSnipeHost::RoundTripMs() const {
+    return m_window.SyncRoundTripMs();
+}
+
+int WindowSnipeHost::SnipeOffsetSeconds() const {
+    return m_window.Settings.SnipeOffset;
+}
+
+void AuctionStats::ConnectSnipeEngine() {
+    m_snipeHost = std::make_unique<WindowSnipeHost>(*this);
+    m_snipes = std::make_unique<SnipeEngine>(*m_snipeHost, *m_snipeHost);
+    connect(m_snipes.get(), &SnipeEngine::RecordChanged, this, &AuctionStats::SnipeRecordChanged);
+    connect(m_snipes.get(), &SnipeEngine::SnipeFired, this, [this] { GuardSleep(); });
+    connect(m_snipes.get(), &SnipeEngine::SnipeReplyLost, this,
+            &AuctionStats::NotifySnipeReplyLost); // desktop notification
+    connect(m_snipes.get(), &SnipeEngine::SnipeSettled, this,
+            [this](const AuctionRecord& snipe, AcceptOutcome outcome, const std::string& logPath) {
+                SnipeSettled(snipe, outcome, logPath);
+                GuardSleep();
+            });
+    connect(m_snipes.get(), &SnipeEngine::PrereadStored, this, &AuctionStats::SnipeRecordChanged);
+    // Snipe groups: a member goes out only when its group lets it (SnipeGroupRule.cpp).
+    m_snipes->SetGate([this](const AuctionRecord& snipe) { return GroupGateFor(snipe); });
+    connect(m_snipes.get(), &SnipeEngine::SnipeDropped, this, &AuctionStats::GroupSnipeDropped);
+}
+
+void AuctionStats::SnipeRecordChanged(const std::string& itemNumber) {
+    const int index = FindAuction(itemNumber.c_str());
+    if (index >= 0) {
+        RefreshRow(index);
     }
-    m_snipesInFlight.erase(itemNumber);
-    m_firingSnipes.removeOne(FiringReason(itemNumber.c_str()));
-    SnipeSettled(state->snipe, outcome, state->logPath);
+    RecomputeSnipePending();
     GuardSleep();
-    if (state->recheck) {
-        state->recheck.release()->deleteLater(); // may be the timer that brought us here
-    }
 }
 
-void AuctionStats::SnipeSettled(const AuctionRecord& snipe, int outcome,
-                                const std::string& logPath) {
-    if (outcome == 1 || outcome == 2) {
-        AddBidItem(snipe.ItemNumber);
-        const int now = FindAuction(snipe.ItemNumber);
-        if (now >= 0) {
-            Auctions[now].UserStatus = '3';
-            RefreshRow(now);
-        }
-    }
-    NotifySnipeSent(snipe, outcome); // desktop notification
-    AppendToLogFile(logPath, FormatSnipeEntry(snipe, outcome));
-    GroupSnipeSettled(snipe.ItemNumber, outcome);
-}
-
-void AuctionStats::SettleSnipesInFlight() {
-    while (!m_snipesInFlight.empty()) {
-        const std::string item = m_snipesInFlight.begin()->first; // a copy: the entry goes
-        SettleSnipe(item, UnknownOutcome);
-    }
-}
-
-bool AuctionStats::SnipeInFlight(const char* itemNumber) const {
-    return m_snipesInFlight.count(itemNumber) != 0;
+void AuctionStats::ExecuteSnipe(int index) {
+    m_snipes->Fire(index);
 }
 
 void AuctionStats::CancelSnipe(int index) {
-    if (index < 0 || index >= AuctionCount) {
-        return;
-    }
-    AuctionRecord& auction = Auctions[index];
-    auction.SnipeScheduled = 0;
-    CopyField(auction.BidKey, "");
-    CopyField(auction.SnipeMaxBid, "");
-    CopyField(auction.SnipeQuantity, "");
-    DisarmSnipeTrigger(auction.ItemNumber);
-    RefreshRow(index);
-    RecomputeSnipePending();
-    GuardSleep();
+    m_snipes->Cancel(index);
 }
 
 void AuctionStats::CancelSelectedSnipe() {
@@ -228,6 +95,49 @@ void AuctionStats::CancelSelectedSnipe() {
         LeaveSnipeGroup(Auctions[index].ItemNumber);
     }
     CancelSnipe(index);
+}
+
+void AuctionStats::SnipeSettled(const AuctionRecord& snipe, AcceptOutcome outcome,
+                                const std::string& logPath) {
+    NotifySnipeSent(snipe, outcome); // desktop notification
+    AppendToLogFile(logPath, FormatSnipeEntry(snipe, static_cast<int>(outcome)));
+    GroupSnipeSettled(snipe.ItemNumber, static_cast<int>(outcome));
+}
+
+bool AuctionStats::SnipeInFlight(const char* itemNumber) const {
+    return m_snipes->InFlight(itemNumber);
+}
+
+int AuctionStats::SnipesInFlight() const {
+    return m_snipes->InFlightCount();
+}
+
+void AuctionStats::SettleSnipesInFlight() {
+    m_snipes->SettleAllInFlight();
+}
+
+bool AuctionStats::FireDueSnipe() {
+    return m_snipes->FireDue();
+}
+
+std::int64_t AuctionStats::MsLeft(const AuctionRecord& record) const {
+    return m_snipes->MsLeft(record);
+}
+
+std::int64_t AuctionStats::SnipeFireMsLeft() const {
+    return m_snipes->FireMsLeft();
+}
+
+void AuctionStats::ArmSnipeTimers() {
+    m_snipes->ArmTriggers();
+}
+
+int AuctionStats::ArmedSnipeIntervalMs(const char* itemNumber) const {
+    return m_snipes->ArmedIntervalMs(itemNumber);
+}
+
+void AuctionStats::SnipeTimerFired(const std::string& itemNumber) {
+    m_snipes->TriggerFired(itemNumber);
 }
 
 void AuctionStats::RecomputeSnipePending() {

@@ -7,6 +7,7 @@
 #include "PageFetch.h"
 #include "ReplyChecks.h"
 #include "SiteRequests.h"
+#include "SnipeEngine.h"
 #include "TimeFormats.h"
 
 #include <cstring>
@@ -52,7 +53,7 @@ int AuctionStats::ReadItemPage(AuctionRecord& record) {
         return 6;
     }
     ApplyUserStatus(record);
-    m_readThisSession.insert(record.ItemNumber);
+    m_snipes->NoteRead(record.ItemNumber);
     return 1;
 }
 

@@ -173,6 +173,13 @@ void SnipeGroups::NoteDropped(const std::string& itemNumber) {
     }
 }
 
+void SnipeGroups::NoteCancelled(const std::string& itemNumber) {
+    if (GroupMember* member = Find(itemNumber);
+        member != nullptr && member->Snipe == GroupSnipe::Prepared) {
+        member->Snipe = GroupSnipe::Cancelled;
+    }
+}
+
 EndedRead SnipeGroups::NoteRead(const AuctionRecord& auction, std::time_t secondsLeft,
                                 const char* userId) {
     EndedRead read;

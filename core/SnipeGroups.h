@@ -105,6 +105,8 @@ public:
     // The reply (or the page that settled it): whether the user became the high bidder.
     void NoteSnipeOutcome(const std::string& itemNumber, bool highBidder);
     void NoteDropped(const std::string& itemNumber);
+    // The group was complete when the member's moment came.
+    void NoteCancelled(const std::string& itemNumber);
     // Any read of the member's item page. A page that shows the end counts once, as a win
     // when EndOf (the "Won:" notification's test) says so; a win that completes the group
     // cancels its prepared members.

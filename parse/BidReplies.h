@@ -7,6 +7,21 @@ constexpr std::size_t KeyLineSize = 1024;
 // 1 key line found (in line), 2 bid amount problem, 3 quantity problem, 4 anything else.
 int ParseMakeBidReply(const char* text, char* line /* KeyLineSize bytes */);
 
+// What an AcceptBid did: the numbers are those of the snipe log and the bid replies.
+enum class AcceptOutcome {
+    HighBidder = 1,
+    Outbid = 2,
+    AmountProblem = 3,
+    QuantityProblem = 4,
+    Ended = 5,
+    BadLogin = 6,
+    Unknown = 7,
+};
+// The site took the bid (the user leads, or was outbid at once by a higher maximum).
+inline bool BidPlaced(AcceptOutcome outcome) {
+    return outcome == AcceptOutcome::HighBidder || outcome == AcceptOutcome::Outbid;
+}
+
 // 1 high bidder, 2 outbid, 3 amount, 4 quantity, 5 ended, 6 bad login, 7 unknown.
 int ParseAcceptBidReply(const char* text);
 

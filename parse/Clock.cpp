@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <time.h>
 
 namespace {
 
@@ -27,6 +28,12 @@ std::int64_t CurrentTimeMs() {
     }
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::int64_t MonotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 void SetFakeTime(std::time_t now) {

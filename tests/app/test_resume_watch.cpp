@@ -1,4 +1,5 @@
 // Resume detection from the two clocks.
+#include "Clock.h"
 #include "ResumeWatch.h"
 
 #include <gtest/gtest.h>
@@ -38,9 +39,9 @@ TEST(ResumeWatchTest, ReportsWallClockJumpsBeyondTheMonotonicProgress) {
 
 TEST(ResumeWatchTest, RealClocksAdvanceTogether) {
     const std::int64_t wall = ResumeWatch::RealWallMs();
-    const std::int64_t monotonic = ResumeWatch::RealMonotonicMs();
+    const std::int64_t monotonic = MonotonicMs();
     EXPECT_GT(wall, 1'600'000'000'000);
-    EXPECT_GE(ResumeWatch::RealMonotonicMs(), monotonic);
+    EXPECT_GE(MonotonicMs(), monotonic);
 }
 
 } // namespace

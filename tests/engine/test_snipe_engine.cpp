@@ -1,0 +1,268 @@
+// The snipe engine on a QCoreApplication against lotsentry-site, with no window: a due
+// snipe leaves once and settles, the gate lets it go, holds it or drops it, a lost reply
+// is sent again with the same key (which the site refuses once used), and a program
+// ending settles what is on its way.
+#include "BidReplies.h"
+#include "Clock.h"
+#include "EventWait.h"
+#include "SiteProcess.h"
+#include "SiteRequests.h"
+#include "SnipeEngine.h"
+#include "TGetHtml.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* User = "sniper";
+
+// The watch list as the engine sees it: a plain vector.
+class ListRecords final : public SnipeRecords {
+public:
+    std::vector<AuctionRecord> records;
+    std::vector<std::string> bidOn;
+    int stored = 0;
+
+    int Count() const override { return static_cast<int>(records.size()); }
+    AuctionRecord& At(int index) override { return records.at(static_cast<std::size_t>(index)); }
+    int Find(const char* itemNumber) const override {
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (std::string(records[i].ItemNumber) == itemNumber) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+    int StoreRead(const AuctionRecord&, const AuctionRecord& page) override {
+        const int index = Find(page.ItemNumber);
+        if (index >= 0) {
+            AuctionRecord& current = At(index);
+            CopyField(current.HighBidder, page.HighBidder);
+            ++stored;
+        }
+        return index;
+    }
+    void NoteBidOn(const char* itemNumber) override { bidOn.emplace_back(itemNumber); }
+};
+
+class FixedContext final : public SnipeContext {
+public:
+    bool synced = true;
+    int offsetSeconds = 10;
+    const char* UserId() const override { return User; }
+    const char* Password() const override { return "s3cret&pw"; }
+    bool ClockSynced() const override { return synced; }
+    std::int64_t ClockOffsetMs() const override { return 0; }
+    std::int64_t RoundTripMs() const override { return 0; }
+    int SnipeOffsetSeconds() const override { return offsetSeconds; }
+};
+
+struct Settled {
+    std::string item;
+    AcceptOutcome outcome;
+};
+
+class SnipeEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(site.Started());
+        site.UseAsSite();
+        QObject::connect(
+            &engine, &SnipeEngine::SnipeSettled, &engine,
+            [this](const AuctionRecord& snipe, AcceptOutcome outcome, const std::string&) {
+                settled.push_back({snipe.ItemNumber, outcome});
+            });
+        QObject::connect(&engine, &SnipeEngine::SnipeDropped, &engine,
+                         [this](const AuctionRecord& snipe, const std::string& reason) {
+                             dropped.push_back(std::string(snipe.ItemNumber) + ": " + reason);
+                         });
+    }
+    void TearDown() override { ClearFakeTime(); }
+
+    // A new auction on the site, watched with a snipe whose key came from MakeBid.
+    std::string SnipeOn(const char* amount = "9.00") {
+        const std::string item = std::to_string(100000001 + serial++);
+        site.CreateItem({{"item", item},
+                         {"title", "Lot " + item},
+                         {"seller", "alice"},
+                         {"first_bid", "5.00"},
+                         {"starts_in", -600},
+                         {"ends_in", 1800}});
+        TGetHtml fetch(MakeBidPath(item, amount, "1").c_str(), PrimaryServer);
+        fetch.Start();
+        WaitHandlingEvents(fetch, WaitOptions{});
+        char line[KeyLineSize] = {};
+        char key[100] = {};
+        EXPECT_EQ(fetch.FetchStatus, FetchDone);
+        EXPECT_EQ(ParseMakeBidReply(fetch.Reply, line), 1);
+        EXPECT_TRUE(ExtractBidKey(line, key, sizeof key));
+        AuctionRecord record;
+        InitAuctionRecord(record);
+        CopyField(record.ItemNumber, item);
+        record.EndTime = 2'000'000'000;
+        records.records.push_back(record);
+        PreparedSnipe snipe;
+        snipe.itemNumber = item;
+        snipe.amount = amount;
+        snipe.quantity = "1";
+        snipe.key = key;
+        engine.Schedule(records.Find(item.c_str()), snipe);
+        return item;
+    }
+    AuctionRecord& Record(const std::string& item) {
+        return records.At(records.Find(item.c_str()));
+    }
+    void SetMsLeft(const std::string& item, std::int64_t left) {
+        SetFakeTimeMs(static_cast<std::int64_t>(Record(item).EndTime) * 1000 - left);
+        ASSERT_EQ(engine.MsLeft(Record(item)), left);
+    }
+    void SettleAll() {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return engine.InFlightCount() == 0; }, 20000));
+    }
+    std::vector<std::string> BiddersOf(const std::string& item) const {
+        std::vector<std::string> bidders;
+        for (const auto& bid : site.Bids(item)) {
+            bidders.push_back(bid["bidder"].get<std::string>());
+        }
+        return bidders;
+    }
+
+    SiteProcess site{R"({"users": [{"id": "sniper", "password": "s3cret&pw"},
+                                   {"id": "alice", "password": "pw"}]})"};
+    ListRecords records;
+    FixedContext context;
+    SnipeEngine engine{records, context};
+    std::vector<Settled> settled;
+    std::vector<std::string> dropped;
+    int serial = 0;
+};
+
+TEST_F(SnipeEngineTest, ADueSnipeLeavesOnceAndSettlesAsTheHighBid) {
+    const std::string item = SnipeOn();
+    std::vector<std::string> fired;
+    QObject::connect(&engine, &SnipeEngine::SnipeFired, &engine,
+                     [&](const AuctionRecord& snipe) { fired.emplace_back(snipe.BidKey); });
+
+    SetMsLeft(item, 30000);
+    EXPECT_FALSE(engine.Tick()) << "not due yet";
+    context.synced = false;
+    SetMsLeft(item, 5000);
+    EXPECT_FALSE(engine.Tick()) << "an unsynchronised clock fires nothing";
+    context.synced = true;
+    EXPECT_TRUE(engine.Tick());
+    EXPECT_TRUE(engine.InFlight(item.c_str()));
+    ASSERT_EQ(fired.size(), 1u);
+    EXPECT_FALSE(fired[0].empty()) << "the fired snipe carries its key";
+    EXPECT_EQ(Record(item).SnipeScheduled, 0);
+    EXPECT_STREQ(Record(item).BidKey, "");
+    EXPECT_FALSE(engine.Tick()) << "a snipe fires once";
+
+    SettleAll();
+    ASSERT_EQ(settled.size(), 1u);
+    EXPECT_EQ(settled[0].outcome, AcceptOutcome::HighBidder);
+    EXPECT_EQ(BiddersOf(item), std::vector<std::string>{User});
+    EXPECT_EQ(records.bidOn, std::vector<std::string>{item});
+    EXPECT_EQ(Record(item).UserStatus, '3');
+}
+
+TEST_F(SnipeEngineTest, ThePreciseTriggerIsArmedForItsMomentAndFiresWhenItGoesOff) {
+    const std::string item = SnipeOn();
+    SetMsLeft(item, engine.FireMsLeft() + 4000);
+    engine.ArmTriggers();
+    EXPECT_EQ(engine.ArmedIntervalMs(item.c_str()), 4000);
+    SetMsLeft(item, engine.FireMsLeft() + 10);
+    engine.TriggerFired(item); // inside the early tolerance
+    EXPECT_TRUE(engine.InFlight(item.c_str()));
+    EXPECT_EQ(engine.ArmedIntervalMs(item.c_str()), -1);
+    SettleAll();
+    EXPECT_EQ(BiddersOf(item), std::vector<std::string>{User});
+}
+
+TEST_F(SnipeEngineTest, TheGateFiresHoldsOrDropsASnipe) {
+    const std::string held = SnipeOn();
+    const std::string droppedItem = SnipeOn();
+    const std::string expired = SnipeOn();
+    bool release = false;
+    std::vector<std::string> asked;
+    engine.SetGate([&](const AuctionRecord& snipe) {
+        const std::string item = snipe.ItemNumber;
+        asked.push_back(item);
+        if (item == droppedItem) {
+            return SnipeGateAnswer::Drop("another snipe of the group won");
+        }
+        if (item == expired) {
+            return SnipeGateAnswer::Wait(3000, "waiting for the group");
+        }
+        return release ? SnipeGateAnswer::Fire() : SnipeGateAnswer::Wait(1000, "waiting");
+    });
+    // All three share one end time: each tick looks at them in list order.
+    SetMsLeft(held, 5000);
+    EXPECT_FALSE(engine.Tick());
+    EXPECT_EQ(asked, (std::vector<std::string>{held, droppedItem, expired}));
+    EXPECT_EQ(dropped, std::vector<std::string>{droppedItem + ": another snipe of the group won"});
+    EXPECT_EQ(Record(droppedItem).SnipeScheduled, 0);
+    EXPECT_EQ(Record(held).SnipeScheduled, 1) << "a waiting snipe stays scheduled";
+    EXPECT_GE(engine.ArmedIntervalMs(held.c_str()), 0) << "and is asked again soon";
+
+    SetMsLeft(held, 2900); // past the expiring wait's deadline
+    EXPECT_FALSE(engine.Tick());
+    EXPECT_EQ(dropped.back(), expired + ": waiting for the group");
+    EXPECT_EQ(Record(expired).SnipeScheduled, 0);
+
+    release = true;
+    engine.TriggerFired(held);
+    EXPECT_TRUE(engine.InFlight(held.c_str()));
+    SettleAll();
+    EXPECT_EQ(BiddersOf(held), std::vector<std::string>{User});
+    EXPECT_TRUE(BiddersOf(droppedItem).empty());
+    EXPECT_TRUE(BiddersOf(expired).empty());
+}
+
+TEST_F(SnipeEngineTest, ALostReplyIsSentAgainAndAnUnclearOneIsSettledByTheItemPage) {
+    struct Case {
+        const char* mode;
+        nlohmann::json extra;
+        std::int64_t msLeft;
+    } cases[] = {
+        {"refuse", nlohmann::json::object(), 20000},
+        {"close", nlohmann::json::object(), 20000},
+        {"truncate", {{"bytes", 300}}, 20000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const std::string item = SnipeOn();
+        int lost = 0;
+        const auto connection = QObject::connect(&engine, &SnipeEngine::SnipeReplyLost, &engine,
+                                                 [&](const AuctionRecord&) { ++lost; });
+        site.AddFault(c.mode, "AcceptBid", 1, c.extra);
+        SetMsLeft(item, c.msLeft);
+        engine.Fire(records.Find(item.c_str()));
+        SettleAll();
+        QObject::disconnect(connection);
+        site.ClearFaults();
+        EXPECT_EQ(BiddersOf(item), std::vector<std::string>{User});
+        ASSERT_FALSE(settled.empty());
+        EXPECT_EQ(settled.back().item, item);
+        EXPECT_EQ(settled.back().outcome, AcceptOutcome::HighBidder);
+        // The site had each request: the used key refuses a resend, and the page decides.
+        EXPECT_EQ(lost, 1);
+    }
+}
+
+TEST_F(SnipeEngineTest, EndingTheProgramSettlesWhatIsOnItsWayAsUnknown) {
+    const std::string item = SnipeOn();
+    site.AddFault("silent", "AcceptBid", 1, {{"hold_ms", 3000}});
+    SetMsLeft(item, 20000);
+    engine.Fire(records.Find(item.c_str()));
+    ASSERT_TRUE(engine.InFlight(item.c_str()));
+    engine.SettleAllInFlight();
+    EXPECT_EQ(engine.InFlightCount(), 0);
+    ASSERT_EQ(settled.size(), 1u);
+    EXPECT_EQ(settled[0].outcome, AcceptOutcome::Unknown);
+    EXPECT_TRUE(records.bidOn.empty());
+}
+
+} // namespace
