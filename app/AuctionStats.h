@@ -28,6 +28,8 @@
 class DesktopNotifier;
 class SnipeEngine;
 class WindowSnipeHost;
+class EndWatch;
+struct EndReading;
 class ODListBox;
 class QDBusConnection;
 class SleepInhibitor;
@@ -202,9 +204,17 @@ public:
     // a page that shows the end counts once, and a win that completes the group cancels
     // the rest.
     void GroupSnipeSettled(const char* itemNumber, int outcome);
-    void GroupMemberRead(const AuctionRecord& auction);
+    // pageShowsEnd: the read right after the end found the page showing it.
+    void GroupMemberRead(const AuctionRecord& auction, bool pageShowsEnd);
     // Members held back at their moment are asked again now that an outcome came in.
     void RetryHeldGroupSnipes();
+
+    // ---- snipes: the read right after the end (AuctionEnds.cpp) ----
+    // An auction the user sniped or bid on in this session: its item page is read a
+    // moment after its end on the site clock, and its row, its ended state and the won
+    // or lost notification come from that read.
+    void FollowEnd(const char* itemNumber);
+    EndWatch* EndWatcher();
 
     // ---- snipes: the sleep guard (SleepGuard.cpp, its state in WakeGuard) ----
     // The resume watch's tick, and the syncs still owed after a resume.
@@ -232,8 +242,8 @@ public:
     // Every item page read: two failures in a row put a snipe at risk.
     void NoteItemPageResult(const char* itemNumber, int result);
     // A successful read written back: the first ended page of an auction the user took
-    // part in says whether it was won.
-    void NoteAuctionRead(const AuctionRecord& auction);
+    // part in says whether it was won. An ended page counts as ended whatever our clock says.
+    void NoteAuctionRead(const AuctionRecord& auction, bool pageShowsEnd = false);
     // A snipe stored now: its bid key ages from here.
     void NoteSnipeStored(const char* itemNumber);
     // When a scheduled snipe's key was obtained, kept in ls.cfg; 0 when unknown.
@@ -279,6 +289,12 @@ public:
     // ---- watch list: the rows (WatchListRows.cpp) ----
     void RefreshList();
     void RefreshRow(int index);
+    // Each clock tick: the rows of the auctions in their last hour (ended ones included)
+    // get their time left anew, in place; no request, no re-sort, selection kept.
+    void RedrawCountdowns();
+    // The row of Auctions[index] rebuilt in place, selection and scroll kept; false (and
+    // nothing drawn) while the row shows another auction, until the next RefreshList.
+    bool RedrawRowInPlace(int index);
     // The list row of a record: number, price, time left, title, then the four codes.
     // The first code is the snipe group's digit, '0' for none.
     static std::string BuildRowText(const AuctionRecord& record, std::time_t clockOffset,
@@ -402,6 +418,9 @@ private:
     std::unique_ptr<SnipeEngine> m_snipes;
     // The snipe groups (SnipeGroupCommands.cpp), kept in ls.cfg.
     SnipeGroups m_groups;
+    // The read after the end (AuctionEnds.cpp).
+    void EndPageRead(const std::string& itemNumber, const EndReading& reading);
+    EndWatch* m_endWatch = nullptr;
     // The sleep lock, the resume watch and the syncs owed after a resume (SleepGuard.cpp).
     WakeGuard m_wakeGuard{this, [this] { NoteAwake(); }};
     // Desktop notifications (Notifications.cpp): the notifier and what it remembers.
@@ -418,11 +437,15 @@ private:
     void ApplyUserStatus(AuctionRecord& record) const;
     // Writes a successful read (taken from before) back into the watched auction with
     // its item number; keeps what changed during the wait (snipe, bid). Its index, or -1.
-    int StoreFetchedRecord(const AuctionRecord& before, const AuctionRecord& fetched);
+    // tellEnd: the won or lost notice may come from this read.
+    int StoreFetchedRecord(const AuctionRecord& before, const AuctionRecord& fetched,
+                           bool tellEnd = true);
     // Adding (WatchList.cpp): whether number occurs inside a watched item number.
     bool FindAuctionContaining(const char* number) const;
     // The rows (WatchListRows.cpp): whether a watched auction ends within half an hour.
     bool AnyAuctionEndsSoon() const;
+    // The clock offset the rows' time left was last drawn with.
+    std::time_t m_rowsOffset = 0;
     // The update passes (UpdatePasses.cpp): read before, ended more than an hour ago, and
     // the user wants such auctions gone.
     bool IsFinished(const AuctionRecord& record) const;

@@ -72,4 +72,5 @@ void AuctionStats::NoteBidPlaced() {
     }
     auction.UserStatus = std::strcmp(auction.HighBidder, UserId) == 0 ? '2' : '3';
     RefreshRow(index);
+    FollowEnd(auction.ItemNumber); // the outcome as soon as the auction has ended
 }

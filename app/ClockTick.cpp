@@ -1,5 +1,7 @@
-// Timer::Clock, every second: the sleep guard, the snipe trigger and the clock display.
+// Timer::Clock, every second: the sleep guard, the snipe trigger, the clock display and
+// the count-downs of the last hour.
 #include "AuctionStats.h"
+#include "EndWatch.h"
 #include "SnipeEngine.h"
 #include "TimeFormats.h"
 
@@ -13,6 +15,10 @@ void AuctionStats::ClockTick() {
     const bool fired = m_snipes->Tick();
     if (!fired) {
         DrawClock();
+    }
+    RedrawCountdowns();
+    if (m_endWatch != nullptr) {
+        m_endWatch->Tick(); // the reads after an end
     }
 }
 

@@ -93,9 +93,10 @@ void AuctionStats::NoteItemPageResult(const char* itemNumber, int result) {
     }
 }
 
-void AuctionStats::NoteAuctionRead(const AuctionRecord& auction) {
-    GroupMemberRead(auction); // snipe groups: the tally
-    const AuctionEnd end = EndOf(auction, SecondsLeft(auction.EndTime, ClockOffset), UserId);
+void AuctionStats::NoteAuctionRead(const AuctionRecord& auction, bool pageShowsEnd) {
+    GroupMemberRead(auction, pageShowsEnd); // snipe groups: the tally
+    const std::time_t left = pageShowsEnd ? 0 : SecondsLeft(auction.EndTime, ClockOffset);
+    const AuctionEnd end = EndOf(auction, left, UserId);
     if (end == AuctionEnd::Running ||
         !TookPart(auction, m_notificationMemory.programBids.count(auction.ItemNumber) != 0) ||
         !m_notificationMemory.notices.FirstTime(auction.ItemNumber, NoticeLedger::Kind::Over)) {

@@ -10,6 +10,11 @@ SnipeGateAnswer AuctionStats::GroupGateFor(const AuctionRecord& snipe) {
     const std::string item = snipe.ItemNumber;
     const int group = m_groups.GroupOf(item);
     const GateDecision decision = m_groups.BeforeFiring(item, MsLeft(snipe));
+    if (!decision.WaitingFor.empty()) {
+        // Its outcome is what this member waits for: read right after its end, also
+        // when it was sent before a restart.
+        FollowEnd(decision.WaitingFor.c_str());
+    }
     switch (decision.Gate) {
     case GroupGate::Fire:
         if (group != 0) {
@@ -79,12 +84,12 @@ void AuctionStats::GroupSnipeSettled(const char* itemNumber, int outcome) {
     }
 }
 
-void AuctionStats::GroupMemberRead(const AuctionRecord& auction) {
+void AuctionStats::GroupMemberRead(const AuctionRecord& auction, bool pageShowsEnd) {
     if (m_groups.GroupOf(auction.ItemNumber) == 0) {
         return;
     }
-    const EndedRead read =
-        m_groups.NoteRead(auction, SecondsLeft(auction.EndTime, ClockOffset), UserId);
+    const std::time_t left = pageShowsEnd ? 0 : SecondsLeft(auction.EndTime, ClockOffset);
+    const EndedRead read = m_groups.NoteRead(auction, left, UserId);
     if (!read.Counted) {
         return;
     }

@@ -99,6 +99,15 @@ void AuctionStats::CancelSelectedSnipe() {
 
 void AuctionStats::SnipeSettled(const AuctionRecord& snipe, AcceptOutcome outcome,
                                 const std::string& logPath) {
+    if (outcome == AcceptOutcome::HighBidder) {
+        // The reply said who holds the high bid: the row shows it at once, the price
+        // follows with the next read of the page.
+        if (const int now = FindAuction(snipe.ItemNumber); now >= 0) {
+            Auctions[now].UserStatus = '2';
+            RefreshRow(now);
+        }
+    }
+    FollowEnd(snipe.ItemNumber);     // the outcome as soon as the auction has ended
     NotifySnipeSent(snipe, outcome); // desktop notification
     AppendToLogFile(logPath, FormatSnipeEntry(snipe, static_cast<int>(outcome)));
     GroupSnipeSettled(snipe.ItemNumber, static_cast<int>(outcome));

@@ -75,7 +75,8 @@ void AuctionStats::ApplyUserStatus(AuctionRecord& record) const {
     }
 }
 
-int AuctionStats::StoreFetchedRecord(const AuctionRecord& before, const AuctionRecord& fetched) {
+int AuctionStats::StoreFetchedRecord(const AuctionRecord& before, const AuctionRecord& fetched,
+                                     bool tellEnd) {
     const int index = FindAuction(fetched.ItemNumber);
     if (index < 0) {
         return -1; // removed while its page was awaited
@@ -95,8 +96,10 @@ int AuctionStats::StoreFetchedRecord(const AuctionRecord& before, const AuctionR
     const std::time_t end = ParseEndTime(merged.EndsText);
     merged.EndTime = end != -1 ? end : current.EndTime;
     current = merged;
-    NoteAuctionRead(current); // desktop notification: won or lost
-    ArmSnipeTimers();         // the end time may have moved
+    if (tellEnd) {
+        NoteAuctionRead(current); // desktop notification: won or lost
+    }
+    ArmSnipeTimers(); // the end time may have moved
     return index;
 }
 

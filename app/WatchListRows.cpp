@@ -58,6 +58,7 @@ void AuctionStats::RefreshList() {
     }
     List->SetSelectedIndex(selected);
     List->setUpdatesEnabled(true);
+    m_rowsOffset = ClockOffset;
 }
 
 void AuctionStats::RefreshRow(int index) {
@@ -75,6 +76,34 @@ void AuctionStats::RefreshRow(int index) {
     // Taking the row out moves the selection to its neighbour; a later menu command
     // must not hit that other auction.
     List->SetSelectedIndex(-1);
+}
+
+void AuctionStats::RedrawCountdowns() {
+    // A sync that moved the offset moves every row's time left, once.
+    const bool offsetMoved = ClockOffset != m_rowsOffset;
+    m_rowsOffset = ClockOffset;
+    const int rows = std::min(AuctionCount, List->count());
+    for (int i = 0; i < rows; ++i) {
+        const AuctionRecord& auction = Auctions[i];
+        if (offsetMoved ||
+            (auction.EndTime > 0 && SecondsLeft(auction.EndTime, ClockOffset) < kLastHourSeconds)) {
+            RedrawRowInPlace(i);
+        } // further out the minute's text is close enough
+    }
+}
+
+bool AuctionStats::RedrawRowInPlace(int index) {
+    if (index < 0 || index >= AuctionCount || index >= List->count()) {
+        return false;
+    }
+    // A pass that takes rows out redraws the list later: until then a row may show
+    // another auction.
+    const QString number = QString::fromLatin1(Auctions[index].ItemNumber) + QLatin1Char('\t');
+    if (!List->RowTextAt(index).startsWith(number)) {
+        return false;
+    }
+    List->SetRowText(index, BuildRowText(Auctions[index], ClockOffset).c_str());
+    return true;
 }
 
 // Recomputed at every redraw, so that an ended auction that stays listed does not keep

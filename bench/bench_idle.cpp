@@ -1,9 +1,11 @@
 // The running program with 100 watched auctions: its CPU use and resident memory over 60
-// seconds (the minute update pass included), read from /proc. Starts the real lotsentry
+// seconds (the minute update pass included), read from /proc; once with none of them in
+// its last hour and once with 30 counting down. Starts the real lotsentry
 // offscreen in a prepared working directory against lotsentry-site. A plain program;
 // prints its figures. --benchmark_min_time=... measures 5 seconds instead of 60.
 #include "SiteProcess.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -11,6 +13,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -49,6 +53,83 @@ long StatusKb(pid_t pid, const char* key) {
     return -1;
 }
 
+struct Figures {
+    double wall = 0;
+    double cpuPercent = 0;
+    long rssKb = 0;
+    long peakRssKb = 0;
+};
+
+// One run of the program on 100 fresh auctions, endsIn(i) seconds from now each.
+std::optional<Figures> Measure(const SiteProcess& site, int measureSeconds,
+                               const std::function<int(int)>& endsIn) {
+    char dirTemplate[] = "/tmp/lotsentry-idle-XXXXXX";
+    const char* dir = ::mkdtemp(dirTemplate);
+    if (dir == nullptr) {
+        return std::nullopt;
+    }
+    const std::string base = dir;
+    std::ofstream(base + "/site.cfg") << site.SiteConfigText();
+    {
+        std::ofstream cfg(base + "/ls.cfg", std::ios::binary);
+        cfg << "1 12 0 1 1 0 1 25 0 0\r\n";
+        for (int i = 0; i < 100; ++i) {
+            const nlohmann::json item =
+                site.CreateItem({{"seller", "alice"},
+                                 {"title", "Idle item " + std::to_string(i)},
+                                 {"first_bid", "5.00"},
+                                 {"starts_in", -600},
+                                 {"ends_in", endsIn(i)}});
+            // The end known from the start (the program runs on Pacific time, so the
+            // site's seconds are its own), so that the count-downs run from the first tick.
+            cfg << "5 " << item["item"].get<std::string>() << "\tIdle item " << i << "\r\n6 0 "
+                << item["end_time"].get<long long>() << " 0\r\n";
+        }
+    }
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(base.c_str()) != 0) {
+            ::_exit(127);
+        }
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("TZ", "America/Los_Angeles", 1);
+        ::execl(LOTSENTRY_EXECUTABLE, LOTSENTRY_EXECUTABLE, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Start-up: the first reads of every page by the start-up pass and settling.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    const long before = CpuTicks(pid);
+    const auto start = std::chrono::steady_clock::now();
+    Figures figures;
+    for (int s = 0; s < measureSeconds; ++s) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        figures.peakRssKb = std::max(figures.peakRssKb, StatusKb(pid, "VmRSS:"));
+    }
+    const long after = CpuTicks(pid);
+    figures.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    figures.rssKb = StatusKb(pid, "VmRSS:");
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    std::error_code ignored;
+    std::filesystem::remove_all(base, ignored);
+    if (before < 0 || after < 0) {
+        return std::nullopt;
+    }
+    figures.cpuPercent = 100.0 * static_cast<double>(after - before) /
+                         static_cast<double>(ticksPerSecond) / figures.wall;
+    return figures;
+}
+
+void Print(const char* what, const Figures& f) {
+    std::printf("lotsentry with 100 auctions%s over %.0f s: CPU %.2f%% of a core, resident %.1f MB "
+                "(peak %.1f MB); aim: under 0.5%% and 60 MB\n",
+                what, f.wall, f.cpuPercent, static_cast<double>(f.rssKb) / 1024.0,
+                static_cast<double>(f.peakRssKb) / 1024.0);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -63,67 +144,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_idle: lotsentry-site did not start\n");
         return 1;
     }
-    char dirTemplate[] = "/tmp/lotsentry-idle-XXXXXX";
-    const char* dir = ::mkdtemp(dirTemplate);
-    if (dir == nullptr) {
-        return 1;
-    }
-    const std::string base = dir;
-    std::ofstream(base + "/site.cfg") << site.SiteConfigText();
-    {
-        std::ofstream cfg(base + "/ls.cfg", std::ios::binary);
-        cfg << "1 12 0 1 1 0 1 25 0 0\r\n";
-        for (int i = 0; i < 100; ++i) {
-            // Half within four hours (the minute pass reads them), half further away.
-            const int endsIn = i < 50 ? 3600 + 60 * i : 6 * 3600 + 60 * i;
-            const std::string item = site.CreateItem({{"seller", "alice"},
-                                                      {"title", "Idle item " + std::to_string(i)},
-                                                      {"first_bid", "5.00"},
-                                                      {"starts_in", -600},
-                                                      {"ends_in", endsIn}})["item"]
-                                         .get<std::string>();
-            cfg << "5 " << item << "\tIdle item " << i << "\r\n6 0 0 0\r\n";
-        }
-    }
-
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::chdir(base.c_str()) != 0) {
-            ::_exit(127);
-        }
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::execl(LOTSENTRY_EXECUTABLE, LOTSENTRY_EXECUTABLE, static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    // Start-up: the first reads of every page by the start-up pass and settling.
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
-    const long before = CpuTicks(pid);
-    const auto start = std::chrono::steady_clock::now();
-    long peakRss = 0;
-    for (int s = 0; s < measureSeconds; ++s) {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        const long rss = StatusKb(pid, "VmRSS:");
-        peakRss = rss > peakRss ? rss : peakRss;
-    }
-    const long after = CpuTicks(pid);
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const long rss = StatusKb(pid, "VmRSS:");
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    std::error_code ignored;
-    std::filesystem::remove_all(base, ignored);
-    if (before < 0 || after < 0) {
+    // Half within four hours (the minute pass reads them), half further away.
+    const auto quiet = [](int i) { return i < 50 ? 3600 + 60 * i : 6 * 3600 + 60 * i; };
+    // The first 30 in their last hour: their rows count down every second, on top of
+    // the list where they are seen.
+    const auto lastHour = [&](int i) { return i < 30 ? 1200 + 60 * i : quiet(i); };
+    const std::optional<Figures> idle = Measure(site, measureSeconds, quiet);
+    const std::optional<Figures> counting = Measure(site, measureSeconds, lastHour);
+    if (!idle || !counting) {
         std::fprintf(stderr, "bench_idle: lotsentry did not run\n");
         return 1;
     }
-    const double cpuPercent =
-        100.0 * static_cast<double>(after - before) / static_cast<double>(ticksPerSecond) / wall;
-    std::printf("lotsentry with 100 auctions over %.0f s: CPU %.2f%% of a core, resident %.1f MB "
-                "(peak %.1f MB); aim: under 0.5%% and 60 MB\n",
-                wall, cpuPercent, static_cast<double>(rss) / 1024.0,
-                static_cast<double>(peakRss) / 1024.0);
+    Print("", *idle);
+    Print(", 30 in their last hour", *counting);
     return 0;
 }

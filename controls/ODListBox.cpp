@@ -7,6 +7,7 @@
 #include "RowText.h"
 #include "Termination.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -44,6 +45,14 @@ struct Column {
 constexpr Column kColumns[4] = {{16, 72}, {77, 147}, {152, 244}, {249, 499}};
 // The group digit's box: over the 11-pixel icon at x 2, up to the item number.
 constexpr int kGroupMarkLeft = 2;
+constexpr int kTimeLeftColumn = 2;
+
+// Everything that is drawn but the time left: the icon, colours and the other columns.
+bool SameButTimeLeft(const RowText& a, const RowText& b) {
+    return a.ItemNumber == b.ItemNumber && a.Price == b.Price && a.Title == b.Title &&
+           a.Involvement == b.Involvement && a.Snipe == b.Snipe && a.LastHour == b.LastHour &&
+           a.Group == b.Group;
+}
 
 const QColor kLastHourText(255, 0, 0);
 const QColor kHighBidderPrice(0, 0, 255);
@@ -91,6 +100,40 @@ void ODListBox::InsertRow(int index, const char* text) {
 
 void ODListBox::DeleteRow(int index) {
     delete takeItem(index);
+}
+
+void ODListBox::SetRowText(int index, const char* text) {
+    QListWidgetItem* row = item(index);
+    if (row == nullptr) {
+        return;
+    }
+    const QString next = QString::fromLatin1(text != nullptr ? text : "");
+    const QString previous = row->text();
+    if (next == previous) {
+        return;
+    }
+    m_timeLeftOnlyRow =
+        SameButTimeLeft(RowText::Split(previous), RowText::Split(next)) ? index : -1;
+    row->setText(next);
+    m_timeLeftOnlyRow = -1;
+}
+
+void ODListBox::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                            const QList<int>& roles) {
+    // The view would repaint the whole row; a count-down needs its one cell. Assistive
+    // technology hears of every change the usual way.
+    if (m_timeLeftOnlyRow >= 0 && topLeft == bottomRight && topLeft.row() == m_timeLeftOnlyRow &&
+        !QAccessible::isActive()) {
+        viewport()->update(TimeLeftCell(m_timeLeftOnlyRow));
+        return;
+    }
+    QListWidget::dataChanged(topLeft, bottomRight, roles);
+}
+
+QRect ODListBox::TimeLeftCell(int row) const {
+    const QRect rect = visualItemRect(item(row));
+    const Column& column = kColumns[kTimeLeftColumn];
+    return {rect.left() + column.left, rect.top(), column.right - column.left, rect.height()};
 }
 
 QString ODListBox::RowTextAt(int index) const {

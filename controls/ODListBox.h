@@ -31,6 +31,9 @@ public:
     // Rows: the row texts are 8-bit text, as the main window builds them.
     void InsertRow(int index, const char* text);
     void DeleteRow(int index);
+    // A row's text replaced in place: selection, scroll position and hover stay. Only
+    // the time-left cell is repainted when nothing else of the row changed.
+    void SetRowText(int index, const char* text);
     QString RowTextAt(int index) const;
     // The selected row, or -1; selecting an index past the end clears the selection.
     int SelectedIndex() const;
@@ -56,12 +59,19 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles) override;
 
 private:
     void ForwardPopupCommand(int popupId);
     void ShowPopup(const QPoint& globalPosition);
 
+    // The time-left cell of a row, in viewport coordinates.
+    QRect TimeLeftCell(int row) const;
+
     const int m_id;
+    // The row whose text SetRowText is changing in its time-left column alone, or -1.
+    int m_timeLeftOnlyRow = -1;
     QColor m_selBkgnd;
     QColor m_itemText;
     QColor m_itemBkgnd;

@@ -62,6 +62,14 @@ int ReplyStatus(const char* reply) {
 }
 
 // An item number: 8 or 9 characters, all decimal digits.
+bool ItemPageShowsEnd(const AuctionRecord& page) {
+    std::string timeLeft(page.TimeLeftText);
+    for (char& c : timeLeft) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return timeLeft.find("ended") != std::string::npos;
+}
+
 bool ValidItemNumber(const std::string& number) {
     if (number.size() < 8 || number.size() > 9) {
         return false;

@@ -185,10 +185,14 @@ if m:
         "%.1f MB at the start, %.1f MB at the end" % (kb[0] / 1024, kb[-1] / 1024),
         "after the first 5 minutes: %.1f to %.1f MB" % (min(kb[1:] or kb) / 1024, max(kb[1:] or kb) / 1024))
 
-m = re.search(r"CPU ([\d.]+)% of a core, resident ([\d.]+) MB", text("bench_idle"))
+m = re.search(r"auctions over [\d.]+ s: CPU ([\d.]+)% of a core, resident ([\d.]+) MB", text("bench_idle"))
 if m:
     row("Idle, 100 auctions: CPU", "%s%% of a core" % m.group(1))
     row("Idle, 100 auctions: resident memory", "%s MB" % m.group(2))
+m = re.search(r"in their last hour over [\d.]+ s: CPU ([\d.]+)% of a core", text("bench_idle"))
+if m:
+    row("Idle, 100 auctions, 30 counting down in their last hour: CPU", "%s%% of a core" % m.group(1),
+        "their time-left cells redrawn every second")
 
 known = {"bench_parse", "bench_site", "bench_update_pass", "bench_snipe_arrival", "bench_idle"}
 for name in sorted(f[:-4] for f in os.listdir(raw) if f.startswith("bench_") and f.endswith(".txt")):
@@ -245,7 +249,8 @@ with open(out, "w") as f:
     f.write("- Start-up: exec of the real program to the first paint of its main window "
             "flushed to the X server (Qt's own qt.widgets.painting messages), under Xvfb.\n")
     f.write("- Idle: bench_idle, the running program with 100 auctions, CPU time and "
-            "resident set from /proc over a minute (the update pass included).\n")
+            "resident set from /proc over a minute (the update pass included); once with "
+            "none in its last hour, once with 30 counting down every second.\n")
     f.write("- The long soak of the reliability suite (tests/reliability/test_soak.cpp) "
             "prints the resident memory every 5 minutes of site time.\n")
 print(open(out).read())

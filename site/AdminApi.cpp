@@ -57,8 +57,9 @@ json ScheduledBidToJson(const ScheduledBid& bid) {
 
 } // namespace
 
-AdminApi::AdminApi(Market& market, FaultModes& faults, std::string token)
-    : m_market(market), m_faults(faults), m_token(std::move(token)) {}
+AdminApi::AdminApi(Market& market, FaultModes& faults, const RequestJournal& journal,
+                   std::string token)
+    : m_market(market), m_faults(faults), m_journal(journal), m_token(std::move(token)) {}
 
 bool AdminApi::Authorised(const HttpRequest& request, const Target& target) const {
     std::string given = request.Header("x-admin-token");
@@ -196,6 +197,18 @@ AdminReply AdminApi::Handle(const HttpRequest& request, const Target& target) {
             if (item.empty() || bid.item == item)
                 bids.push_back(BidToJson(bid));
         return Json(200, {{"bids", bids}});
+    }
+    if (path == "/admin/requests") {
+        const std::string kind = TextFromJson(p, "kind");
+        const std::string item = TextFromJson(p, "item");
+        json requests = json::array();
+        for (const RequestEntry& entry : m_journal.Entries())
+            if ((kind.empty() || entry.kind == kind) && (item.empty() || entry.item == item))
+                requests.push_back({{"kind", entry.kind},
+                                    {"item", entry.item},
+                                    {"site_ms", entry.siteMs},
+                                    {"wall_ms", entry.wallMs}});
+        return Json(200, {{"requests", requests}});
     }
     if (path == "/admin/faults/add") {
         Fault fault;

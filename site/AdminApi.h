@@ -4,6 +4,7 @@
 #include "HttpRequest.h"
 #include "Market.h"
 #include "Query.h"
+#include "RequestJournal.h"
 
 #include <string>
 
@@ -13,11 +14,11 @@ struct AdminReply {
 };
 
 // The JSON admin interface under /admin/: users, items, bids as anyone, the site
-// clock, the bid record and the fault modes. Parameters come from a JSON object body or,
-// without a body, from the query. Every call needs the admin token.
+// clock, the bid record, the request journal and the fault modes. Parameters come from a JSON
+// object body or, without a body, from the query. Every call needs the admin token.
 class AdminApi final {
 public:
-    AdminApi(Market& market, FaultModes& faults, std::string token);
+    AdminApi(Market& market, FaultModes& faults, const RequestJournal& journal, std::string token);
     AdminReply Handle(const HttpRequest& request, const Target& target);
 
 private:
@@ -25,5 +26,6 @@ private:
 
     Market& m_market;
     FaultModes& m_faults;
+    const RequestJournal& m_journal;
     std::string m_token;
 };

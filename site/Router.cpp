@@ -68,7 +68,8 @@ std::string RequestKind(const Target& target) {
 }
 
 Router::Router(Market& market, FaultModes& faults, std::string adminToken)
-    : m_market(market), m_faults(faults), m_admin(market, faults, std::move(adminToken)) {}
+    : m_market(market), m_faults(faults),
+      m_admin(market, faults, m_journal, std::move(adminToken)) {}
 
 std::string Router::SitePage(const Target& target, int& status) {
     const std::string& command = target.command;
@@ -106,6 +107,12 @@ HttpReply Router::Handle(const HttpRequest& request) {
         reply.bytes = BuildReply(405, Html, NotFoundPage(), http11);
         return reply;
     }
+    const std::string kind = RequestKind(target);
+    if (!kind.empty()) {
+        // The moment it arrived, before any page is built.
+        const SiteClock& clock = m_market.Clock();
+        m_journal.Note({kind, target.Get("item"), clock.NowMs(), clock.WallMs()});
+    }
     std::string body;
     if (target.path == "/" || target.path == "/index.html") {
         body = LandingPage(m_market.AllItems(), m_market.Clock().NowSeconds());
@@ -118,7 +125,6 @@ HttpReply Router::Handle(const HttpRequest& request) {
     reply.bytes = BuildReply(reply.status, Html, body, http11);
     if (request.method == "HEAD")
         reply.bytes.resize(reply.bytes.find("\r\n\r\n") + 4);
-    const std::string kind = RequestKind(target);
     if (!kind.empty())
         reply.fault = m_faults.Take(kind);
     return reply;

@@ -22,6 +22,7 @@ private:
 
     Market& m_market;
     FaultModes& m_faults;
+    RequestJournal m_journal;
     AdminApi m_admin;
 };
 

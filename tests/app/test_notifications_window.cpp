@@ -2,8 +2,10 @@
 // notification service on a private session bus.
 #include "BidNotice.h"
 #include "DesktopNotifier.h"
+#include "EndWatch.h"
 #include "MockDBusService.h"
 #include "ProgramIds.h"
+#include "RowText.h"
 #include "SiteWindowSuites.h"
 #include "UrlRecorder.h"
 
@@ -43,10 +45,93 @@ protected:
         window->Busy = false;
     }
 
+    // Our clock where the auction has msLeft to go, and the site's clock in step with it.
+    void InStep(const char* item, std::int64_t msLeft) {
+        SetMsLeft(item, msLeft);
+        const std::int64_t endMs = site->Item(item)["end_time"].get<std::int64_t>() * 1000;
+        const std::int64_t siteMs = site->Admin("/admin/clock")["site_ms"].get<std::int64_t>();
+        site->Admin("/admin/clock/move", {{"ms", endMs - msLeft - siteMs}});
+    }
+    // When each read of the item page reached the site, in site-clock milliseconds.
+    std::vector<std::int64_t> PageReads(const char* item) const {
+        const nlohmann::json answer =
+            site->Admin("/admin/requests", {{"kind", "ViewItem"}, {"item", item}});
+        std::vector<std::int64_t> reads;
+        for (const auto& read : answer["requests"]) {
+            reads.push_back(read["site_ms"].get<std::int64_t>());
+        }
+        return reads;
+    }
+    RowText Row(const char* item) const {
+        return RowText::Split(window->List->RowTextAt(Index(item)));
+    }
+
     std::unique_ptr<MockDBusService> mock;
 };
 
 } // namespace
+
+TEST_F(WindowNotifications, AWinningSnipeShowsAtOnceAndWonComesFromTheReadRightAfterTheEnd) {
+    Listen();
+    site->PlaceBid("bob", Compass, "7.00");
+    Watch(Compass);
+    Sync();
+    PrepareSnipe(Compass, "20.00");
+    InStep(Compass, 10000);
+    window->TimerTick(Timer::Clock);
+    SettleSnipes();
+    // The reply said so: the row is the user's high bid at once; the price comes later.
+    EXPECT_EQ(Record(Compass).UserStatus, '2');
+    EXPECT_EQ(Row(Compass).Involvement, QLatin1Char('2'));
+    EXPECT_EQ(Row(Compass).Price, "$5.00 (1)");
+    EXPECT_TRUE(window->EndWatcher()->Following(Compass));
+
+    const std::int64_t endMs = site->Item(Compass)["end_time"].get<std::int64_t>() * 1000;
+    const std::size_t readBefore = PageReads(Compass).size();
+    for (const std::int64_t msLeft : {5000, 1000, 0, -999}) {
+        InStep(Compass, msLeft);
+        window->TimerTick(Timer::Clock);
+    }
+    EXPECT_EQ(PageReads(Compass).size(), readBefore) << "not before the end and its grace";
+    InStep(Compass, -1000);
+    window->TimerTick(Timer::Clock);
+    ASSERT_TRUE(WaitUntil([this] { return !window->EndWatcher()->Following(Compass); }));
+
+    const std::vector<std::int64_t> reads = PageReads(Compass);
+    ASSERT_EQ(reads.size(), readBefore + 1);
+    EXPECT_GE(reads.back(), endMs);
+    EXPECT_LE(reads.back(), endMs + 3000) << "read within 3 s of the end";
+    const std::string price = site->Item(Compass)["price"].get<std::string>();
+    EXPECT_EQ(Row(Compass).Price.toStdString(), "$" + price + " (2)");
+    EXPECT_EQ(Row(Compass).TimeLeft, "Auction Ended");
+    const std::vector<NotifyCall> told = Told();
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back().summary, Summary("Won: Brass compass (100000001)"));
+    EXPECT_EQ(told.back().body, QStringLiteral("Final price $%1.").arg(price.c_str()));
+
+    ReadAll(); // the next update: no second "Won"
+    EXPECT_EQ(Told().size(), told.size());
+}
+
+TEST_F(WindowNotifications, AnOutbidSnipeIsLostFromTheReadRightAfterTheEnd) {
+    Listen();
+    Watch(Compass);
+    Sync();
+    PrepareSnipe(Compass, "6.00");
+    site->PlaceBid("bob", Compass, "30.00");
+    InStep(Compass, 10000);
+    window->TimerTick(Timer::Clock);
+    SettleSnipes();
+    EXPECT_EQ(Record(Compass).UserStatus, '3');
+    InStep(Compass, -1500);
+    window->TimerTick(Timer::Clock);
+    ASSERT_TRUE(WaitUntil([this] { return !window->EndWatcher()->Following(Compass); }));
+    const std::vector<NotifyCall> told = Told();
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back().summary, Summary("Lost: Brass compass (100000001)"));
+    EXPECT_EQ(Row(Compass).Involvement, QLatin1Char('3'));
+    EXPECT_STREQ(Record(Compass).HighBidder, "bob");
+}
 
 TEST_F(WindowNotifications, WarningThenSnipeThenWonShareOneNotification) {
     Listen();

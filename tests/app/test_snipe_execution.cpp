@@ -49,7 +49,7 @@ TEST_F(SnipeSiteTest, PreparedSnipeSurvivesARestartFiresOnceUnderTheOffsetAndIsL
     EXPECT_STREQ(fired.BidKey, "");
     EXPECT_STREQ(fired.SnipeMaxBid, "");
     EXPECT_STREQ(fired.SnipeQuantity, "");
-    EXPECT_EQ(fired.UserStatus, '3');
+    EXPECT_EQ(fired.UserStatus, '2'); // the reply named the user high bidder
     EXPECT_FALSE(window->SnipePending);
     ASSERT_EQ(window->BidItemCount, 1);
     EXPECT_STREQ(window->BidItems[0], Compass);

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -226,6 +227,70 @@ TEST_F(ODListBoxTest, DoubleClickIsReported) {
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(100, 5));
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, QPoint(100, 5));
     EXPECT_EQ(reported, 1);
+}
+
+// The regions the viewport paints, gathered until taken.
+class PaintRecorder final : public QObject {
+public:
+    explicit PaintRecorder(QWidget* target) : m_target(target) { target->installEventFilter(this); }
+    // Paints what is pending now, without waiting for the window's next frame.
+    QRegion Take() {
+        QCoreApplication::processEvents();
+        QEvent request(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(m_target->window(), &request);
+        const QRegion painted = m_painted;
+        m_painted = QRegion();
+        return painted;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            m_painted += static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_target;
+    QRegion m_painted;
+};
+
+TEST_F(ODListBoxTest, SetRowTextRepaintsOnlyWhatChangedAndKeepsSelectionAndScroll) {
+    for (int i = 0; i < 30; ++i) {
+        const std::string row = std::to_string(10000000 + i) + "\t$5.00 (1)\t" + std::to_string(i) +
+                                " mins, 0 secs\tItem0001";
+        list->InsertRow(i, row.c_str());
+    }
+    list->SetSelectedIndex(7);
+    list->verticalScrollBar()->setValue(5);
+    const QRect row = RowRect(7); // lays the rows out, which repaints them all
+    const QImage before = Shot();
+    PaintRecorder painted(list->viewport());
+    painted.Take();
+
+    const QRect cell(row.left() + 152, row.top(), 92, row.height());
+    list->SetRowText(7, "10000007\t$5.00 (1)\t6 mins, 59 secs\tItem0001");
+    const QRegion timeOnly = painted.Take();
+    EXPECT_FALSE(timeOnly.isEmpty());
+    EXPECT_TRUE((timeOnly - QRegion(cell)).isEmpty()) << "the time-left cell alone";
+    EXPECT_EQ(list->RowTextAt(7), "10000007\t$5.00 (1)\t6 mins, 59 secs\tItem0001");
+    const QImage after = list->viewport()->grab().toImage();
+    EXPECT_NE(after.copy(cell), before.copy(cell));
+    const QRect price(row.left() + 77, row.top(), 70, row.height());
+    EXPECT_EQ(after.copy(price), before.copy(price));
+    painted.Take(); // the grab's own paint
+
+    list->SetRowText(7, "10000007\t$5.00 (1)\t6 mins, 59 secs\tItem0001");
+    EXPECT_TRUE(painted.Take().isEmpty()) << "the same text paints nothing";
+
+    // Another price (or colour, icon, title) is the whole row.
+    list->SetRowText(7, "10000007\t$6.00 (2)\t6 mins, 58 secs\tItem0201");
+    EXPECT_TRUE((QRegion(row) - painted.Take()).isEmpty());
+
+    EXPECT_EQ(list->SelectedIndex(), 7);
+    EXPECT_EQ(list->currentRow(), 7);
+    EXPECT_EQ(list->TopIndex(), 5);
 }
 
 TEST_F(ODListBoxTest, RowHeightFollowsTheFont) {

@@ -153,6 +153,35 @@ TEST(AdminApi, SchedulesAnotherBiddersBidAtASiteMoment) {
         EXPECT_TRUE(site.Admin(bad).contains("error")) << bad;
 }
 
+TEST(AdminApi, JournalsEachSiteRequestWithItsMomentAndNoSecret) {
+    SiteFixture site;
+    site.Seed(R"({"users": [{"id": "s", "password": "p"}],
+                  "items": [{"item": "100000001", "title": "Clock", "seller": "s",
+                             "first_bid": "1.00", "ends_in": 600}]})");
+    site.Admin("/admin/clock/move?seconds=30");
+    RawGet(site.Port(), "/aw-cgi/eBayISAPI.dll?ViewItem&item=100000001");
+    site.AdvanceWall(250);
+    RawGet(site.Port(), "/aw-cgi/eBayISAPI.dll?AcceptBid&item=100000001&key=k&userid=s&pass=p"
+                        "&maxbid=2&quant=1");
+    RawGet(site.Port(), "/aw-cgi/eBayISAPI.dll?TimeShow");
+    RawGet(site.Port(), "/"); // not a site request
+
+    const json all = site.Admin("/admin/requests")["requests"];
+    ASSERT_EQ(all.size(), 3u) << all.dump();
+    EXPECT_EQ(all[0].value("kind", ""), "ViewItem");
+    EXPECT_EQ(all[0].value("item", ""), "100000001");
+    EXPECT_EQ(all[0].value("wall_ms", 0LL), SiteFixture::StartWallMs);
+    EXPECT_EQ(all[0].value("site_ms", 0LL), SiteFixture::StartWallMs + 30000);
+    EXPECT_EQ(all[1].value("kind", ""), "AcceptBid");
+    EXPECT_EQ(all[1].value("wall_ms", 0LL), SiteFixture::StartWallMs + 250);
+    EXPECT_EQ(all[2].value("item", "x"), "");
+    EXPECT_EQ(all.dump().find("\"p\""), std::string::npos) << "no password, no key";
+
+    const json views = site.Admin("/admin/requests?kind=ViewItem&item=100000001")["requests"];
+    ASSERT_EQ(views.size(), 1u);
+    EXPECT_TRUE(site.Admin("/admin/requests?item=100000002")["requests"].empty());
+}
+
 TEST(SiteServer, AnswersBrowsersAndDropsBadRequests) {
     SiteFixture site;
     site.Seed(R"({"users": [{"id": "s", "password": "p"}],
