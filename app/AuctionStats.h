@@ -192,6 +192,10 @@ public:
     // and one notification names the won auction and them.
     void CancelForGroup(int group, const std::string& wonItem,
                         const std::vector<std::string>& items);
+    // The group's first member read as won ("" for none), and a watched auction's record
+    // or one that holds just the number.
+    std::string FirstWon(int group) const;
+    AuctionRecord WatchedOrNamed(const std::string& itemNumber) const;
     // The details window's group line; empty for an auction in no group.
     QString GroupLineOf(const char* itemNumber) const;
     // (SnipeGroupRule.cpp) The engine's gate, just before a snipe goes out: a member
@@ -208,6 +212,9 @@ public:
     void GroupMemberRead(const AuctionRecord& auction, bool pageShowsEnd);
     // Members held back at their moment are asked again now that an outcome came in.
     void RetryHeldGroupSnipes();
+    // Members whose snipe went out and whose end is not read yet have their page read
+    // right after their end (at once when it has passed).
+    void FollowOpenGroupMembers();
 
     // ---- snipes: the read right after the end (AuctionEnds.cpp) ----
     // An auction the user sniped or bid on in this session: its item page is read a
@@ -426,6 +433,9 @@ private:
     // Desktop notifications (Notifications.cpp): the notifier and what it remembers.
     void Announce(const AuctionRecord& auction, bool almostOverSlot, const std::string& summary,
                   const std::string& body, bool urgent = false);
+    // A completed snipe group, told beside the won auction's own notification.
+    void AnnounceGroup(const AuctionRecord& won, const std::string& summary,
+                       const std::string& body);
     DesktopNotifier* m_notifier = nullptr;
     NotificationMemory m_notificationMemory;
 

@@ -57,6 +57,14 @@ void AuctionStats::Announce(const AuctionRecord& auction, bool almostOverSlot,
                      Text(summary), Text(body), urgent);
 }
 
+void AuctionStats::AnnounceGroup(const AuctionRecord& won, const std::string& summary,
+                                 const std::string& body) {
+    if (Settings.DesktopNotifications) {
+        Notifier()->Show(QString::fromLatin1(won.ItemNumber), DesktopNotifier::Slot::Group,
+                         Text(summary), Text(body), false);
+    }
+}
+
 void AuctionStats::NotifySnipeSent(const AuctionRecord& snipe, AcceptOutcome outcome) {
     m_notificationMemory.programBids.insert(snipe.ItemNumber);
     Announce(snipe, false, NotificationTexts::SnipeSentSummary(snipe),

@@ -51,6 +51,7 @@ void AuctionStats::LoadSettings() {
     }
     SnipePending = stored->SnipePending;
     m_groups = stored->Groups;
+    FollowOpenGroupMembers(); // a win while the program was closed counts once read
     m_settingsLoaded = true;
 
     if (!m_settingsFileUsable) {

@@ -143,16 +143,8 @@ void AuctionStats::LeaveSnipeGroup(const std::string& itemNumber) {
 void AuctionStats::CancelForGroup(int group, const std::string& wonItem,
                                   const std::vector<std::string>& items) {
     const std::string logPath = MonthlyLogPath("", "snipe", true);
-    std::string won = wonItem;
-    if (won.empty()) {
-        // The wanted count was lowered to the wins: name the first member won.
-        for (const GroupMember* member : m_groups.MembersOf(group)) {
-            if (member->End == GroupEnd::Won) {
-                won = member->ItemNumber;
-                break;
-            }
-        }
-    }
+    // Without a win just read, the wanted count was lowered to the wins: the first won.
+    const std::string won = wonItem.empty() ? FirstWon(group) : wonItem;
     std::vector<AuctionRecord> cancelled;
     for (const std::string& item : items) {
         const int index = FindAuction(item.c_str());
@@ -169,14 +161,28 @@ void AuctionStats::CancelForGroup(int group, const std::string& wonItem,
     if (cancelled.empty()) {
         return;
     }
-    AuctionRecord wonRecord;
-    InitAuctionRecord(wonRecord);
-    CopyField(wonRecord.ItemNumber, won);
-    if (const int index = FindAuction(won.c_str()); index >= 0) {
-        wonRecord = Auctions[index];
+    const AuctionRecord wonRecord = WatchedOrNamed(won);
+    AnnounceGroup(wonRecord, GroupTexts::CompleteSummary(group, wonRecord),
+                  GroupTexts::CompleteBody(cancelled));
+}
+
+std::string AuctionStats::FirstWon(int group) const {
+    for (const GroupMember* member : m_groups.MembersOf(group)) {
+        if (member->End == GroupEnd::Won) {
+            return member->ItemNumber;
+        }
     }
-    Announce(wonRecord, false, GroupTexts::CompleteSummary(group, wonRecord),
-             GroupTexts::CompleteBody(cancelled));
+    return {};
+}
+
+AuctionRecord AuctionStats::WatchedOrNamed(const std::string& itemNumber) const {
+    if (const int index = FindAuction(itemNumber.c_str()); index >= 0) {
+        return Auctions[index];
+    }
+    AuctionRecord named;
+    InitAuctionRecord(named);
+    CopyField(named.ItemNumber, itemNumber);
+    return named;
 }
 
 QString AuctionStats::GroupLineOf(const char* itemNumber) const {

@@ -32,15 +32,9 @@ SnipeGateAnswer AuctionStats::GroupGateFor(const AuctionRecord& snipe) {
     case GroupGate::Cancel:
         break;
     }
-    std::string won;
-    for (const GroupMember* member : m_groups.MembersOf(group)) {
-        if (member->End == GroupEnd::Won && won.empty()) {
-            won = member->ItemNumber;
-        }
-    }
     m_groups.NoteCancelled(item);
     return SnipeGateAnswer::Drop(
-        GroupTexts::CancelledLogLine(group, m_groups.Wanted(group), won.c_str()));
+        GroupTexts::CancelledLogLine(group, m_groups.Wanted(group), FirstWon(group).c_str()));
 }
 
 void AuctionStats::GroupSnipeDropped(const AuctionRecord& snipe, const std::string& reason) {
@@ -52,21 +46,17 @@ void AuctionStats::GroupSnipeDropped(const AuctionRecord& snipe, const std::stri
     AppendToLogFile(MonthlyLogPath("", "snipe", true), FormatSnipeEntry(snipe, reason));
     const GroupMember* member = m_groups.Member(snipe.ItemNumber);
     if (member != nullptr && member->Snipe == GroupSnipe::Cancelled) {
-        Announce(snipe, false, GroupTexts::CompleteSummary(group, snipe),
-                 GroupTexts::CompleteBody({snipe}));
+        const AuctionRecord won = WatchedOrNamed(FirstWon(group));
+        AnnounceGroup(won, GroupTexts::CompleteSummary(group, won),
+                      GroupTexts::CompleteBody({snipe}));
         return;
     }
-    // The earlier member named in the reason, when it is still watched.
-    AuctionRecord earlier;
-    InitAuctionRecord(earlier);
+    // The earlier member named in the reason.
+    AuctionRecord earlier = WatchedOrNamed(std::string());
     for (const GroupMember* other : m_groups.MembersOf(group)) {
-        if (reason.find(other->ItemNumber) != std::string::npos) {
-            const int index = FindAuction(other->ItemNumber.c_str());
-            if (index >= 0) {
-                earlier = Auctions[index];
-            } else {
-                CopyField(earlier.ItemNumber, other->ItemNumber);
-            }
+        if (other->ItemNumber != snipe.ItemNumber &&
+            reason.find(other->ItemNumber) != std::string::npos) {
+            earlier = WatchedOrNamed(other->ItemNumber);
         }
     }
     Announce(snipe, false, GroupTexts::NotSentSummary(snipe),
@@ -121,6 +111,14 @@ void AuctionStats::RetryHeldGroupSnipes() {
         const int index = FindAuction(item.c_str());
         if (index >= 0 && Auctions[index].SnipeScheduled == 1) {
             ExecuteSnipe(index);
+        }
+    }
+}
+
+void AuctionStats::FollowOpenGroupMembers() {
+    for (const GroupMember& member : m_groups.Members()) {
+        if (member.End == GroupEnd::Open && member.Snipe == GroupSnipe::Sent) {
+            FollowEnd(member.ItemNumber.c_str());
         }
     }
 }
