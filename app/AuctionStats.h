@@ -215,6 +215,8 @@ public:
     // Members whose snipe went out and whose end is not read yet have their page read
     // right after their end (at once when it has passed).
     void FollowOpenGroupMembers();
+    // The read right after that member's end goes out as soon as it is due.
+    void ReadEndPromptly(const std::string& itemNumber);
 
     // ---- snipes: the read right after the end (AuctionEnds.cpp) ----
     // An auction the user sniped or bid on in this session: its item page is read a
@@ -423,8 +425,10 @@ private:
     void SnipeRecordChanged(const std::string& itemNumber);
     std::unique_ptr<WindowSnipeHost> m_snipeHost;
     std::unique_ptr<SnipeEngine> m_snipes;
-    // The snipe groups (SnipeGroupCommands.cpp), kept in ls.cfg.
+    // The snipe groups (SnipeGroupCommands.cpp), kept in ls.cfg, and the members whose
+    // prompt end read is armed.
     SnipeGroups m_groups;
+    std::set<std::string> m_endReadsArmed;
     // The read after the end (AuctionEnds.cpp).
     void EndPageRead(const std::string& itemNumber, const EndReading& reading);
     EndWatch* m_endWatch = nullptr;

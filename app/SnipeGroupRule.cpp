@@ -2,9 +2,13 @@
 // reply and its ended item page tell the group, and the members waiting at the gate asked
 // again as soon as an outcome arrives. The rule is SnipeGroups (core).
 #include "AuctionStats.h"
+#include "EndWatch.h"
 #include "GroupTexts.h"
 #include "MonthlyLogs.h"
 #include "TimeFormats.h"
+
+#include <QTimer>
+#include <algorithm>
 
 SnipeGateAnswer AuctionStats::GroupGateFor(const AuctionRecord& snipe) {
     const std::string item = snipe.ItemNumber;
@@ -14,6 +18,7 @@ SnipeGateAnswer AuctionStats::GroupGateFor(const AuctionRecord& snipe) {
         // Its outcome is what this member waits for: read right after its end, also
         // when it was sent before a restart.
         FollowEnd(decision.WaitingFor.c_str());
+        ReadEndPromptly(decision.WaitingFor);
     }
     switch (decision.Gate) {
     case GroupGate::Fire:
@@ -121,4 +126,19 @@ void AuctionStats::FollowOpenGroupMembers() {
             FollowEnd(member.ItemNumber.c_str());
         }
     }
+}
+
+void AuctionStats::ReadEndPromptly(const std::string& itemNumber) {
+    const int index = FindAuction(itemNumber.c_str());
+    if (index < 0 || !m_endReadsArmed.insert(itemNumber).second) {
+        return;
+    }
+    // Every millisecond counts for the member held back: the read goes out the moment it
+    // is due, not at the next clock tick.
+    const std::int64_t due = MsLeft(Auctions[index]) + EndWatch::GraceMs + 5;
+    QTimer::singleShot(static_cast<int>(std::clamp<std::int64_t>(due, 0, 60000)), Qt::PreciseTimer,
+                       this, [this, itemNumber] {
+                           m_endReadsArmed.erase(itemNumber);
+                           EndWatcher()->Tick();
+                       });
 }

@@ -73,9 +73,11 @@ protected:
 
     // bob outbids at this long before the auction's end (site clock).
     void OutbidAt(const std::string& item, std::int64_t beforeEndMs, const char* amount) {
-        const nlohmann::json answer = site->Admin(
-            "/admin/bids/schedule",
-            {{"bidder", "bob"}, {"item", item}, {"amount", amount}, {"before_end_ms", beforeEndMs}});
+        const nlohmann::json answer =
+            site->Admin("/admin/bids/schedule", {{"bidder", "bob"},
+                                                 {"item", item},
+                                                 {"amount", amount},
+                                                 {"before_end_ms", beforeEndMs}});
         ASSERT_FALSE(answer.contains("error")) << answer.dump();
     }
 
@@ -235,8 +237,8 @@ TEST_F(SnipeGroupSiteTest, OutcomeStillUnknownAtTheLastMomentSendsNothing) {
     EXPECT_EQ(Record(b).SnipeScheduled, 0);
     EXPECT_EQ(window->Groups().Member(b)->Snipe, GroupSnipe::Dropped);
     EXPECT_EQ(AcceptBids(b), 0);
-    EXPECT_EQ(Outcomes().back(), "Snipe not sent: outcome still unknown of " + a +
-                                     ", which ends earlier in group 3.");
+    EXPECT_EQ(Outcomes().back(),
+              "Snipe not sent: outcome still unknown of " + a + ", which ends earlier in group 3.");
     const std::vector<NotifyCall> told = Told();
     if (mock) {
         EXPECT_TRUE(Mentions(told, "Snipe not sent: Camera 1802", "was still unknown"));
