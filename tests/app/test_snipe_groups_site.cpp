@@ -174,10 +174,11 @@ TEST_F(SnipeGroupSiteTest, FirstLostSecondWonThirdCancelledWithoutARequest) {
 }
 
 // Two members 3 s apart and the first won: the second is held back at its moment, and
-// the first one's ended page cancels it before anything is sent.
+// the first one's ended page cancels it before anything is sent. A snipe in no group,
+// due beside them, is not held.
 TEST_F(SnipeGroupSiteTest, FirstWonSoTheSecondThreeSecondsLaterIsNeverSent) {
-    const std::vector<std::string> items = Sniped({1800, 1803});
-    const std::string &a = items[0], &b = items[1];
+    const std::vector<std::string> items = Sniped({1800, 1803, 1803});
+    const std::string &a = items[0], &b = items[1], &outside = items[2];
     Group(a, "2");
     dialogs.inputs.push_back(QStringLiteral("2"));
     Select(b);
@@ -190,6 +191,8 @@ TEST_F(SnipeGroupSiteTest, FirstWonSoTheSecondThreeSecondsLaterIsNeverSent) {
     TickAt(b, 24000); // a leads and its end is not read yet: b waits
     EXPECT_EQ(Record(b).SnipeScheduled, 1);
     EXPECT_EQ(AcceptBids(b), 0);
+    TickAt(b, 23000);
+    EXPECT_EQ(AcceptBids(outside), 1) << "a snipe in no group goes out beside a held one";
     TickAt(b, 10000);
     EXPECT_EQ(AcceptBids(b), 0);
     TickAt(a, -1000); // b has 2 s left
