@@ -2,9 +2,9 @@
 #include "AuctionStats.h"
 #include "BusyScope.h"
 #include "Dialogs.h"
-#include "HandOver.h"
 
 #include <cstring>
+#include <string.h>
 
 namespace {
 
@@ -15,41 +15,49 @@ bool IsUnusableAccountText(const char* text) {
 
 } // namespace
 
-void AuctionStats::ApplyAccount() {
+void AuctionStats::ApplyAccount(const EnteredAccount& entered) {
     BusyScope busy(Busy);
     if (!busy.Taken()) {
         return;
     }
+    char enteredUserId[sizeof UserId] = {};
+    char enteredPassword[sizeof Password] = {};
+    CopyField(enteredUserId, entered.userId);
+    CopyField(enteredPassword, entered.password);
     // The settings window opened before the keyring answered showed no password; left
     // as shown, it must not replace (or erase) the one that has arrived since.
-    if (m_passwordOffered && std::strcmp(EnteredPassword, m_passwordOffered->c_str()) == 0) {
-        CopyField(EnteredPassword, Password);
+    if (m_passwordOffered && std::strcmp(enteredPassword, m_passwordOffered->c_str()) == 0) {
+        CopyField(enteredPassword, Password);
     }
     m_passwordOffered.reset();
-    if (EnteredUserId[0] == '\0') {
+    if (enteredUserId[0] == '\0') {
         setWindowTitle(QStringLiteral("lotsentry"));
-    } else if (IsUnusableAccountText(EnteredUserId)) {
+    } else if (IsUnusableAccountText(enteredUserId)) {
         ShowMessage(this, QStringLiteral("Invalid user ID."));
-        CopyField(EnteredUserId, UserId);
+        CopyField(enteredUserId, UserId);
     }
-    if (EnteredPassword[0] != '\0' && IsUnusableAccountText(EnteredPassword)) {
+    if (enteredPassword[0] != '\0' && IsUnusableAccountText(enteredPassword)) {
         ShowMessage(this, QStringLiteral("Invalid password"));
-        CopyField(EnteredPassword, Password);
+        CopyField(enteredPassword, Password);
     }
-    const bool userChanges = std::strcmp(EnteredUserId, UserId) != 0;
+    const bool userChanges = std::strcmp(enteredUserId, UserId) != 0;
     // Another account's auctions are not carried over: the list is emptied, and prepared
     // snipes are not dropped without asking.
-    if (userChanges && std::strlen(EnteredUserId) >= 2 && HasPreparedSnipes() &&
+    if (userChanges && std::strlen(enteredUserId) >= 2 && HasPreparedSnipes() &&
         !AskYesNo(this, QStringLiteral("Changing the user ID empties the watch list and "
                                        "cancels its prepared snipes.\nChange the user ID?"))) {
+        explicit_bzero(enteredPassword, sizeof enteredPassword);
         return;
     }
     char previous[sizeof Password] = {};
     CopyField(previous, Password);
-    CopyField(Password, EnteredPassword);
+    CopyField(Password, enteredPassword);
     KeepPassword(previous);
+    // The copies of the typed and the former password are no longer needed.
+    explicit_bzero(previous, sizeof previous);
+    explicit_bzero(enteredPassword, sizeof enteredPassword);
     if (userChanges) {
-        CopyField(UserId, EnteredUserId);
+        CopyField(UserId, enteredUserId);
         if (std::strlen(UserId) >= 2) {
             ClearWatchList();
             setWindowTitle(CaptionFor(UserId));

@@ -2,7 +2,9 @@
 
 #include "AuctionRecord.h"
 #include "BidReplies.h"
+#include "EnteredAccount.h"
 #include "NotificationMemory.h"
+#include "PreparedSnipe.h"
 #include "ProgramIds.h"
 #include "ProgramSettings.h"
 #include "SchemeColors.h"
@@ -26,10 +28,10 @@
 #include <vector>
 
 class DesktopNotifier;
-class SnipeEngine;
-class WindowSnipeHost;
 class EndWatch;
 struct EndReading;
+class SnipeEngine;
+class WindowSnipeHost;
 class ODListBox;
 class QDBusConnection;
 class SleepInhibitor;
@@ -114,15 +116,16 @@ public:
     // ---- commands: mail and browser (MailAndBrowser.cpp) ----
     // 1 with the member's address in address (EmailAddressSize bytes), or -1.
     int LookUpEmail(const char* member, char* address);
-    void EmailMember();  // Command::EmailMember, with EmailTarget
+    // The details window's click on a member: looks the address up and opens the mail program.
+    void EmailMember(const std::string& member);
     void OpenItemPage(); // Command::OpenItemPage
     // The item page of an auction in the browser, for OpenItemPage and the notifications' action.
     void OpenItemPageOf(const char* itemNumber);
     // ---- commands: the account (Account.cpp) ----
-    // Command::ApplyAccount, with EnteredUserId and EnteredPassword; asks first when another
+    // The settings window's "keep": checks and applies the account; asks first when another
     // user ID would drop prepared snipes (No keeps account and list), and keeps a changed
     // password in the keyring.
-    void ApplyAccount();
+    void ApplyAccount(const EnteredAccount& entered);
     bool HasPreparedSnipes() const;
     // ---- commands: the secondary windows (SecondaryWindows.cpp) ----
     void ShowDetails();       // 18
@@ -134,12 +137,12 @@ public:
     // Command 608: the bid dialog on the selected auction, one dialog at a time; an
     // auction whose end is not known yet is updated first.
     void OpenBidDialog();
-    // Command 901: the snipe handed over by the bid dialog goes into the auction with
-    // BidItemNumber. Nothing is stored, and the user is told why, when that auction is no
-    // longer watched or its AcceptBid request would be too long to send.
-    void StoreSnipe();
-    // Command 902: the auction with BidItemNumber joins the items bid on.
-    void NoteBidPlaced();
+    // The bid dialog's prepared snipe goes into its auction, found again by item number.
+    // Nothing is stored, and the user is told why, when that auction is no longer watched
+    // or its AcceptBid request would be too long to send.
+    void StoreSnipe(const PreparedSnipe& snipe);
+    // The bid dialog's Bid Now was taken: the auction joins the items bid on.
+    void NoteBidPlaced(const std::string& itemNumber);
 
     // ---- snipes: the snipe engine's side of the window (Snipes.cpp) ----
     // The snipes themselves, from the trigger to the outcome, live in SnipeEngine; the
@@ -223,6 +226,7 @@ public:
     // moment after its end on the site clock, and its row, its ended state and the won
     // or lost notification come from that read.
     void FollowEnd(const char* itemNumber);
+    // The watch behind it, made at the first follow; the clock tick drives it.
     EndWatch* EndWatcher();
 
     // ---- snipes: the sleep guard (SleepGuard.cpp, its state in WakeGuard) ----
@@ -243,11 +247,10 @@ public:
     // A snipe's AcceptBid outcome (1 to 7), or its reply lost while the outcome is checked.
     void NotifySnipeSent(const AuctionRecord& snipe, AcceptOutcome outcome);
     void NotifySnipeReplyLost(const AuctionRecord& snipe);
-    // The bid dialog's Bid Now, reported by name from the windows library.
-    Q_INVOKABLE void NotifyBidOutcome(const QString& itemNumber, const QString& title,
-                                      const QString& amount, int outcome);
-    Q_INVOKABLE void NotifyBidReplyLost(const QString& itemNumber, const QString& title,
-                                        const QString& amount);
+    // The bid dialog's Bid Now: its outcome, or its reply lost while the page decides.
+    void NotifyBidOutcome(const AuctionRecord& auction, const std::string& amount,
+                          AcceptOutcome outcome);
+    void NotifyBidReplyLost(const AuctionRecord& auction, const std::string& amount);
     // Every item page read: two failures in a row put a snipe at risk.
     void NoteItemPageResult(const char* itemNumber, int result);
     // A successful read written back: the first ended page of an auction the user took
@@ -350,8 +353,8 @@ public:
     // found (kept in memory only; a ClockOffset set elsewhere drops the fraction).
     std::int64_t ClockOffsetMs() const;
     void SetClockOffsetMs(std::int64_t offsetMs);
-    // The last sync's round trip to the secondary server and back, without the connect;
-    // 0 before the first sync.
+    // The last sync's round trip to the secondary server and back (request sent to the
+    // reply's first byte), averaged over its readings; 0 before the first sync.
     std::int64_t SyncRoundTripMs() const { return m_syncRoundTripMs; }
 
     // ---- persistence: the settings file (SettingsFile.cpp) ----

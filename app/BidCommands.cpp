@@ -1,10 +1,10 @@
 // The bid dialog's side of the main window: opening it (608) and what it hands back
-// (901 a prepared snipe, 902 a bid placed). The dialog's auction is found again by its
-// item number: the list may have been re-sorted or shortened since it opened.
+// through its signals (a prepared snipe, a bid placed, Bid Now's news for the desktop). The
+// dialog's auction is found again by its item number: the list may have been re-sorted or shortened
+// since it opened.
 #include "AuctionStats.h"
 #include "BidDialogTexts.h"
 #include "Dialogs.h"
-#include "HandOver.h"
 #include "SiteRequests.h"
 #include "SnipeEngine.h"
 #include "TGetHtml.h"
@@ -26,12 +26,18 @@ void AuctionStats::OpenBidDialog() {
             return;
         }
     }
-    TMakeBid::OpenOrRaise(this, Auctions[index], UserId, Password, ClockOffset, index,
-                          CopyWindowColors(Colors));
+    TMakeBid* dialog = TMakeBid::OpenOrRaise(this, Auctions[index], UserId, Password, ClockOffset,
+                                             index, CopyWindowColors(Colors));
+    // Queued, as the dialog closes first; unique, as an open dialog is only raised.
+    const auto how = static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection);
+    connect(dialog, &TMakeBid::SnipePrepared, this, &AuctionStats::StoreSnipe, how);
+    connect(dialog, &TMakeBid::BidPlaced, this, &AuctionStats::NoteBidPlaced, how);
+    connect(dialog, &TMakeBid::BidOutcomeKnown, this, &AuctionStats::NotifyBidOutcome, how);
+    connect(dialog, &TMakeBid::BidReplyLost, this, &AuctionStats::NotifyBidReplyLost, how);
 }
 
-void AuctionStats::StoreSnipe() {
-    const int index = BidItemNumber[0] != '\0' ? FindAuction(BidItemNumber) : -1;
+void AuctionStats::StoreSnipe(const PreparedSnipe& snipe) {
+    const int index = !snipe.itemNumber.empty() ? FindAuction(snipe.itemNumber.c_str()) : -1;
     if (index < 0) {
         // The dialog has closed as on success: the user must hear that nothing is set.
         ShowMessage(this, QStringLiteral("The auction is no longer watched: the snipe was not "
@@ -41,8 +47,8 @@ void AuctionStats::StoreSnipe() {
     AuctionRecord& auction = Auctions[index];
     // Measured again with what the snipe will send: the account may have changed while
     // the dialog was open.
-    if (AcceptBidPathLength(auction.ItemNumber, PendingSnipeKey, UserId, Password,
-                            PendingSnipeAmount, PendingSnipeQuantity) >= RequestPathSize) {
+    if (AcceptBidPathLength(auction.ItemNumber, snipe.key, UserId, Password, snipe.amount,
+                            snipe.quantity) >= RequestPathSize) {
         ShowMessage(this, BidDialogTexts::RequestTooLongText(true));
         return;
     }
@@ -53,16 +59,11 @@ void AuctionStats::StoreSnipe() {
         LeaveSnipeGroup(auction.ItemNumber);
     }
     NoteSnipeStored(auction.ItemNumber); // desktop notification: the key's age
-    PreparedSnipe snipe;
-    snipe.itemNumber = auction.ItemNumber;
-    snipe.amount = PendingSnipeAmount;
-    snipe.quantity = PendingSnipeQuantity;
-    snipe.key = PendingSnipeKey;
     m_snipes->Schedule(index, snipe);
 }
 
-void AuctionStats::NoteBidPlaced() {
-    const int index = BidItemNumber[0] != '\0' ? FindAuction(BidItemNumber) : -1;
+void AuctionStats::NoteBidPlaced(const std::string& itemNumber) {
+    const int index = !itemNumber.empty() ? FindAuction(itemNumber.c_str()) : -1;
     if (index < 0) {
         return;
     }

@@ -1,7 +1,7 @@
 // The site's official time: ClockOffset is what to add to this computer's clock to get
 // the site's time on the same local scale as every end time read from a page. A few
 // TimeShow readings, each sent where the estimate puts the site's next change of second,
-// narrow the offset to a tenth of a second; the fraction stays in memory.
+// narrow the offset to a few hundredths of a second; the fraction stays in memory.
 #include "AuctionStats.h"
 #include "BusyScope.h"
 #include "Clock.h"
@@ -9,6 +9,7 @@
 #include "PageFetch.h"
 #include "SiteClockEstimate.h"
 #include "SiteRequests.h"
+#include "SnipeEngine.h"
 #include "TimeFormats.h"
 
 #include <algorithm>
@@ -16,8 +17,10 @@
 
 namespace {
 
-constexpr int MostReadings = 5;
-constexpr std::int64_t WantedWidthMs = 100;
+// Each reading halves the range: seven take a second to under 16 ms, where the snipe's
+// own path jitter, not the clock, dominates its arrival.
+constexpr int MostReadings = 7;
+constexpr std::int64_t WantedWidthMs = 25;
 // The next change of second is never more than a second away (plus a round trip).
 constexpr std::int64_t LongestPauseMs = 1500;
 
@@ -72,6 +75,10 @@ void AuctionStats::SyncClock() {
     const SyncTimeline timeline;
     SiteClockEstimate estimate;
     std::int64_t roundTrip = 0;
+    // The path the snipes will take, averaged over the readings.
+    std::int64_t roundTrips = 0;
+    std::int64_t sends = 0;
+    int measured = 0;
     for (int reading = 0; reading < MostReadings && !m_cleanedUp; ++reading) {
         if (reading > 0) {
             if (estimate.WidthMs() <= WantedWidthMs) {
@@ -97,8 +104,14 @@ void AuctionStats::SyncClock() {
         }
         // A page without a readable time line is a failed reading too: the offset every
         // snipe is timed by must never come from a page that does not tell the time.
-        estimate.AddReading(started + fetch.SendMs, started + fetch.TotalMs, second);
-        roundTrip = fetch.TotalMs - fetch.SendMs;
+        // The page left the site when its first byte did: the rest of the transfer and the
+        // close say nothing of the site's clock.
+        const int received = fetch.FirstByteMs >= 0 ? fetch.FirstByteMs : fetch.TotalMs;
+        estimate.AddReading(started + fetch.SendMs, started + received, second);
+        roundTrip = received - fetch.SendMs;
+        roundTrips += roundTrip;
+        sends += fetch.SendMs;
+        ++measured;
     }
     ShowActivity(false);
     busy.Release();
@@ -107,7 +120,8 @@ void AuctionStats::SyncClock() {
         return;
     }
     ClockSynced = true;
-    m_syncRoundTripMs = roundTrip;
+    m_syncRoundTripMs = roundTrips / measured;
+    m_snipes->SeedSendLead(static_cast<int>(sends / measured));
     // Against CurrentTimeMs() now, which is the timeline's clock unless it was set meanwhile.
     SetClockOffsetMs(estimate.OffsetMs() + timeline.Now() - CurrentTimeMs());
     ArmSnipeTimers();

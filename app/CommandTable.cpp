@@ -28,20 +28,16 @@ constexpr CommandRoute kRoutes[] = {
     {Command::DeleteAllAuctions, 0, &AuctionStats::DeleteAllAuctions},
     {Command::SyncClock, 0, &AuctionStats::SyncClock},
     // the account, tracking and the secondary windows
-    {Command::ApplyAccount, 0, &AuctionStats::ApplyAccount},
     {Command::ShowDetails, 0, &AuctionStats::ShowDetails},
     {Command::OpenItemPage, 0, &AuctionStats::OpenItemPage},
     {Command::ViewEndedAuctions, 0, &AuctionStats::OpenAuctionViewer},
     {Command::ViewSnipes, 0, &AuctionStats::OpenSnipeViewer},
-    {Command::EmailMember, 0, &AuctionStats::EmailMember},
     {Command::OpenSettings, 0, &AuctionStats::OpenSettings},
     {Command::CheckNewAuctions, 0, &AuctionStats::CheckNewAuctions},
     // bidding and sniping
     {Command::OpenBidDialog, 0, &AuctionStats::OpenBidDialog},
     {Command::CancelSnipe, 0, &AuctionStats::CancelSelectedSnipe},
     {Command::SnipeGroup, 0, &AuctionStats::AssignSnipeGroup},
-    {Command::StoreSnipe, 0, &AuctionStats::StoreSnipe},
-    {Command::NoteBidPlaced, 0, &AuctionStats::NoteBidPlaced},
 };
 
 } // namespace

@@ -2,7 +2,6 @@
 // page into the browser.
 #include "AuctionStats.h"
 #include "Dialogs.h"
-#include "HandOver.h"
 #include "ItemPage.h"
 #include "ListReplies.h"
 #include "MailtoUrl.h"
@@ -31,7 +30,7 @@ int AuctionStats::LookUpEmail(const char* member, char* address) {
     options.activity = [this](bool on) { ShowActivity(on); };
     std::optional<FetchedPage> fetch = FetchPage(path, SecondaryServer, options);
 
-    const int status = fetch->Status();
+    const FetchResult status = fetch->Status();
     if (status == FetchAborted) {
         return -1;
     }
@@ -56,9 +55,9 @@ int AuctionStats::LookUpEmail(const char* member, char* address) {
     }
 }
 
-void AuctionStats::EmailMember() {
-    char member[sizeof EmailTarget] = {};
-    CopyField(member, EmailTarget);
+void AuctionStats::EmailMember(const std::string& target) {
+    char member[76] = {};
+    CopyField(member, target);
     SetStatus(Status::GettingEmail, 0, false);
     char address[EmailAddressSize] = {};
     const int found = LookUpEmail(member, address);

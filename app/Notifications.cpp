@@ -16,17 +16,15 @@ QString Text(const std::string& text) {
 
 // The record of a watched auction, or a stand-in with the dialog's number and title
 // when it has left the list meanwhile.
-AuctionRecord AuctionNamed(const AuctionStats& window, const QString& itemNumber,
-                           const QString& title) {
-    const QByteArray number = itemNumber.toLatin1();
-    const int index = window.FindAuction(number.constData());
+AuctionRecord AuctionNamed(const AuctionStats& window, const AuctionRecord& dialogs) {
+    const int index = window.FindAuction(dialogs.ItemNumber);
     if (index >= 0) {
         return window.Auctions[index];
     }
     AuctionRecord standIn;
     InitAuctionRecord(standIn);
-    CopyField(standIn.ItemNumber, number.constData());
-    CopyField(standIn.Title, title.toLatin1().constData());
+    CopyField(standIn.ItemNumber, dialogs.ItemNumber);
+    CopyField(standIn.Title, dialogs.Title);
     return standIn;
 }
 
@@ -68,7 +66,7 @@ void AuctionStats::AnnounceGroup(const AuctionRecord& won, const std::string& su
 void AuctionStats::NotifySnipeSent(const AuctionRecord& snipe, AcceptOutcome outcome) {
     m_notificationMemory.programBids.insert(snipe.ItemNumber);
     Announce(snipe, false, NotificationTexts::SnipeSentSummary(snipe),
-             NotificationTexts::OutcomeBody(static_cast<int>(outcome), snipe.SnipeMaxBid));
+             NotificationTexts::OutcomeBody(outcome, snipe.SnipeMaxBid));
 }
 
 void AuctionStats::NotifySnipeReplyLost(const AuctionRecord& snipe) {
@@ -77,20 +75,19 @@ void AuctionStats::NotifySnipeReplyLost(const AuctionRecord& snipe) {
              NotificationTexts::ReplyLostBody(snipe.SnipeMaxBid));
 }
 
-void AuctionStats::NotifyBidOutcome(const QString& itemNumber, const QString& title,
-                                    const QString& amount, int outcome) {
-    const AuctionRecord auction = AuctionNamed(*this, itemNumber, title);
+void AuctionStats::NotifyBidOutcome(const AuctionRecord& dialogs, const std::string& amount,
+                                    AcceptOutcome outcome) {
+    const AuctionRecord auction = AuctionNamed(*this, dialogs);
     m_notificationMemory.programBids.insert(auction.ItemNumber);
     Announce(auction, false, NotificationTexts::BidPlacedSummary(auction),
-             NotificationTexts::OutcomeBody(outcome, amount.toLatin1().toStdString()));
+             NotificationTexts::OutcomeBody(outcome, amount));
 }
 
-void AuctionStats::NotifyBidReplyLost(const QString& itemNumber, const QString& title,
-                                      const QString& amount) {
-    const AuctionRecord auction = AuctionNamed(*this, itemNumber, title);
+void AuctionStats::NotifyBidReplyLost(const AuctionRecord& dialogs, const std::string& amount) {
+    const AuctionRecord auction = AuctionNamed(*this, dialogs);
     m_notificationMemory.programBids.insert(auction.ItemNumber);
     Announce(auction, false, NotificationTexts::BidPlacedSummary(auction),
-             NotificationTexts::ReplyLostBody(amount.toLatin1().toStdString()));
+             NotificationTexts::ReplyLostBody(amount));
 }
 
 void AuctionStats::NoteItemPageResult(const char* itemNumber, int result) {

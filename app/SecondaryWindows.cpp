@@ -29,9 +29,12 @@ void AuctionStats::ShowDetails() {
     }
     FocusAboutButton(*this);
     const AuctionRecord copy = Auctions[index];
-    TDetails::OpenOrRaise(this, CopyWindowColors(Colors), copy, ClockOffset,
-                          GroupLineOf(copy.ItemNumber))
-        ->BringToFront();
+    TDetails* details = TDetails::OpenOrRaise(this, CopyWindowColors(Colors), copy, ClockOffset,
+                                              GroupLineOf(copy.ItemNumber));
+    // Queued, as the window closes first; unique, as an open window is only raised.
+    connect(details, &TDetails::EmailRequested, this, &AuctionStats::EmailMember,
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
+    details->BringToFront();
 }
 
 void AuctionStats::OpenSettings() {
@@ -40,8 +43,11 @@ void AuctionStats::OpenSettings() {
         m_passwordOffered = std::string(Password);
     }
     // A new window takes the keyboard too, so the user can type at once.
-    TConfig::OpenOrRaise(this, CopyWindowColors(Colors), Settings, UserId, Password)
-        ->BringToFront();
+    TConfig* settings =
+        TConfig::OpenOrRaise(this, CopyWindowColors(Colors), Settings, UserId, Password);
+    connect(settings, &TConfig::AccountEntered, this, &AuctionStats::ApplyAccount,
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
+    settings->BringToFront();
 }
 
 void AuctionStats::OpenAuctionViewer() {

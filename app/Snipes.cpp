@@ -91,7 +91,9 @@ void AuctionStats::CancelSnipe(int index) {
 
 void AuctionStats::CancelSelectedSnipe() {
     const int index = SelectedAuction(); // nothing when none is selected
-    if (index >= 0) {
+    // Only a prepared snipe leaves its group: one already sent may still win, and its
+    // group must count that win.
+    if (index >= 0 && Auctions[index].SnipeScheduled == 1) {
         LeaveSnipeGroup(Auctions[index].ItemNumber);
     }
     CancelSnipe(index);
@@ -99,17 +101,16 @@ void AuctionStats::CancelSelectedSnipe() {
 
 void AuctionStats::SnipeSettled(const AuctionRecord& snipe, AcceptOutcome outcome,
                                 const std::string& logPath) {
-    if (outcome == AcceptOutcome::HighBidder) {
-        // The reply said who holds the high bid: the row shows it at once, the price
-        // follows with the next read of the page.
-        if (const int now = FindAuction(snipe.ItemNumber); now >= 0) {
-            Auctions[now].UserStatus = '2';
-            RefreshRow(now);
-        }
+    const int now = FindAuction(snipe.ItemNumber);
+    if (outcome == AcceptOutcome::HighBidder && now >= 0) {
+        // The reply said the user holds the high bid: the row shows it at once, the
+        // price follows with the next read of the page.
+        Auctions[now].UserStatus = '2';
+        RefreshRow(now);
     }
     FollowEnd(snipe.ItemNumber);     // the outcome as soon as the auction has ended
     NotifySnipeSent(snipe, outcome); // desktop notification
-    AppendToLogFile(logPath, FormatSnipeEntry(snipe, static_cast<int>(outcome)));
+    AppendToLogFile(logPath, FormatSnipeEntry(snipe, outcome));
     GroupSnipeSettled(snipe.ItemNumber, static_cast<int>(outcome));
 }
 

@@ -44,7 +44,7 @@ ListPage FetchListPage(AuctionStats& window, bool listings) {
     WaitOptions options;
     options.tickMs = 100;
     options.activity = [&window](bool on) { window.ShowActivity(on); };
-    int status = FetchFailed;
+    FetchResult status = FetchFailed;
     int received = 0;
     auto reduced = std::make_unique<char[]>(ListBufferSize);
     {

@@ -28,7 +28,7 @@ int AuctionStats::ReadItemPage(AuctionRecord& record) {
     options.abortFlag = &CancelRequested;
     std::optional<FetchedPage> fetch =
         FetchPage(ViewItemPath(record.ItemNumber), PrimaryServer, options);
-    const int status = fetch->Status();
+    const FetchResult status = fetch->Status();
     const int bytes = fetch->Bytes();
     if (status == FetchAborted) {
         return 7;

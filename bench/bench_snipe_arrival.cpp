@@ -1,22 +1,25 @@
 // How long before the end each snipe reaches the site. A plain program that prints its
 // figures: a real main window (offscreen, real timers) on a lotsentry-site of its own
 // whose clock runs 2.6 s slow of this computer's, so the sync must find the fraction.
-// For each snipe offset (3, 10 and 25 s) it snipes 20 auctions ending a second apart,
+// Two paths to the site: loopback, and a relay inside this program that holds every
+// chunk 120 ms (give or take 15 ms) each way. On each path, after a clock sync over it,
+// and for each snipe offset (3, 10 and 25 s) it snipes 20 auctions ending a second apart,
 // while update passes read slowly trickling item pages the whole time, so that most snipes
 // fall due inside a pass's wait. The site's admin bid list gives each arrival in
 // milliseconds on the site's clock. Every snipe must arrive exactly once, between the
-// offset minus 0.25 s and the offset before the end; the exit code says whether all did.
+// offset minus 0.05 s and the offset before the end; the exit code says whether all did.
 //
 //   bench_snipe_arrival            20 snipes per offset, about three minutes
 //   bench_snipe_arrival --quick    2 snipes per offset (also any --benchmark_* option, as
 //                                  the test script passes to every benchmark)
 #include "AuctionStats.h"
 #include "BidReplies.h"
+#include "DelayRelay.h"
 #include "Dialogs.h"
 #include "EventWait.h"
-#include "HandOver.h"
 #include "MonthlyLogs.h"
 #include "SecretStore.h"
+#include "SiteConfig.h"
 #include "SiteProcess.h"
 #include "SiteRequests.h"
 #include "TGetHtml.h"
@@ -30,14 +33,21 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr std::int64_t SiteSkewMs = -2600;
-constexpr double WindowSeconds = 0.25;
+constexpr double WindowSeconds = 0.05;
 constexpr int Offsets[] = {3, 10, 25};
+struct Path {
+    const char* name;
+    int delayMs; // each way; 0: straight to the site
+    int jitterMs;
+};
+constexpr Path Paths[] = {{"loopback", 0, 0}, {"relay 120 ms each way +-15 ms", 120, 15}};
 
 class QuietDialogs final : public DialogHandler {
 public:
@@ -141,15 +151,6 @@ int main(int argc, char** argv) {
     for (int i = 0; i < others; ++i) {
         window.AddAuction(CreateItem(site, serial++, 3 * 3600 + i * 60).c_str(), false);
     }
-    window.SyncClock();
-    if (!window.ClockSynced) {
-        std::fprintf(stderr, "the clock did not synchronise\n");
-        return 2;
-    }
-    std::fprintf(stderr, "site clock %lld ms off; synchronised offset %lld ms\n",
-                 static_cast<long long>(SiteSkewMs),
-                 static_cast<long long>(window.ClockOffsetMs()));
-
     // A full pass starts whenever none runs; item pages trickle in a byte a millisecond.
     int passes = 0;
     QTimer passTimer;
@@ -164,67 +165,95 @@ int main(int argc, char** argv) {
 
     bool allGood = true;
     std::vector<std::string> table;
-    for (const int offset : Offsets) {
-        site.ClearFaults();
-        window.Settings.SnipeOffset = offset;
-        std::vector<std::string> items;
-        for (int i = 0; i < snipesPerOffset; ++i) {
-            const std::string item = CreateItem(site, serial++, offset + 20 + i);
-            window.AddAuction(item.c_str(), false);
-            char key[100] = {};
-            if (window.FindAuction(item.c_str()) < 0 || !FetchKey(item, key)) {
-                std::fprintf(stderr, "could not prepare the snipe on %s\n", item.c_str());
+    for (const Path& path : Paths) {
+        std::unique_ptr<DelayRelay> relay;
+        if (path.delayMs > 0) {
+            relay = std::make_unique<DelayRelay>(site.Port(), path.delayMs, path.jitterMs);
+            if (!relay->Started()) {
+                std::fprintf(stderr, "the relay did not start\n");
                 return 2;
             }
-            // What the bid dialog hands over with command 901.
-            CopyField(BidItemNumber, item);
-            BidAuctionIndex = window.FindAuction(item.c_str());
-            CopyField(PendingSnipeAmount, "9.00");
-            CopyField(PendingSnipeQuantity, "1");
-            CopyField(PendingSnipeKey, key);
-            window.DispatchCommand(Command::StoreSnipe);
-            items.push_back(item);
+            SiteConfig config = LoadSiteConfigText(site.SiteConfigText());
+            config.primary.port = config.secondary.port = relay->Port();
+            SetSiteConfig(config);
+        } else {
+            site.UseAsSite();
         }
-        site.AddFault("trickle", "ViewItem", 100000, {{"delay_ms", 1}});
-        passTimer.start(500);
-        const std::int64_t lastEnd = site.Item(items.back())["end_time"].get<std::int64_t>();
-        const std::int64_t siteNow = site.Admin("/admin/clock")["site_time"].get<std::int64_t>();
-        RunFor(static_cast<int>((lastEnd - siteNow + 2) * 1000), site, window);
-        passTimer.stop();
-        WaitInEventLoop(500); // the last replies and item-page checks
-
-        std::vector<double> leads;
-        for (const std::string& item : items) {
-            const std::int64_t end = site.Item(item)["end_time"].get<std::int64_t>();
-            int arrivals = 0;
-            double lead = 0;
-            for (const auto& bid : site.Bids(item)) {
-                if (bid["bidder"] == "sniper") {
-                    ++arrivals;
-                    lead =
-                        static_cast<double>(end * 1000 - bid["site_ms"].get<std::int64_t>()) / 1000;
+        window.SyncClock();
+        if (!window.ClockSynced) {
+            std::fprintf(stderr, "the clock did not synchronise\n");
+            return 2;
+        }
+        std::fprintf(
+            stderr, "%s: site clock %lld ms off; synchronised offset %lld ms, round trip %lld ms\n",
+            path.name, static_cast<long long>(SiteSkewMs),
+            static_cast<long long>(window.ClockOffsetMs()),
+            static_cast<long long>(window.SyncRoundTripMs()));
+        for (const int offset : Offsets) {
+            site.ClearFaults();
+            window.Settings.SnipeOffset = offset;
+            std::vector<std::string> items;
+            for (int i = 0; i < snipesPerOffset; ++i) {
+                const std::string item = CreateItem(site, serial++, offset + 20 + i);
+                window.AddAuction(item.c_str(), false);
+                char key[100] = {};
+                if (window.FindAuction(item.c_str()) < 0 || !FetchKey(item, key)) {
+                    std::fprintf(stderr, "could not prepare the snipe on %s\n", item.c_str());
+                    return 2;
                 }
+                // What the bid dialog hands over.
+                PreparedSnipe snipe;
+                snipe.itemNumber = item;
+                snipe.amount = "9.00";
+                snipe.quantity = "1";
+                snipe.key = key;
+                window.StoreSnipe(snipe);
+                items.push_back(item);
             }
-            const bool good = arrivals == 1 && lead >= offset - WindowSeconds && lead <= offset;
-            allGood = allGood && good;
-            if (arrivals == 1) {
-                leads.push_back(lead);
+            site.AddFault("trickle", "ViewItem", 100000, {{"delay_ms", 1}});
+            passTimer.start(500);
+            const std::int64_t lastEnd = site.Item(items.back())["end_time"].get<std::int64_t>();
+            const std::int64_t siteNow =
+                site.Admin("/admin/clock")["site_time"].get<std::int64_t>();
+            RunFor(static_cast<int>((lastEnd - siteNow + 2) * 1000), site, window);
+            passTimer.stop();
+            WaitInEventLoop(500); // the last replies and item-page checks
+
+            std::vector<double> leads;
+            for (const std::string& item : items) {
+                const std::int64_t end = site.Item(item)["end_time"].get<std::int64_t>();
+                int arrivals = 0;
+                double lead = 0;
+                for (const auto& bid : site.Bids(item)) {
+                    if (bid["bidder"] == "sniper") {
+                        ++arrivals;
+                        lead =
+                            static_cast<double>(end * 1000 - bid["site_ms"].get<std::int64_t>()) /
+                            1000;
+                    }
+                }
+                const bool good = arrivals == 1 && lead >= offset - WindowSeconds && lead <= offset;
+                allGood = allGood && good;
+                if (arrivals == 1) {
+                    leads.push_back(lead);
+                }
+                std::printf("%s, offset %d, snipe %s: %d arrival%s, %.3f s before the end%s\n",
+                            path.name, offset, item.c_str(), arrivals, arrivals == 1 ? "" : "s",
+                            lead, good ? "" : "  <-- outside the window");
             }
-            std::printf("offset %d, snipe %s: %d arrival%s, %.3f s before the end%s\n", offset,
-                        item.c_str(), arrivals, arrivals == 1 ? "" : "s", lead,
-                        good ? "" : "  <-- outside the window");
-        }
-        if (!leads.empty()) {
-            char line[200];
-            std::snprintf(line, sizeof line,
-                          "lead before the end (snipe offset %d s): min %.3f s, median %.3f s, "
-                          "max %.3f s over %zu snipes",
-                          offset, *std::min_element(leads.begin(), leads.end()), Median(leads),
-                          *std::max_element(leads.begin(), leads.end()), leads.size());
-            table.push_back(line);
-        }
-        if (leads.size() != items.size()) {
-            allGood = false;
+            if (!leads.empty()) {
+                char line[200];
+                std::snprintf(
+                    line, sizeof line,
+                    "lead before the end (%s, snipe offset %d s): min %.3f s, median %.3f s, "
+                    "max %.3f s over %zu snipes",
+                    path.name, offset, *std::min_element(leads.begin(), leads.end()), Median(leads),
+                    *std::max_element(leads.begin(), leads.end()), leads.size());
+                table.push_back(line);
+            }
+            if (leads.size() != items.size()) {
+                allGood = false;
+            }
         }
     }
     std::ifstream log(MonthlyLogPath("", "snipe", true));
@@ -232,7 +261,8 @@ int main(int argc, char** argv) {
     for (std::string line; std::getline(log, line);) {
         ++logLines;
     }
-    const int expected = 4 * snipesPerOffset * static_cast<int>(std::size(Offsets));
+    const int expected = 4 * snipesPerOffset * static_cast<int>(std::size(Offsets)) *
+                         static_cast<int>(std::size(Paths));
     if (logLines != expected) {
         std::printf("snipe log has %d lines, expected %d\n", logLines, expected);
         allGood = false;
@@ -242,7 +272,7 @@ int main(int argc, char** argv) {
     for (const std::string& line : table) {
         std::printf("%s\n", line.c_str());
     }
-    std::printf("%s\n", allGood ? "every snipe arrived once inside [offset - 0.25 s, offset]"
+    std::printf("%s\n", allGood ? "every snipe arrived once inside [offset - 0.05 s, offset]"
                                 : "SOME SNIPES MISSED THE WINDOW");
     SetDialogHandler(nullptr);
     SetSecretBackend(nullptr);

@@ -56,26 +56,27 @@ std::string FormatEndedEntry(const AuctionRecord& r) {
     return entry;
 }
 
-const char* SnipeOutcomeText(int outcome) {
+const char* SnipeOutcomeText(AcceptOutcome outcome) {
     switch (outcome) {
-    case 1:
+    case AcceptOutcome::HighBidder:
         return "\nSnipe was a success, you were the high bidder";
-    case 2:
+    case AcceptOutcome::Outbid:
         return "\nSnipe executed, but you were outbid.";
-    case 3:
+    case AcceptOutcome::AmountProblem:
         return "\nSnipe failed: bid under the current asking price";
-    case 4:
+    case AcceptOutcome::QuantityProblem:
         return "\nSnipe failed: problem with bid quantity";
-    case 5:
+    case AcceptOutcome::Ended:
         return "\nSnipe failed: auction ended before bid submitted";
-    case 6:
+    case AcceptOutcome::BadLogin:
         return "\nSnipe failed: invalid password or username";
-    default:
-        return "\nSnipe failed: unknown reason.";
+    case AcceptOutcome::Unknown:
+        break;
     }
+    return "\nSnipe failed: unknown reason.";
 }
 
-std::string FormatSnipeEntry(const AuctionRecord& r, int outcome) {
+std::string FormatSnipeEntry(const AuctionRecord& r, AcceptOutcome outcome) {
     return FormatSnipeEntry(r, std::string_view(SnipeOutcomeText(outcome)));
 }
 

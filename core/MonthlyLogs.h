@@ -5,6 +5,7 @@
 // end with "\n" as Linux text files do (the viewers also accept "\r\n" from old files).
 
 #include "AuctionRecord.h"
+#include "BidReplies.h"
 
 #include <string>
 #include <string_view>
@@ -21,12 +22,12 @@ std::string MonthlyLogPath(const std::string& directory, const char* name, bool 
 std::string FormatEndedEntry(const AuctionRecord& record);
 
 // "\nSnipe was a success, ..." ... "\nSnipe failed: unknown reason." for the
-// ParseAcceptBidReply outcomes 1 to 7; any other outcome reads as 7.
-const char* SnipeOutcomeText(int outcome);
+// The snipe log's line for an AcceptBid outcome.
+const char* SnipeOutcomeText(AcceptOutcome outcome);
 
 // One snipe log entry: number, blank and title; end text; outcome; 110 hyphens. Take the
 // record's copy before the request leaves: the list may change while the reply is awaited.
-std::string FormatSnipeEntry(const AuctionRecord& record, int outcome);
+std::string FormatSnipeEntry(const AuctionRecord& record, AcceptOutcome outcome);
 // The same entry with an outcome line of the program's own ("\nSnipe cancelled: ...").
 std::string FormatSnipeEntry(const AuctionRecord& record, std::string_view outcomeText);
 

@@ -13,7 +13,7 @@ std::string Field(const char* text, std::size_t size) {
 }
 
 // The refusal in the snipe log's words: "Snipe failed: bid under ..." gives "bid under ...".
-std::string RefusalReason(int outcome) {
+std::string RefusalReason(AcceptOutcome outcome) {
     std::string text = SnipeOutcomeText(outcome);
     static constexpr std::string_view prefix = "\nSnipe failed: ";
     if (text.compare(0, prefix.size(), prefix) == 0) {
@@ -54,12 +54,12 @@ std::string BidPlacedSummary(const AuctionRecord& auction) {
     return "Bid placed: " + AuctionLabel(auction);
 }
 
-std::string OutcomeBody(int outcome, std::string_view amount) {
+std::string OutcomeBody(AcceptOutcome outcome, std::string_view amount) {
     const std::string at = SiteAmount(amount);
     switch (outcome) {
-    case 1:
+    case AcceptOutcome::HighBidder:
         return "You are the high bidder at " + at + ".";
-    case 2:
+    case AcceptOutcome::Outbid:
         return "Outbid at " + at + ".";
     default:
         return "Refused at " + at + ": " + RefusalReason(outcome) + ".";

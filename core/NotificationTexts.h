@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AuctionRecord.h"
+#include "BidReplies.h"
 #include "NotificationRules.h"
 
 #include <ctime>
@@ -19,7 +20,7 @@ std::string AuctionLabel(const AuctionRecord& auction);
 std::string SnipeSentSummary(const AuctionRecord& auction);
 std::string BidPlacedSummary(const AuctionRecord& auction);
 // For an AcceptBid outcome (1 high bidder, 2 outbid, anything else refused for its reason).
-std::string OutcomeBody(int outcome, std::string_view amount);
+std::string OutcomeBody(AcceptOutcome outcome, std::string_view amount);
 std::string ReplyLostBody(std::string_view amount);
 
 std::string OverSummary(AuctionEnd end, const AuctionRecord& auction);

@@ -2,7 +2,6 @@
 // The ids the program's parts speak to each other with: commands (buttons, the list's popup
 // menu, posted by the secondary windows), status-line codes, timer numbers, hyperlink ids.
 namespace Command {
-constexpr int ApplyAccount = 13;      // settings window, after "keep"
 constexpr int DeleteAuction = 14;     // popup "Delete this auction"
 constexpr int ShowDetails = 18;       // popup "Details..."
 constexpr int DeleteAllAuctions = 22; // popup "Delete all Items"
@@ -13,10 +12,7 @@ constexpr int OpenBidDialog = 608; // popup "Bid / set up snipe"
 constexpr int CancelSnipe = 609;
 constexpr int ViewEndedAuctions = 610;
 constexpr int ViewSnipes = 611;
-constexpr int SnipeGroup = 612;    // popup "Snipe group...": the selected snipe's group
-constexpr int EmailMember = 801;   // details window
-constexpr int StoreSnipe = 901;    // bid dialog: a snipe prepared
-constexpr int NoteBidPlaced = 902; // bid dialog: a bid placed
+constexpr int SnipeGroup = 612; // popup "Snipe group...": the selected snipe's group
 constexpr int OpenSettings = 1100;
 constexpr int AddAuction = 1120;
 constexpr int CheckNewAuctions = 1130;

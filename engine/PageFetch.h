@@ -22,7 +22,7 @@ public:
     ~FetchedPage() = default;
 
     bool InTime() const { return m_inTime; } // false: the caller's time-out gave up
-    int Status() const { return m_fetch->FetchStatus; }
+    FetchResult Status() const { return m_fetch->FetchStatus; }
     int Bytes() const { return m_fetch->BytesReceived; }
     const char* Reply() const { return m_fetch->Reply; }
     const TGetHtml& Fetch() const { return *m_fetch; } // e.g. SendMs, TotalMs

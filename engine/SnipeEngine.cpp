@@ -20,9 +20,10 @@
 
 namespace {
 
-// The site should receive the bid this far inside the snipe offset, so that the clock's
-// remaining error cannot put it before the offset.
-constexpr std::int64_t AimInsideMs = 100;
+// The site should receive the bid this far inside the snipe offset: the middle of the
+// 50 ms before it, so that the clock's remaining error and the path's jitter either way
+// keep it inside.
+constexpr std::int64_t AimInsideMs = 25;
 // A trigger is armed this long before its moment; further out the clock tick re-checks.
 constexpr std::int64_t ArmAheadMs = 5000;
 // A trigger that is already this close to its planned moment is left alone.
@@ -47,10 +48,6 @@ template <std::size_t N> void WipeField(char (&field)[N]) {
 }
 
 } // namespace
-
-PreparedSnipe::~PreparedSnipe() {
-    explicit_bzero(key.data(), key.size());
-}
 
 struct SnipeEngine::InFlightState {
     AuctionRecord snipe{}; // taken when it fired: key, amount and quantity included
@@ -201,7 +198,10 @@ void SnipeEngine::Replied(const std::string& itemNumber, TGetHtml& fetch) {
     fetch.WipeRequestPath();
     if (fetch.SendMs >= 0) {
         // What the next snipes subtract: the recent time to connect and send.
-        m_sendLeadMs = std::clamp((3 * m_sendLeadMs + fetch.SendMs) / 4, 0, 2000);
+        m_sendLeadMs = m_sendLeadMeasured
+                           ? std::clamp((3 * m_sendLeadMs + fetch.SendMs) / 4, 0, 2000)
+                           : std::clamp(fetch.SendMs, 0, 2000);
+        m_sendLeadMeasured = true;
     }
     const AcceptBidResult result = ReadAcceptBidResult(fetch.FetchStatus, fetch.Reply);
     const std::shared_ptr<InFlightState> state = FindInFlight(itemNumber);
@@ -209,8 +209,8 @@ void SnipeEngine::Replied(const std::string& itemNumber, TGetHtml& fetch) {
         return;
     }
     state->fetch.reset(); // the fetch is not read after this
-    const auto outcome = static_cast<AcceptOutcome>(result.outcome);
-    if (result.reading == AcceptBidReading::Settled && (BidPlaced(outcome) || state->sends == 1)) {
+    const AcceptOutcome outcome = result.outcome;
+    if (result.reading == AcceptBidReading::Settled && (BidTaken(outcome) || state->sends == 1)) {
         Settle(itemNumber, outcome);
         return;
     }
@@ -273,7 +273,7 @@ void SnipeEngine::Settle(const std::string& itemNumberGiven, AcceptOutcome outco
     }
     m_inFlight.erase(itemNumber);
     m_firing.erase(std::remove(m_firing.begin(), m_firing.end(), itemNumber), m_firing.end());
-    if (BidPlaced(outcome)) {
+    if (BidTaken(outcome)) {
         m_records.NoteBidOn(itemNumber.c_str());
         const int now = m_records.Find(itemNumber.c_str());
         if (now >= 0) {
@@ -303,6 +303,12 @@ std::int64_t SnipeEngine::FireMsLeft() const {
     // Connected and sent (SendMs), the request still has half a round trip to travel.
     return static_cast<std::int64_t>(m_context.SnipeOffsetSeconds()) * 1000 - AimInsideMs +
            m_sendLeadMs + std::max<std::int64_t>(m_context.RoundTripMs(), 0) / 2;
+}
+
+void SnipeEngine::SeedSendLead(int ms) {
+    if (!m_sendLeadMeasured) {
+        m_sendLeadMs = std::clamp(ms, 0, 2000);
+    }
 }
 
 bool SnipeEngine::Tick() {

@@ -2,6 +2,7 @@
 
 #include "AuctionRecord.h"
 #include "BidReplies.h"
+#include "PreparedSnipe.h"
 #include "SnipeRecords.h"
 
 #include <QObject>
@@ -36,19 +37,6 @@ protected:
     SnipeContext() = default;
     SnipeContext(const SnipeContext&) = default;
     SnipeContext& operator=(const SnipeContext&) = default;
-};
-
-// A prepared snipe as the bid dialog hands it over.
-struct PreparedSnipe {
-    std::string itemNumber;
-    std::string amount;
-    std::string quantity;
-    std::string key;
-
-    PreparedSnipe() = default;
-    PreparedSnipe(const PreparedSnipe&) = default;
-    PreparedSnipe& operator=(const PreparedSnipe&) = default;
-    ~PreparedSnipe();
 };
 
 // Asked just before a snipe fires: send it, wait (asked again on every trigger tick while
@@ -114,6 +102,8 @@ public:
     std::int64_t FireMsLeft() const;
     // The measured time to connect and send (the fetcher's SendMs, averaged).
     int SendLeadMs() const { return m_sendLeadMs; }
+    // The clock sync's time to connect and send, taken until a snipe has measured its own.
+    void SeedSendLead(int ms);
 
     // ---- in flight ----
     bool InFlight(const char* itemNumber) const;
@@ -172,6 +162,7 @@ private:
     // Waiting at the gate: the last moment (site ms left) to ask again, and why.
     std::map<std::string, std::pair<std::int64_t, std::string>> m_waiting;
     int m_sendLeadMs = 20;
+    bool m_sendLeadMeasured = false;
     std::set<std::string> m_readThisSession;
     std::map<std::string, std::shared_ptr<AsyncFetch>> m_prereads;
     std::map<std::string, std::int64_t> m_prereadTried;

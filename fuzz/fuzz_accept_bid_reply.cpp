@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char> text(data, data + size);
     text.push_back('\0');
-    const int outcome = ParseAcceptBidReply(text.data());
+    const int outcome = static_cast<int>(ParseAcceptBidReply(text.data()));
     if (outcome < 1 || outcome > 7) {
         std::abort();
     }

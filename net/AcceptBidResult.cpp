@@ -13,14 +13,14 @@ bool HasStatusLine(const char* reply) {
 
 } // namespace
 
-AcceptBidResult ReadAcceptBidResult(int fetchStatus, const char* reply) {
+AcceptBidResult ReadAcceptBidResult(FetchResult fetchStatus, const char* reply) {
     const char* text = reply != nullptr ? reply : "";
     if (fetchStatus == FetchTimedOut || !HasStatusLine(text)) {
-        return {AcceptBidReading::Lost, 7};
+        return {AcceptBidReading::Lost, AcceptOutcome::Unknown};
     }
-    const int outcome = ParseAcceptBidReply(text);
-    if (outcome >= 1 && outcome <= 6) {
+    const AcceptOutcome outcome = ParseAcceptBidReply(text);
+    if (outcome != AcceptOutcome::Unknown) {
         return {AcceptBidReading::Settled, outcome};
     }
-    return {AcceptBidReading::Unknown, 7};
+    return {AcceptBidReading::Unknown, AcceptOutcome::Unknown};
 }

@@ -1,15 +1,18 @@
 #pragma once
 
+#include "BidReplies.h"
+#include "TGetHtml.h"
+
 // What an AcceptBid exchange tells about the bid.
 enum class AcceptBidReading {
-    Settled, // the reply names the outcome (1 to 6)
+    Settled, // the reply names the outcome (any but Unknown)
     Lost,    // refused, reset, closed before the status line, or timed out: may be sent again
     Unknown, // the site answered, but cut short or unrecognised: the item page decides
 };
 
 struct AcceptBidResult {
     AcceptBidReading reading;
-    int outcome; // ParseAcceptBidReply's code; 7 unless settled
+    AcceptOutcome outcome; // Unknown unless settled
 };
 
-AcceptBidResult ReadAcceptBidResult(int fetchStatus, const char* reply);
+AcceptBidResult ReadAcceptBidResult(FetchResult fetchStatus, const char* reply);

@@ -214,7 +214,7 @@ void TGetHtml::Receive(int fd) {
 
     std::size_t length = 0;
     int count = 0;
-    int status = FetchFailed;
+    FetchResult status = FetchFailed;
     char chunk[ChunkSize];
     for (;;) {
         // Each wait is the idle limit, cut to what is left of the overall limit.
@@ -226,6 +226,12 @@ void TGetHtml::Receive(int fd) {
         SetTimeout(fd, SO_RCVTIMEO, std::min(ReceiveTimeoutMs(), left));
         ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
         if (n > 0) {
+            if (FirstByteMs < 0) {
+                FirstByteMs =
+                    static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now() - m_started)
+                                         .count());
+            }
             // Text only: a NUL ends what this chunk adds.
             std::size_t text = ::strnlen(chunk, static_cast<std::size_t>(n));
             std::size_t room = ReplySize - 1 - length;

@@ -9,12 +9,18 @@
 #include <mutex>
 #include <thread>
 
-enum FetchStatusCode {
-    FetchDone = 1,
-    FetchFailed = 2,
-    FetchTimedOut = 4,
-    FetchAborted = 10,
+// How a fetch ended. The readers above the fetcher turn it into results of their own
+// (an item-page read that was aborted is PageRead::Stopped, not 10).
+enum class FetchResult {
+    Done = 1,
+    Failed = 2, // refused, reset, or no connection at all
+    TimedOut = 4,
+    Aborted = 10, // a termination request ended it
 };
+constexpr FetchResult FetchDone = FetchResult::Done;
+constexpr FetchResult FetchFailed = FetchResult::Failed;
+constexpr FetchResult FetchTimedOut = FetchResult::TimedOut;
+constexpr FetchResult FetchAborted = FetchResult::Aborted;
 
 constexpr std::size_t ReplySize = 50000;
 constexpr std::size_t RequestPathSize = 400;
@@ -56,11 +62,13 @@ public:
     char Reply[ReplySize];
     int BytesReceived = 0;
     char RequestPath[RequestPathSize];
-    int FetchStatus = FetchFailed;
+    FetchResult FetchStatus = FetchFailed;
     int ServerChoice;
     // Milliseconds from Start until the request was sent (connect included); -1 when it
     // was not sent.
     int SendMs = -1;
+    // Milliseconds from Start until the first byte of the reply came; -1 when none did.
+    int FirstByteMs = -1;
     // Milliseconds from Start until the reply was complete (or the fetch gave up).
     int TotalMs = -1;
 

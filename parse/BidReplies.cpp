@@ -54,24 +54,24 @@ int ParseMakeBidReply(const char* text, char* line) {
     return 4;
 }
 
-int ParseAcceptBidReply(const char* text) {
+AcceptOutcome ParseAcceptBidReply(const char* text) {
     static constexpr std::string_view outcomes[] = {
         "are the current high bidder", "outbid you",     "Problem with bid amount",
         "Problem with quantity",       "Cannot proceed", "or password invalid",
     };
     LineReader reader(text);
     if (!SkipToFormEnd(reader)) {
-        return 7;
+        return AcceptOutcome::Unknown;
     }
     std::string_view line;
     while (reader.Next(line)) {
         for (int i = 0; i < 6; ++i) {
             if (Contains(line, outcomes[i])) {
-                return i + 1;
+                return static_cast<AcceptOutcome>(i + 1); // in the order of the outcomes
             }
         }
     }
-    return 7;
+    return AcceptOutcome::Unknown;
 }
 
 bool ExtractBidKey(const char* keyLine, char* key, std::size_t keySize) {

@@ -18,12 +18,12 @@ enum class AcceptOutcome {
     Unknown = 7,
 };
 // The site took the bid (the user leads, or was outbid at once by a higher maximum).
-inline bool BidPlaced(AcceptOutcome outcome) {
+inline bool BidTaken(AcceptOutcome outcome) {
     return outcome == AcceptOutcome::HighBidder || outcome == AcceptOutcome::Outbid;
 }
 
-// 1 high bidder, 2 outbid, 3 amount, 4 quantity, 5 ended, 6 bad login, 7 unknown.
-int ParseAcceptBidReply(const char* text);
+// The outcome the reply names after its form; Unknown when it names none.
+AcceptOutcome ParseAcceptBidReply(const char* text);
 
 // Takes the text between the first and second '"' of the key line. False, with key
 // empty, when the line holds fewer than two double quotes.

@@ -121,23 +121,24 @@ QString UnconfirmedBidText() {
                           "show you as the high bidder. Check the auction on the site.");
 }
 
-QString AcceptOutcomeText(int outcome) {
+QString AcceptOutcomeText(AcceptOutcome outcome) {
     switch (outcome) {
-    case 1:
+    case AcceptOutcome::HighBidder:
         return QStringLiteral("Bid transaction complete: you are the high bidder!");
-    case 2:
+    case AcceptOutcome::Outbid:
         return QStringLiteral("Bid transaction complete: someone has outbid you.");
-    case 3:
+    case AcceptOutcome::AmountProblem:
         return QStringLiteral("Bid failed: bid under the current asking price");
-    case 4:
+    case AcceptOutcome::QuantityProblem:
         return QStringLiteral("Bid failed: problem with bid quantity");
-    case 5:
+    case AcceptOutcome::Ended:
         return QStringLiteral("Bid failed: the auction is over");
-    case 6:
+    case AcceptOutcome::BadLogin:
         return QStringLiteral("Bid failed: invalid password or username");
-    default:
-        return QStringLiteral("Bid failed: an unknown error occured");
+    case AcceptOutcome::Unknown:
+        break;
     }
+    return QStringLiteral("Bid failed: an unknown error occured");
 }
 
 QString AmountProblemText(const AmountCheck& check) {

@@ -2,6 +2,7 @@
 
 #include "AuctionRecord.h"
 #include "BidAmount.h"
+#include "BidReplies.h"
 
 #include <QString>
 #include <ctime>
@@ -35,7 +36,7 @@ QString BidErrorTitle();
 QString BidNowProblemText(int makeBidCode);
 QString SnipeProblemText(int makeBidCode);
 // AcceptBid outcomes 1 to 7.
-QString AcceptOutcomeText(int outcome);
+QString AcceptOutcomeText(AcceptOutcome outcome);
 // The reply did not tell and the item page does not show the user as high bidder.
 QString UnconfirmedBidText();
 

@@ -2,9 +2,7 @@
 
 #include "AuctionRecord.h"
 #include "CellHeightFont.h"
-#include "CommandPost.h"
 #include "FramedCheckBox.h"
-#include "HandOver.h"
 #include "PasswordText.h"
 #include "SharedFonts.h"
 
@@ -29,7 +27,8 @@ bool IsSpace(QChar c) {
 }
 } // namespace
 
-TConfig::TConfig(QWidget* mainWindow, const WindowColors& colors, ProgramSettings& settings)
+TConfig::TConfig(QWidget* mainWindow, const WindowColors& colors, ProgramSettings& settings,
+                 const char* userId, const char* password)
     : PopupWindow(mainWindow, QSize(325, 215), QStringLiteral("lotsentry")),
       FaceColor(colors.FaceColor), LightColor(colors.LightColor), ShadowColor(colors.ShadowColor),
       DarkColor(colors.DarkColor), HeaderTextColor(colors.HeaderTextColor), m_settings(settings) {
@@ -39,11 +38,11 @@ TConfig::TConfig(QWidget* mainWindow, const WindowColors& colors, ProgramSetting
     setAutoFillBackground(true);
 
     MakeLabel(10, 7, 200, QStringLiteral("User ID:"), false);
-    m_userIdEdit = MakeEdit(10, 23, 300, EnteredUserId);
+    m_userIdEdit = MakeEdit(10, 23, 300, userId == nullptr ? "" : userId);
     m_userIdEdit->setMaxLength(UserIdLimit);
     MakeLabel(10, 46, 200, QStringLiteral("Password:"), false);
     m_passwordEdit = MakeEdit(10, 62, 300, "");
-    m_passwordEdit->setText(PasswordTextFor(EnteredPassword));
+    m_passwordEdit->setText(PasswordTextFor(password == nullptr ? "" : password));
     m_passwordEdit->setMaxLength(PasswordLimit);
     // Masked, and Qt refuses to copy or drag a masked text out of the box.
     m_passwordEdit->setEchoMode(QLineEdit::Password);
@@ -92,13 +91,11 @@ TConfig::TConfig(QWidget* mainWindow, const WindowColors& colors, ProgramSetting
 
 TConfig* TConfig::OpenOrRaise(QWidget* mainWindow, const WindowColors& colors,
                               ProgramSettings& settings, const char* userId, const char* password) {
-    CopyField(EnteredPassword, password == nullptr ? "" : password);
-    CopyField(EnteredUserId, userId == nullptr ? "" : userId);
     if (TConfig* open = ActiveSettingsWindow.data()) {
         open->BringToFront();
         return open;
     }
-    auto* window = new TConfig(mainWindow, colors, settings);
+    auto* window = new TConfig(mainWindow, colors, settings, userId, password);
     ActiveSettingsWindow = window;
     window->show();
     return window;
@@ -159,8 +156,8 @@ int TConfig::ReadSnipeOffset(const QString& text) {
 }
 
 void TConfig::Keep() {
-    CopyField(EnteredPassword, PasswordBytesFor(m_passwordEdit->text(), PasswordLimit));
-    CopyField(EnteredUserId, m_userIdEdit->text().left(UserIdLimit).toLatin1().constData());
+    const EnteredAccount account(m_userIdEdit->text().left(UserIdLimit).toLatin1().toStdString(),
+                                 PasswordBytesFor(m_passwordEdit->text(), PasswordLimit));
     m_settings.SnipeOffset = ReadSnipeOffset(m_offsetEdit->text());
     m_settings.NotifyAlmostOver = m_notifyBox->isChecked();
     m_settings.TrackOwnListings = m_trackListingsBox->isChecked();
@@ -168,7 +165,7 @@ void TConfig::Keep() {
     m_settings.CheckOnStartup = m_startupBox->isChecked();
     m_settings.DeleteWhenOver = m_deleteBox->isChecked();
     m_settings.DesktopNotifications = m_desktopBox->isChecked();
-    PostCommand(MainWindow(), Command::ApplyAccount);
+    emit AccountEntered(account);
     close();
 }
 

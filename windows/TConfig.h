@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EnteredAccount.h"
 #include "PopupWindow.h"
 #include "ProgramIds.h"
 #include "ProgramSettings.h"
@@ -13,17 +14,19 @@ class QLineEdit;
 class QPushButton;
 
 // The settings window: user ID and password (handed to the main window with
-// Command::ApplyAccount, which checks them), the snipe offset and the five options, which "keep"
-// applies at once to the main window's settings. "scrap" changes nothing.
+// AccountEntered, which app/ connects to the check that applies them), the snipe offset
+// and the options, which "keep" applies at once to the main window's settings. "scrap"
+// changes nothing.
 class TConfig final : public PopupWindow {
     Q_OBJECT
 public:
-    // Takes the initial user ID and password from EnteredUserId and EnteredPassword.
-    TConfig(QWidget* mainWindow, const WindowColors& colors, ProgramSettings& settings);
+    // Shows the given user ID and password.
+    TConfig(QWidget* mainWindow, const WindowColors& colors, ProgramSettings& settings,
+            const char* userId, const char* password);
     Q_DISABLE_COPY_MOVE(TConfig)
 
-    // The main window's settings button: copies its user ID and password into the
-    // hand-over buffers, then brings the open window to the front or opens one.
+    // The main window's settings button: brings the open window to the front, or opens
+    // one showing this user ID and password.
     static TConfig* OpenOrRaise(QWidget* mainWindow, const WindowColors& colors,
                                 ProgramSettings& settings, const char* userId,
                                 const char* password);
@@ -34,6 +37,10 @@ public:
 
     void Keep();
     void Scrap();
+
+signals:
+    // "keep": the account as typed, for the main window's check.
+    void AccountEntered(const EnteredAccount& account);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -3,7 +3,6 @@
 #include "BidReplies.h"
 #include "CellHeightFont.h"
 #include "CommandPost.h"
-#include "HandOver.h"
 #include "LineColumn.h"
 #include "SharedFonts.h"
 #include "THyperLink.h"
@@ -275,8 +274,7 @@ void TDetails::HighBidderClicked() {
 }
 
 void TDetails::EmailAndClose(const char* member) {
-    CopyField(EmailTarget, member);
-    PostCommand(MainWindow(), Command::EmailMember);
+    emit EmailRequested(member);
     CloseWindow();
 }
 

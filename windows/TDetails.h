@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <ctime>
+#include <string>
 
 class QLabel;
 class QPushButton;
@@ -16,7 +17,7 @@ class LineColumn;
 
 // Everything known about one watched auction, on a copy of its record, with a live
 // count-down. Clicking the seller or the high bidder closes the window and asks the
-// main window to e-mail that member (Command::EmailMember, with EmailTarget).
+// main window to e-mail that member (EmailRequested).
 class TDetails final : public PopupWindow {
     Q_OBJECT
 public:
@@ -43,6 +44,10 @@ public:
     int DisplayMode() const { return m_mode; }
     bool CountDownRunning() const { return m_countDown.isActive(); }
     const AuctionRecord& Auction() const { return m_auction; }
+
+signals:
+    // The seller or the high bidder was clicked: the main window e-mails that member.
+    void EmailRequested(const std::string& member);
 
 protected:
     bool event(QEvent* event) override;

@@ -3,14 +3,11 @@
 #include "AcceptBidResult.h"
 #include "BidAmount.h"
 #include "BidDialogTexts.h"
-#include "BidNotice.h"
 #include "BidOutcomeCheck.h"
 #include "BidReplies.h"
-#include "CommandPost.h"
 #include "Dialogs.h"
 #include "EventWait.h"
 #include "FitText.h"
-#include "HandOver.h"
 #include "LineColumn.h"
 #include "PageFetch.h"
 #include "SharedFonts.h"
@@ -25,6 +22,7 @@
 #include <QPushButton>
 #include <cstring>
 #include <memory>
+#include <string.h>
 
 QPointer<TMakeBid> ActiveBidDialog;
 
@@ -262,17 +260,12 @@ bool TMakeBid::AcceptBidFits(std::string_view key, const std::string& amount,
            RequestPathSize;
 }
 
-void TMakeBid::NoteAuction() const {
-    BidAuctionIndex = m_auctionIndex;
-    CopyField(BidItemNumber, m_auction.ItemNumber);
-}
-
-std::optional<int> TMakeBid::Fetch(const std::string& path, std::string& reply) {
+std::optional<FetchResult> TMakeBid::Fetch(const std::string& path, std::string& reply) {
     const QPointer<TMakeBid> self(this);
     m_waiting = true;
     const FetchedPage fetch = FetchPage(path, PrimaryServer); // the path may hold the password
     reply.assign(fetch.Reply(), strnlen(fetch.Reply(), ReplySize));
-    const int status = fetch.Status();
+    const FetchResult status = fetch.Status();
     if (!self || m_closing) {
         return std::nullopt;
     }
@@ -308,7 +301,7 @@ bool TMakeBid::RequestBidKey(const std::string& amount, const std::string& quant
                              QString (*problemText)(int), char (&key)[100]) {
     std::string reply;
     m_currentBid->setText(waitingText);
-    const std::optional<int> status =
+    const std::optional<FetchResult> status =
         Fetch(MakeBidPath(m_auction.ItemNumber, amount, quantity), reply);
     if (!status) {
         return false;
@@ -347,7 +340,6 @@ std::optional<TMakeBid::TypedBid> TMakeBid::TakeTypedBid(bool snipe) {
         Refuse(BidDialogTexts::RequestTooLongText(snipe));
         return std::nullopt;
     }
-    NoteAuction();
     return bid;
 }
 
@@ -367,31 +359,31 @@ void TMakeBid::BidNow() {
 
     std::string path =
         AcceptBidPath(m_auction.ItemNumber, key, m_userId, m_password, amount, quantity);
+    explicit_bzero(key, sizeof key); // the path holds it now, and is wiped after the send
     m_currentBid->setText(BidDialogTexts::ConfirmingText());
     // A path cut to the fetcher's buffer would send other values than the user's.
     if (path.size() >= RequestPathSize) {
         WipeSecret(path);
-        ReportBidOutcome(m_mainWindow, m_auction, amount, 7); // desktop notification
-        FinishBidNow(BidDialogTexts::AcceptOutcomeText(7), false);
+        emit BidOutcomeKnown(m_auction, amount, AcceptOutcome::Unknown); // desktop notification
+        FinishBidNow(BidDialogTexts::AcceptOutcomeText(AcceptOutcome::Unknown), false);
         return;
     }
     std::string reply;
-    const std::optional<int> status = Fetch(path, reply);
+    const std::optional<FetchResult> status = Fetch(path, reply);
     WipeSecret(path);
     if (!status) {
         return;
     }
     const AcceptBidResult result = ReadAcceptBidResult(*status, reply.c_str());
     if (result.reading == AcceptBidReading::Settled) {
-        ReportBidOutcome(m_mainWindow, m_auction, amount, result.outcome); // desktop notification
-        FinishBidNow(BidDialogTexts::AcceptOutcomeText(result.outcome),
-                     result.outcome == 1 || result.outcome == 2);
+        emit BidOutcomeKnown(m_auction, amount, result.outcome); // desktop notification
+        FinishBidNow(BidDialogTexts::AcceptOutcomeText(result.outcome), BidTaken(result.outcome));
         return;
     }
     // The reply was lost, cut short or not understood: the site may still have taken the
     // bid. The item page decides, read without holding anything up.
     m_currentBid->setText(BidDialogTexts::CheckingOutcomeText());
-    ReportBidReplyLost(m_mainWindow, m_auction, amount); // desktop notification
+    emit BidReplyLost(m_auction, amount); // desktop notification
     m_waiting = true;
     const QPointer<TMakeBid> self(this);
     m_outcomeCheck = std::make_unique<BidOutcomeCheck>(
@@ -406,8 +398,9 @@ void TMakeBid::BidNow() {
                 return;
             }
             const bool taken = verdict == BidOutcomeCheck::Verdict::HighBidder;
-            ReportBidOutcome(self->m_mainWindow, self->m_auction, amount, taken ? 1 : 7);
-            self->FinishBidNow(taken ? BidDialogTexts::AcceptOutcomeText(1)
+            emit self->BidOutcomeKnown(self->m_auction, amount,
+                                       taken ? AcceptOutcome::HighBidder : AcceptOutcome::Unknown);
+            self->FinishBidNow(taken ? BidDialogTexts::AcceptOutcomeText(AcceptOutcome::HighBidder)
                                      : BidDialogTexts::UnconfirmedBidText(),
                                taken);
         });
@@ -420,14 +413,10 @@ void TMakeBid::FinishBidNow(const QString& text, bool placed) {
     if (!self || m_closing) {
         return;
     }
-    const QPointer<QWidget> mainWindow = m_mainWindow;
     if (placed) {
-        NoteAuction();
+        emit BidPlaced(m_auction.ItemNumber);
     }
     CloseDialog();
-    if (placed) {
-        PostCommand(mainWindow, Command::NoteBidPlaced);
-    }
 }
 
 void TMakeBid::ScheduleSnipe() {
@@ -437,8 +426,6 @@ void TMakeBid::ScheduleSnipe() {
     }
     const std::string& amount = bid->amount;
     const std::string& quantity = bid->quantity;
-    CopyField(PendingSnipeAmount, amount);
-    CopyField(PendingSnipeQuantity, quantity);
 
     char key[100] = {};
     if (!RequestBidKey(amount, quantity, BidDialogTexts::GettingKeyText(), true,
@@ -447,14 +434,17 @@ void TMakeBid::ScheduleSnipe() {
     }
     // Refused now, while the user can still act, not at the auction's end.
     if (!AcceptBidFits(key, amount, quantity)) {
+        explicit_bzero(key, sizeof key);
         Refuse(BidDialogTexts::RequestTooLongText(true));
         return;
     }
-    // Handed over whole just before the post, so nothing in between can mix them up.
-    NoteAuction();
-    CopyField(PendingSnipeAmount, amount);
-    CopyField(PendingSnipeQuantity, quantity);
-    CopyField(PendingSnipeKey, key);
-    PostCommand(m_mainWindow, Command::StoreSnipe);
+    // Handed over whole, as one value.
+    PreparedSnipe snipe;
+    snipe.itemNumber = m_auction.ItemNumber;
+    snipe.amount = amount;
+    snipe.quantity = quantity;
+    snipe.key = key;
+    explicit_bzero(key, sizeof key);
+    emit SnipePrepared(snipe);
     CloseDialog();
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "AuctionRecord.h"
+#include "BidReplies.h"
 #include "PopupWindow.h"
+#include "PreparedSnipe.h"
 #include "ProgramIds.h"
 #include "SchemeColors.h"
+#include "TGetHtml.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -19,9 +22,9 @@ class QLineEdit;
 class QPushButton;
 
 // The bid dialog: bids at once ("Bid Now": MakeBid, then AcceptBid) or prepares a snipe
-// ("Snipe": MakeBid only, the key goes to the main window with Command::StoreSnipe). Works on
-// a copy of the auction and reports back only by posting Command::StoreSnipe and NoteBidPlaced to
-// the main window. At most one exists; ActiveBidDialog is it.
+// ("Snipe": MakeBid only). Works on a copy of the auction and reports back only through
+// its signals, which app/ connects to the main window. At most one exists;
+// ActiveBidDialog is it.
 class TMakeBid final : public PopupWindow {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TMakeBid)
@@ -46,6 +49,16 @@ public:
     void TimerTick(int timerId);
 
     const AuctionRecord& Auction() const { return m_auction; }
+
+signals:
+    // The snipe the user prepared, with its key, just before the dialog closes.
+    void SnipePrepared(const PreparedSnipe& snipe);
+    // Bid Now was taken by the site (the user leads or was outbid at once).
+    void BidPlaced(const std::string& itemNumber);
+    // What Bid Now did, for the desktop; its reply lost while the item page decides.
+    void BidOutcomeKnown(const AuctionRecord& auction, const std::string& amount,
+                         AcceptOutcome outcome);
+    void BidReplyLost(const AuctionRecord& auction, const std::string& amount);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -72,7 +85,6 @@ private:
     // password, fits the fetcher's request buffer.
     bool AcceptBidFits(std::string_view key, const std::string& amount,
                        const std::string& quantity) const;
-    void NoteAuction() const;
     struct TypedBid {
         std::string amount;
         std::string quantity;
@@ -83,11 +95,11 @@ private:
     std::optional<TypedBid> TakeTypedBid(bool snipe);
     // One request to the primary server, waited for while messages are handled.
     // nullopt when the dialog was closed or deleted meanwhile: touch nothing then.
-    std::optional<int> Fetch(const std::string& path, std::string& reply);
+    std::optional<FetchResult> Fetch(const std::string& path, std::string& reply);
     // The MakeBid code, with a missing, empty or oversized key counted as failure (4).
     int ReadKey(const std::string& reply, char (&key)[100]) const;
     void FailToConnect();
-    // Tells the settled outcome of Bid Now, notes a placed bid (Command::NoteBidPlaced) and closes.
+    // Tells the settled outcome of Bid Now, reports a placed bid (BidPlaced) and closes.
     void FinishBidNow(const QString& text, bool placed);
     // The MakeBid step of both buttons, with waitingText in the current-bid line while it
     // runs (restoreBidLine puts the bid back once the reply is in). False when the caller

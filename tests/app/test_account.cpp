@@ -1,7 +1,6 @@
 // The account helpers against lotsentry-site: the e-mail look-up and the mail program,
 // the browser link, taking over a changed account, and a quit request handed to a
 // running item refresh.
-#include "HandOver.h"
 #include "ListReplies.h"
 #include "MonthlyLogs.h"
 #include "ODListBox.h"
@@ -71,26 +70,22 @@ TEST_F(AccountTest, LookUpEmail) {
 }
 
 TEST_F(AccountTest, EmailMemberOpensTheMailProgramWithTheAddressEncoded) {
-    std::strcpy(EmailTarget, "alice");
-    window->DispatchCommand(Command::EmailMember);
+    window->EmailMember("alice");
     ASSERT_EQ(urls.opened.size(), 1);
     // Exactly as the mail program gets it: '@' as it is.
     EXPECT_EQ(urls.opened[0].toEncoded(), "mailto:alice@example.com");
     EXPECT_STREQ(window->StatusText, std::string(35, ' ').c_str());
 
     // An address cannot smuggle in headers or a body.
-    std::strcpy(EmailTarget, "x@example.com?bcc=boss@example.com&body=hi");
-    window->DispatchCommand(Command::EmailMember);
+    window->EmailMember("x@example.com?bcc=boss@example.com&body=hi");
     ASSERT_EQ(urls.opened.size(), 2);
     EXPECT_FALSE(urls.opened[1].hasQuery()) << urls.opened[1].toString().toStdString();
     EXPECT_EQ(urls.opened[1].toEncoded(), "mailto:x@example.com%3Fbcc=boss@example.com%26body=hi");
 
     // No bidder, and a failed look-up: no mail program.
-    std::strcpy(EmailTarget, "--");
-    window->DispatchCommand(Command::EmailMember);
+    window->EmailMember("--");
     CopyField(window->Password, "wrong");
-    std::strcpy(EmailTarget, "alice");
-    window->DispatchCommand(Command::EmailMember);
+    window->EmailMember("alice");
     EXPECT_EQ(urls.opened.size(), 2);
     EXPECT_EQ(dialogs.texts(), QStringList{"Invalid password."});
 }
@@ -177,14 +172,11 @@ TEST_F(AccountTest, ApplyAccount) {
         window->RefreshList();
         window->BidItemCount = 1;
         const int logged = EndedEntries();
-        std::strcpy(EnteredUserId, c.enteredUser);
-        std::strcpy(EnteredPassword, c.enteredPassword);
         dialogs.shown.clear();
 
-        window->DispatchCommand(Command::ApplyAccount);
+        window->ApplyAccount(EnteredAccount(c.enteredUser, c.enteredPassword));
         EXPECT_STREQ(window->UserId, c.user);
         EXPECT_STREQ(window->Password, c.password);
-        EXPECT_STREQ(EnteredUserId, c.user);
         EXPECT_EQ(dialogs.texts(), c.messages);
         EXPECT_EQ(window->windowTitle(), c.caption);
         EXPECT_FALSE(window->Busy);
@@ -196,11 +188,9 @@ TEST_F(AccountTest, ApplyAccount) {
     }
 
     CopyField(window->UserId, "sniper");
-    std::strcpy(EnteredUserId, "bob");
     window->Busy = true;
-    window->DispatchCommand(Command::ApplyAccount);
+    window->ApplyAccount(EnteredAccount("bob", ""));
     EXPECT_STREQ(window->UserId, "sniper") << "ignored while busy";
-    EXPECT_STREQ(EnteredUserId, "bob");
 }
 
 TEST_F(AccountTest, AnotherUserIdAsksBeforeDroppingPreparedSnipes) {
@@ -230,11 +220,9 @@ TEST_F(AccountTest, AnotherUserIdAsksBeforeDroppingPreparedSnipes) {
         window->Auctions[1].SnipeScheduled = c.snipe ? 1 : 0;
         CopyField(window->Auctions[1].BidKey, c.snipe ? "key" : "");
         window->RefreshList();
-        std::strcpy(EnteredUserId, "alice");
-        std::strcpy(EnteredPassword, "pa");
         dialogs.shown.clear();
         dialogs.answers = c.answers;
-        window->DispatchCommand(Command::ApplyAccount);
+        window->ApplyAccount(EnteredAccount("alice", "pa"));
         EXPECT_EQ(dialogs.shown, c.asked);
         EXPECT_STREQ(window->UserId, c.user);
         EXPECT_STREQ(window->Password, c.password);

@@ -120,14 +120,15 @@ TEST_F(BidCommands, SnipeIsStoredOnTheDialogsAuctionByItemNumber) {
 
 TEST_F(BidCommands, ASnipeTooLongToSendIsNotStored) {
     Watch(Box);
-    CopyField(BidItemNumber, Box);
-    CopyField(PendingSnipeAmount, "9.00");
-    CopyField(PendingSnipeQuantity, "1");
+    PreparedSnipe snipe;
+    snipe.itemNumber = Box;
+    snipe.amount = "9.00";
+    snipe.quantity = "1";
     // Percent-encoding triples each of these: 297 characters of key and 87 of password,
     // which was changed after the dialog had measured the request.
-    CopyField(PendingSnipeKey, std::string(99, '%'));
+    snipe.key = std::string(99, '%');
     CopyField(window->Password, std::string(29, '&'));
-    window->DispatchCommand(Command::StoreSnipe);
+    window->StoreSnipe(snipe);
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_TRUE(dialogs.shown[0].startsWith(
         QStringLiteral("lotsentry|The snipe was not scheduled: its bid request would be longer "
@@ -240,21 +241,17 @@ TEST_F(BidCommands, PlacedBidFindsItsAuctionByNumberAndRespectsTheFullList) {
     Watch(Box);
     CopyField(Record(Box).HighBidder, User);
 
-    CopyField(BidItemNumber, Box);
-    BidAuctionIndex = window->FindAuction(Compass); // stale: another auction there now
-    window->DispatchCommand(Command::NoteBidPlaced);
+    window->NoteBidPlaced(Box);
     EXPECT_EQ(Record(Box).UserStatus, '2');
     EXPECT_EQ(Record(Compass).UserStatus, '0');
     ASSERT_EQ(window->BidItemCount, 1);
     EXPECT_STREQ(window->BidItems[0], Box);
 
-    CopyField(BidItemNumber, "100000099"); // no longer watched
-    window->DispatchCommand(Command::NoteBidPlaced);
+    window->NoteBidPlaced("100000099"); // no longer watched
     EXPECT_EQ(window->BidItemCount, 1);
 
     window->BidItemCount = 101;
-    CopyField(BidItemNumber, Compass);
-    window->DispatchCommand(Command::NoteBidPlaced);
+    window->NoteBidPlaced(Compass);
     EXPECT_EQ(window->BidItemCount, 101);
     EXPECT_EQ(Record(Compass).UserStatus, '0');
 }

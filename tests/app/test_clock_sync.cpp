@@ -17,9 +17,12 @@ TEST_P(ClockSyncZones, TheOffsetPutsCountDownsAndTheClockOnTheSiteTime) {
     ASSERT_TRUE(window->ClockSynced);
     AddByPrompt(number);
     ASSERT_EQ(window->AuctionCount, 1);
-    // The site says one hour to go, whatever the zone and the clock error.
+    // What the site says is left, whatever the zone and the clock error (the sync and the
+    // add take their time).
+    const std::int64_t siteLeft = site->Item(number)["end_time"].get<std::int64_t>() -
+                                  site->Admin("/admin/clock")["site_time"].get<std::int64_t>();
     EXPECT_NEAR(static_cast<double>(SecondsLeft(window->Auctions[0].EndTime, window->ClockOffset)),
-                3600 - 20, 4);
+                static_cast<double>(siteLeft), 2);
     // The clock shows the site's Pacific time of day.
     const std::string pacific = site->Admin("/admin/clock")["pacific"].get<std::string>();
     char shown[16] = {};

@@ -1,6 +1,5 @@
 // The main window's desktop notifications against the sandbox site, told to a mock
 // notification service on a private session bus.
-#include "BidNotice.h"
 #include "DesktopNotifier.h"
 #include "EndWatch.h"
 #include "MockDBusService.h"
@@ -257,6 +256,21 @@ TEST_F(WindowNotifications, AKeyMoreThanADayOldIsNamedAfterARestartToo) {
     EXPECT_EQ(told[0].body, Summary("The bid key is more than a day old."));
 }
 
+TEST_F(WindowNotifications, ABidPlacedNowIsWonFromTheReadRightAfterTheEnd) {
+    Listen();
+    Watch(Robot);
+    Sync();
+    PressInBidDialog(Robot, "bidNow", "12.00");
+    ASSERT_TRUE(window->EndWatcher()->Following(Robot));
+    InStep(Robot, -1000);
+    window->TimerTick(Timer::Clock);
+    ASSERT_TRUE(WaitUntil([this] { return !window->EndWatcher()->Following(Robot); }));
+    const std::vector<NotifyCall> told = Told();
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back().summary, Summary("Won: Tin robot (100000002)"));
+    EXPECT_EQ(Row(Robot).TimeLeft, "Auction Ended");
+}
+
 TEST_F(WindowNotifications, BidNowTellsItsOutcome) {
     Listen();
     Watch(Robot);
@@ -293,9 +307,8 @@ TEST_F(WindowNotifications, BidNowTellsItsOutcome) {
                                                 DesktopNotifier::Slot::Auction));
         }
     }
-    // The dialog's entry for a reply that never came.
-    ReportBidReplyLost(window.get(), Record(Robot), "50.00");
-    QCoreApplication::sendPostedEvents(window.get());
+    // The dialog's news of a reply that never came.
+    window->NotifyBidReplyLost(Record(Robot), "50.00");
     const std::vector<NotifyCall> told = Told();
     ASSERT_EQ(told.size(), std::size(cases) + 1);
     EXPECT_EQ(told.back().summary, Summary("Bid placed: Tin robot (100000002)"));

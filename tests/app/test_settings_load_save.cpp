@@ -1,6 +1,5 @@
 // LoadSettings and SaveSettings of the main window: ls.cfg in the working directory,
 // the password in the secret store.
-#include "HandOver.h"
 #include "ProgramIds.h"
 #include "SettingsFileFormat.h"
 #include "SiteWindowSuites.h"
@@ -64,9 +63,7 @@ TEST_F(SettingsLoadSaveTest, AFileOverridesTheStartValues) {
 }
 
 TEST_F(SettingsLoadSaveTest, AFullListWithSnipesSurvivesARestart) {
-    CopyField(EnteredUserId, "sniper");
-    CopyField(EnteredPassword, "secret-pw"); // kept in the settings window
-    window->DispatchCommand(Command::ApplyAccount);
+    window->ApplyAccount(EnteredAccount("sniper", "secret-pw")); // kept in the settings window
     window->ClockSynced = true;
     window->ClockOffset = -120;
     window->Settings.DeleteWhenOver = true;
@@ -128,9 +125,7 @@ TEST_F(SettingsLoadSaveTest, TheKeyringChangesWhenTheSettingsAreKeptAndNeverAtQu
         {"", std::nullopt, 1, 1},           // nothing stored any more: nothing to erase
     };
     for (const auto& c : cases) {
-        CopyField(EnteredUserId, window->UserId);
-        CopyField(EnteredPassword, c.entered);
-        window->DispatchCommand(Command::ApplyAccount);
+        window->ApplyAccount(EnteredAccount(window->UserId, c.entered));
         EXPECT_EQ(secrets.stored, c.stored) << c.entered;
         EXPECT_EQ(secrets.saves, c.saves) << c.entered;
         EXPECT_EQ(secrets.erases, c.erases) << c.entered;
@@ -155,9 +150,7 @@ TEST_F(SettingsLoadSaveTest, AKeyringThatDoesNotAnswerHoldsNothingUp) {
 
     // A password the user keeps first wins over a late answer.
     OpenWindow();
-    CopyField(EnteredUserId, "bob");
-    CopyField(EnteredPassword, "typed-first");
-    window->DispatchCommand(Command::ApplyAccount);
+    window->ApplyAccount(EnteredAccount("bob", "typed-first"));
     secrets.AnswerLoads();
     EXPECT_STREQ(window->Password, "typed-first");
 
@@ -167,9 +160,7 @@ TEST_F(SettingsLoadSaveTest, AKeyringThatDoesNotAnswerHoldsNothingUp) {
     OpenWindow();
     window->DispatchCommand(Command::OpenSettings);
     secrets.AnswerLoads();
-    CopyField(EnteredUserId, "bob");
-    CopyField(EnteredPassword, "");
-    window->DispatchCommand(Command::ApplyAccount);
+    window->ApplyAccount(EnteredAccount("bob", ""));
     EXPECT_STREQ(window->Password, "from-keyring");
     EXPECT_EQ(secrets.stored, "from-keyring");
 }
@@ -285,9 +276,7 @@ TEST_F(SettingsLoadSaveTest, ThePasswordReachesTheSecretServiceAndNoFile) {
     OpenWindow();
     // Latin-1 text, as the settings window hands it over: the site's single-byte form.
     const std::string password = "p\xe4&1-" + std::to_string(::getpid());
-    CopyField(EnteredUserId, "sniper");
-    CopyField(EnteredPassword, password);
-    window->DispatchCommand(Command::ApplyAccount);
+    window->ApplyAccount(EnteredAccount("sniper", password));
     FinishSecretWrites(30000);
     ASSERT_EQ(PendingSecretWrites(), 0);
     Restart();
@@ -305,8 +294,7 @@ TEST_F(SettingsLoadSaveTest, ThePasswordReachesTheSecretServiceAndNoFile) {
                 << path.toStdString();
         }
     }
-    CopyField(EnteredPassword, "");
-    window->DispatchCommand(Command::ApplyAccount);
+    window->ApplyAccount(EnteredAccount("sniper", ""));
     FinishSecretWrites(30000);
 }
 

@@ -141,6 +141,15 @@ TEST_F(SnipeGroupCommandTest, CancellingOrRemovingTakesTheSnipeOutOfItsGroup) {
     EXPECT_EQ(window->Groups().GroupOf("100000001"), 0);
     EXPECT_EQ(Row("100000001").Group, 0);
     EXPECT_EQ(window->Groups().GroupOf("100000002"), 4);
+    // A member whose snipe is no longer prepared stays: its win must still count.
+    Add("100000003", 3800);
+    ChooseGroup("100000003", {"4"});
+    window->Auctions[window->FindAuction("100000003")].SnipeScheduled = 0;
+    window->List->SetSelectedIndex(window->FindAuction("100000003"));
+    window->DispatchCommand(Command::CancelSnipe);
+    EXPECT_EQ(window->Groups().GroupOf("100000003"), 4);
+    window->List->SetSelectedIndex(window->FindAuction("100000003"));
+    window->DispatchCommand(Command::DeleteAuction);
     window->List->SetSelectedIndex(window->FindAuction("100000002"));
     window->DispatchCommand(Command::DeleteAuction);
     EXPECT_EQ(window->FindAuction("100000002"), -1);

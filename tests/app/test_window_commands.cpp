@@ -1,6 +1,5 @@
 // The main window's commands that open the secondary windows: the rolled-up and
 // selection checks, one window of each kind, a second command that brings it forward.
-#include "HandOver.h"
 #include "MainWindowFixture.h"
 #include "ODListBox.h"
 #include "ProgramIds.h"
@@ -130,15 +129,11 @@ TEST_F(WindowCommandsTest, SettingsTypedInAndKeptApplyTheAccount) {
     window->DispatchCommand(Command::OpenSettings);
     TConfig* config = ActiveSettingsWindow.data();
     ASSERT_NE(config, nullptr);
-    EXPECT_STREQ(EnteredUserId, "olduser");
-    EXPECT_STREQ(EnteredPassword, "oldpass");
 
-    // A second command refreshes the hand-over buffers and only raises the window.
-    std::strcpy(EnteredUserId, "stale");
+    // A second command only raises the window.
     ActivateMain();
     window->DispatchCommand(Command::OpenSettings);
     EXPECT_EQ(ActiveSettingsWindow.data(), config);
-    EXPECT_STREQ(EnteredUserId, "olduser");
     EXPECT_TRUE(IsFront(config));
 
     // As a user does it: the user ID box has the focus; type, tab to the password, type.
@@ -153,6 +148,7 @@ TEST_F(WindowCommandsTest, SettingsTypedInAndKeptApplyTheAccount) {
     }
     ASSERT_NE(userEdit, nullptr);
     ASSERT_NE(passwordEdit, nullptr);
+    EXPECT_EQ(passwordEdit->text(), "oldpass");
     userEdit->setFocus();
     userEdit->selectAll();
     QTest::keyClicks(userEdit, "newuser");

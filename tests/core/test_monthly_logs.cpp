@@ -91,8 +91,8 @@ TEST_F(MonthlyLogs, SnipeEntryHasFourLines) {
     const AuctionRecord r = Ended("123456789", "Vintage clock", "07/15/26 18:00:00 PDT", "", "");
     const std::string path = MonthlyLogPath(m_dir.string(), "snipe", true);
     EXPECT_EQ(path, (m_dir / "snipe7_26.txt").string());
-    ASSERT_TRUE(AppendToLogFile(path, FormatSnipeEntry(r, 1)));
-    ASSERT_TRUE(AppendToLogFile(path, FormatSnipeEntry(r, 6)));
+    ASSERT_TRUE(AppendToLogFile(path, FormatSnipeEntry(r, AcceptOutcome::HighBidder)));
+    ASSERT_TRUE(AppendToLogFile(path, FormatSnipeEntry(r, AcceptOutcome::BadLogin)));
     const std::string hyphens(110, '-');
     const std::vector<std::string> expected = {
         "123456789 Vintage clock",
@@ -123,18 +123,19 @@ TEST(SnipeOutcomes, EachOutcomeHasItsText) {
         {42, "\nSnipe failed: unknown reason."},
     };
     for (const auto& c : cases) {
-        EXPECT_STREQ(SnipeOutcomeText(c.outcome), c.text) << "outcome " << c.outcome;
+        EXPECT_STREQ(SnipeOutcomeText(static_cast<AcceptOutcome>(c.outcome)), c.text)
+            << "outcome " << c.outcome;
     }
 }
 
 TEST_F(MonthlyLogs, EntriesGoToTheMonthOfWriting) {
     AuctionRecord r = Ended("1", "A", "01/31/27 23:59:50 PST", "", "");
     SetFakeTime(1801439999); // 2027-01-31 23:59:59 UTC
-    ASSERT_TRUE(
-        AppendToLogFile(MonthlyLogPath(m_dir.string(), "snipe", true), FormatSnipeEntry(r, 5)));
+    ASSERT_TRUE(AppendToLogFile(MonthlyLogPath(m_dir.string(), "snipe", true),
+                                FormatSnipeEntry(r, AcceptOutcome::Ended)));
     SetFakeTime(1801440000); // a second later: February
-    ASSERT_TRUE(
-        AppendToLogFile(MonthlyLogPath(m_dir.string(), "snipe", true), FormatSnipeEntry(r, 2)));
+    ASSERT_TRUE(AppendToLogFile(MonthlyLogPath(m_dir.string(), "snipe", true),
+                                FormatSnipeEntry(r, AcceptOutcome::Outbid)));
     EXPECT_EQ(Lines((m_dir / "snipe1_27.txt").string()).size(), 4u);
     EXPECT_EQ(Lines((m_dir / "snipe2_27.txt").string()).at(2),
               "Snipe executed, but you were outbid.");

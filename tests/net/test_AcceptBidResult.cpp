@@ -11,7 +11,7 @@ const std::string Head = "HTTP/1.0 200 OK\nContent-Type: text/html\n\n<FORM ACTI
 TEST(ReadAcceptBidResult, OnlyARecognisedReplySettlesAndOnlyANetworkFailureMaySendAgain) {
     struct Case {
         const char* what;
-        int status;
+        FetchResult status;
         std::string reply;
         AcceptBidReading reading;
         int outcome;
@@ -37,7 +37,7 @@ TEST(ReadAcceptBidResult, OnlyARecognisedReplySettlesAndOnlyANetworkFailureMaySe
     for (const Case& c : cases) {
         const AcceptBidResult result = ReadAcceptBidResult(c.status, c.reply.c_str());
         EXPECT_EQ(result.reading, c.reading) << c.what;
-        EXPECT_EQ(result.outcome, c.outcome) << c.what;
+        EXPECT_EQ(static_cast<int>(result.outcome), c.outcome) << c.what;
     }
 }
 

@@ -78,7 +78,7 @@ TEST(ExtractBidKey, TakesTheTextBetweenTheFirstTwoQuotes) {
 TEST(ParseAcceptBidReply, ClassifiesTheOutcomeAfterTheForm) {
     struct Case {
         std::string reply;
-        int outcome;
+        int outcome; // the snipe log's number
     } cases[] = {
         {ReadFixture("acceptbid_high.html"), 1},
         {ReadFixture("acceptbid_outbid.html"), 2},
@@ -94,7 +94,7 @@ TEST(ParseAcceptBidReply, ClassifiesTheOutcomeAfterTheForm) {
         {"", 7},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ParseAcceptBidReply(c.reply.c_str()), c.outcome) << c.reply;
+        EXPECT_EQ(static_cast<int>(ParseAcceptBidReply(c.reply.c_str())), c.outcome) << c.reply;
     }
 }
 

@@ -446,13 +446,11 @@ TEST_F(FaultMatrix, ReturnUserEmailWhenMailingAMember) {
          {"garble", {QStringLiteral("An unknown error occurred.")}}},
         [&] {
             urls.opened.clear();
-            std::snprintf(EmailTarget, sizeof EmailTarget, "%s", "alice");
-            window->DispatchCommand(Command::EmailMember);
+            window->EmailMember("alice");
         },
         [&](const std::string&) {
             if (urls.opened.isEmpty()) {
-                std::snprintf(EmailTarget, sizeof EmailTarget, "%s", "alice");
-                window->DispatchCommand(Command::EmailMember);
+                window->EmailMember("alice");
             }
             ASSERT_EQ(urls.opened.size(), 1);
             EXPECT_EQ(urls.opened[0].path(), QStringLiteral("alice@example.com"));

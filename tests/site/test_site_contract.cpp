@@ -160,10 +160,10 @@ TEST_F(ContractFixture, MakeBidAndAcceptBidOutcomesAsTheBidReadersSeeThem) {
     const auto acceptBid = [&](const std::string& item, const std::string& key,
                                const std::string& user, const std::string& pass,
                                const std::string& amount, const std::string& quantity) {
-        return ParseAcceptBidReply(Get("AcceptBid&item=" + item + "&key=" + key +
-                                       "&userid=" + user + "&pass=" + pass + "&maxbid=" + amount +
-                                       "&quant=" + quantity)
-                                       .c_str());
+        return static_cast<int>(
+            ParseAcceptBidReply(Get("AcceptBid&item=" + item + "&key=" + key + "&userid=" + user +
+                                    "&pass=" + pass + "&maxbid=" + amount + "&quant=" + quantity)
+                                    .c_str()));
     };
     std::string key;
     EXPECT_EQ(makeBid("100000002", "12.50", "1", nullptr), 2); // below 13.00

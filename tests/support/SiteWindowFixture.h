@@ -8,7 +8,6 @@
 #include "AuctionStats.h"
 #include "Clock.h"
 #include "FileText.h"
-#include "HandOver.h"
 #include "MemorySecrets.h"
 #include "MonthlyLogs.h"
 #include "ODListBox.h"

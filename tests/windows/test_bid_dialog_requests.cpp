@@ -2,7 +2,6 @@
 // MakeBid and AcceptBid pages and records every request path it receives.
 #include "Clock.h"
 #include "CommandPost.h"
-#include "HandOver.h"
 #include "ProgramIds.h"
 #include "ScriptedDialogs.h"
 #include "SiteConfig.h"
@@ -186,9 +185,6 @@ protected:
         SetFakeTime(Now);
         m_timeoutMs = TGetHtml::ReceiveTimeoutMs();
         TGetHtml::SetReceiveTimeoutMs(5000);
-        BidAuctionIndex = -1;
-        BidItemNumber[0] = PendingSnipeAmount[0] = PendingSnipeQuantity[0] = PendingSnipeKey[0] =
-            '\0';
     }
     void TearDown() override {
         if (ActiveBidDialog) {
@@ -213,12 +209,22 @@ protected:
     TMakeBid* Open(const AuctionRecord& auction = MakeAuction(),
                    std::string_view password = "s3cret") {
         dialog = TMakeBid::OpenOrRaise(&mainWindow, auction, "joe", password, 0, 6, WindowColors{});
+        Watch(dialog);
         return dialog;
     }
-    // Delivers what the dialog posted.
-    std::vector<int> Commands() {
+    // Records what the dialog hands to the main window, one line each.
+    void Watch(TMakeBid* bidDialog) {
+        QObject::connect(bidDialog, &TMakeBid::SnipePrepared, [this](const PreparedSnipe& snipe) {
+            handed.push_back("snipe " + snipe.itemNumber + " " + snipe.amount + " " +
+                             snipe.quantity + " " + snipe.key);
+        });
+        QObject::connect(bidDialog, &TMakeBid::BidPlaced, [this](const std::string& item) {
+            handed.push_back("bid placed " + item);
+        });
+    }
+    std::vector<std::string> Commands() {
         QCoreApplication::sendPostedEvents(&mainWindow);
-        return mainWindow.commands;
+        return handed;
     }
     bool ButtonsEnabled() const {
         return dialog->findChild<QPushButton*>(QStringLiteral("bidNow"))->isEnabled() &&
@@ -237,6 +243,7 @@ protected:
     bool Closed() const { return ActiveBidDialog.isNull() && !dialog->isVisible(); }
 
     RecordingWindow mainWindow;
+    std::vector<std::string> handed;
     ScriptedDialogs dialogs;
     QPointer<TMakeBid> dialog;
     int m_timeoutMs = 0;
@@ -272,16 +279,14 @@ TEST_F(BidDialogRequests, BidNowReportsEveryAcceptBidOutcome) {
         site.acceptBidPage = OutcomePage(c.page);
         UseSite(site);
         dialogs.shown.clear();
-        mainWindow.commands.clear();
+        handed.clear();
         Open()->BidNow();
         const bool unclear = c.message == Unconfirmed;
         EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull() || Closed(); }, 10000));
 
         EXPECT_EQ(Shown(), std::string("lotsentry|") + c.message);
-        EXPECT_EQ(Commands(),
-                  c.placed ? std::vector<int>{Command::NoteBidPlaced} : std::vector<int>{});
-        EXPECT_EQ(BidAuctionIndex, 6);
-        EXPECT_STREQ(BidItemNumber, "123456789");
+        EXPECT_EQ(Commands(), c.placed ? std::vector<std::string>{"bid placed 123456789"}
+                                       : std::vector<std::string>{});
         ASSERT_EQ(site.Paths().size(), unclear ? 3u : 2u);
         if (unclear) {
             EXPECT_EQ(site.Paths()[2], ViewItemPath("123456789"));
@@ -357,12 +362,7 @@ TEST_F(BidDialogRequests, SnipeHandsTheKeyOverWithCommand901AndClosesSilently) {
 
     EXPECT_EQ(Shown(), "");
     EXPECT_TRUE(Closed());
-    EXPECT_EQ(Commands(), std::vector<int>{Command::StoreSnipe});
-    EXPECT_EQ(BidAuctionIndex, 6);
-    EXPECT_STREQ(BidItemNumber, "123456789");
-    EXPECT_STREQ(PendingSnipeAmount, "21.75");
-    EXPECT_STREQ(PendingSnipeQuantity, "1");
-    EXPECT_STREQ(PendingSnipeKey, "K+/=&7");
+    EXPECT_EQ(Commands(), std::vector<std::string>{"snipe 123456789 21.75 1 K+/=&7"});
     EXPECT_EQ(site.Paths(),
               std::vector<std::string>{
                   "/aw-cgi/eBayISAPI.dll?MakeBid&item=123456789&maxbid=21.75&quant=1"});
@@ -382,7 +382,6 @@ TEST_F(BidDialogRequests, SnipeProblemRestoresTheBidLineAndKeepsTheDialogOpen) {
         EXPECT_TRUE(ButtonsEnabled());
         EXPECT_EQ(CurrentBidText(), AuctionLine);
         EXPECT_TRUE(Commands().empty());
-        EXPECT_STREQ(PendingSnipeKey, "");
     }
 }
 
@@ -438,6 +437,7 @@ TEST_F(BidDialogRequests, AnAcceptBidRequestTooLongToSendIsRefusedAtOnce) {
         const std::string percents(75, '%');
         dialog = TMakeBid::OpenOrRaise(&mainWindow, MakeAuction(), percents, percents, 0, 6,
                                        WindowColors{});
+        Watch(dialog);
         const bool bidNow = std::strcmp(button, "bidNow") == 0;
         bidNow ? dialog->BidNow() : dialog->ScheduleSnipe();
         EXPECT_EQ(Shown(),
@@ -461,13 +461,13 @@ TEST_F(BidDialogRequests, AnAcceptBidRequestTooLongToSendIsRefusedAtOnce) {
               RequestPathSize);
     dialog =
         TMakeBid::OpenOrRaise(&mainWindow, MakeAuction(), user, password, 0, 6, WindowColors{});
+    Watch(dialog);
     dialog->ScheduleSnipe();
     EXPECT_EQ(Shown(), refusal("The snipe was not scheduled"));
     EXPECT_EQ(site.Paths().size(), 1u) << "MakeBid only";
     EXPECT_FALSE(Closed());
     EXPECT_TRUE(ButtonsEnabled());
     EXPECT_TRUE(Commands().empty());
-    EXPECT_STREQ(PendingSnipeKey, "");
 }
 
 TEST_F(BidDialogRequests, AnAmountInAnotherFormIsRefusedBeforeAnythingIsSent) {
@@ -517,7 +517,7 @@ TEST_F(BidDialogRequests, ClosingIsRefusedWhileARequestIsOut) {
 
     EXPECT_FALSE(closed);
     EXPECT_EQ(Shown(), "lotsentry|Bid transaction complete: you are the high bidder!");
-    EXPECT_EQ(Commands(), std::vector<int>{Command::NoteBidPlaced});
+    EXPECT_EQ(Commands(), std::vector<std::string>{"bid placed 123456789"});
 }
 
 TEST_F(BidDialogRequests, MainWindowGoingAwayDuringTheWaitEndsTheBidQuietly) {
@@ -527,6 +527,7 @@ TEST_F(BidDialogRequests, MainWindowGoingAwayDuringTheWaitEndsTheBidQuietly) {
     UseSite(site);
     auto* owner = new RecordingWindow;
     dialog = TMakeBid::OpenOrRaise(owner, MakeAuction(), "joe", "pw", 0, 6, WindowColors{});
+    Watch(dialog);
     QTimer::singleShot(0, dialog, [&] {
         delete owner;
         site.Release();
@@ -535,7 +536,7 @@ TEST_F(BidDialogRequests, MainWindowGoingAwayDuringTheWaitEndsTheBidQuietly) {
 
     EXPECT_EQ(Shown(), "");
     EXPECT_TRUE(ActiveBidDialog.isNull());
-    EXPECT_STREQ(PendingSnipeKey, "");
+    EXPECT_TRUE(handed.empty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dialog.isNull());
 }

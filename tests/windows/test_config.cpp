@@ -1,5 +1,4 @@
 #include "CommandRecorder.h"
-#include "HandOver.h"
 #include "ProgramIds.h"
 #include "ProgramSettings.h"
 #include "TConfig.h"
@@ -24,8 +23,6 @@ const WindowColors Colors{QColor(192, 192, 192), QColor(255, 255, 255), QColor(1
 class ConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::memset(EnteredUserId, 0, sizeof EnteredUserId);
-        std::memset(EnteredPassword, 0, sizeof EnteredPassword);
         settings.NotifyAlmostOver = false;
         settings.DeleteWhenOver = true;
     }
@@ -37,7 +34,11 @@ protected:
     }
 
     TConfig* Open(const char* userId = "buyer1", const char* password = "s3cret pw") {
-        return TConfig::OpenOrRaise(&main, Colors, settings, userId, password);
+        TConfig* w = TConfig::OpenOrRaise(&main, Colors, settings, userId, password);
+        QObject::disconnect(w, &TConfig::AccountEntered, nullptr, nullptr);
+        QObject::connect(w, &TConfig::AccountEntered,
+                         [this](const EnteredAccount& account) { accounts.push_back(account); });
+        return w;
     }
     template <typename T> static T* At(TConfig* w, int x, int y) {
         return qobject_cast<T*>(w->childAt(x, y));
@@ -50,15 +51,15 @@ protected:
 
     CommandRecorder main{QPoint(100, 80)};
     ProgramSettings settings;
+    std::vector<EnteredAccount> accounts; // what "keep" handed over
 };
 
 TEST_F(ConfigTest, OpensWithTheAccountAndTheSettings) {
     TConfig* w = Open();
     EXPECT_EQ(w->size(), QSize(325, 215));
     EXPECT_EQ(w->pos(), main.pos() + QPoint(50, 50));
-    EXPECT_STREQ(EnteredUserId, "buyer1");
-    EXPECT_STREQ(EnteredPassword, "s3cret pw");
     EXPECT_EQ(UserIdEdit(w)->text(), "buyer1");
+    EXPECT_EQ(PasswordEdit(w)->text(), "s3cret pw");
     EXPECT_EQ(UserIdEdit(w)->maxLength(), 64);
     EXPECT_EQ(PasswordEdit(w)->maxLength(), 29);
     EXPECT_EQ(OffsetEdit(w)->text(), "25");
@@ -137,16 +138,16 @@ TEST_F(ConfigTest, KeepAppliesEverythingAtOnceAndHandsTheAccountOver) {
     }
     At<QCheckBox>(w, 155, 100)->click();
     QTest::mouseClick(Button(w, 158), Qt::LeftButton);
-    // The settings change before the main window sees the command.
+    // The settings change before the main window sees the account.
     EXPECT_TRUE(settings.NotifyAlmostOver);
     EXPECT_FALSE(settings.TrackOwnListings);
     EXPECT_FALSE(settings.TrackBidItems);
     EXPECT_FALSE(settings.CheckOnStartup);
     EXPECT_FALSE(settings.DeleteWhenOver);
     EXPECT_FALSE(settings.DesktopNotifications);
-    EXPECT_STREQ(EnteredUserId, "newbuyer");
-    EXPECT_STREQ(EnteredPassword, "hunter22");
-    EXPECT_EQ(main.Ids(), std::vector<int>{Command::ApplyAccount});
+    ASSERT_EQ(accounts.size(), 1u);
+    EXPECT_EQ(accounts[0].userId, "newbuyer");
+    EXPECT_EQ(accounts[0].password, "hunter22");
     EXPECT_EQ(ActiveSettingsWindow, nullptr);
 }
 
@@ -162,10 +163,11 @@ TEST_F(ConfigTest, APasswordReachesTheMainWindowInTheBytesTheSiteSees) {
         TConfig* w = Open("buyer1", "");
         PasswordEdit(w)->setText(c.typed);
         QTest::mouseClick(Button(w, 158), Qt::LeftButton);
-        EXPECT_EQ(std::string(EnteredPassword), c.bytes);
+        ASSERT_FALSE(accounts.empty());
+        EXPECT_EQ(accounts.back().password, c.bytes);
         DrainEvents();
         // Opened again on those bytes, the box shows the same text.
-        w = Open("buyer1", std::string(EnteredPassword).c_str());
+        w = Open("buyer1", accounts.back().password.c_str());
         EXPECT_EQ(PasswordEdit(w)->text(), c.typed);
         w->close();
         DrainEvents();
@@ -186,6 +188,7 @@ TEST_F(ConfigTest, ScrapChangesNothing) {
     EXPECT_EQ(ActiveSettingsWindow, nullptr);
     DrainEvents();
     EXPECT_TRUE(main.Ids().empty());
+    EXPECT_TRUE(accounts.empty());
     EXPECT_EQ(settings.SnipeOffset, before.SnipeOffset);
     EXPECT_EQ(settings.NotifyAlmostOver, before.NotifyAlmostOver);
     EXPECT_EQ(settings.TrackOwnListings, before.TrackOwnListings);
@@ -193,18 +196,14 @@ TEST_F(ConfigTest, ScrapChangesNothing) {
     EXPECT_EQ(settings.CheckOnStartup, before.CheckOnStartup);
     EXPECT_EQ(settings.DeleteWhenOver, before.DeleteWhenOver);
     EXPECT_EQ(settings.DesktopNotifications, before.DesktopNotifications);
-    EXPECT_STREQ(EnteredUserId, "buyer1");
-    EXPECT_STREQ(EnteredPassword, "s3cret pw");
 }
 
-TEST_F(ConfigTest, SecondOpenRaisesTheOpenWindowAndRefreshesTheBuffers) {
+TEST_F(ConfigTest, SecondOpenRaisesTheOpenWindow) {
     TConfig* w = Open();
     UserIdEdit(w)->setText(QStringLiteral("typed"));
     EXPECT_EQ(Open("changed", "pw2"), w);
     EXPECT_EQ(ActiveSettingsWindow, w);
     EXPECT_EQ(UserIdEdit(w)->text(), "typed") << "what the user typed stays";
-    EXPECT_STREQ(EnteredUserId, "changed");
-    EXPECT_STREQ(EnteredPassword, "pw2");
     int open = 0;
     for (QWidget* top : QApplication::topLevelWidgets()) {
         open += qobject_cast<TConfig*>(top) != nullptr && top->isVisible() ? 1 : 0;
@@ -212,16 +211,16 @@ TEST_F(ConfigTest, SecondOpenRaisesTheOpenWindowAndRefreshesTheBuffers) {
     EXPECT_EQ(open, 1);
 }
 
-TEST_F(ConfigTest, LongAccountTextsAreCutToTheBuffers) {
+TEST_F(ConfigTest, LongAccountTextsAreCutToTheirLimits) {
     const std::string id(100, 'u');
     const std::string pw(100, 'p');
     TConfig* w = Open(id.c_str(), pw.c_str());
-    EXPECT_EQ(std::string(EnteredUserId), std::string(65, 'u'));
     EXPECT_EQ(UserIdEdit(w)->text().size(), 64);
     EXPECT_EQ(PasswordEdit(w)->text().size(), 29);
     Button(w, 158)->click();
-    EXPECT_EQ(std::string(EnteredUserId), std::string(64, 'u'));
-    EXPECT_EQ(std::string(EnteredPassword), std::string(29, 'p'));
+    ASSERT_EQ(accounts.size(), 1u);
+    EXPECT_EQ(accounts[0].userId, std::string(64, 'u'));
+    EXPECT_EQ(accounts[0].password, std::string(29, 'p'));
 }
 
 TEST_F(ConfigTest, TabGoesThroughTheEditsBoxesAndButtons) {
@@ -333,10 +332,10 @@ TEST_F(ConfigKeyboardTest, ReturnAfterTypingTheAccountKeepsIt) {
     Type("40");
     Press(Qt::Key_Return);
     EXPECT_EQ(ActiveSettingsWindow, nullptr) << "Return keeps, as a dialog's default button";
-    EXPECT_STREQ(EnteredUserId, "newbuyer");
-    EXPECT_STREQ(EnteredPassword, "hunter22");
+    ASSERT_EQ(accounts.size(), 1u);
+    EXPECT_EQ(accounts[0].userId, "newbuyer");
+    EXPECT_EQ(accounts[0].password, "hunter22");
     EXPECT_EQ(settings.SnipeOffset, 40);
-    EXPECT_EQ(main.Ids(), std::vector<int>{Command::ApplyAccount});
 }
 
 TEST_F(ConfigKeyboardTest, ReturnOrEnterActsOnWhatHasTheFocus) {
@@ -357,7 +356,7 @@ TEST_F(ConfigKeyboardTest, ReturnOrEnterActsOnWhatHasTheFocus) {
         SCOPED_TRACE(testing::Message()
                      << c.tabs << " tabs, then " << (c.key == Qt::Key_Return ? "Return" : "Enter"));
         settings.NotifyAlmostOver = false;
-        const std::size_t postedBefore = main.Ids().size();
+        const std::size_t keptBefore = accounts.size();
         TConfig* w = OpenActive();
         Type("typed");
         Box(w, 122)->setChecked(true);
@@ -365,8 +364,10 @@ TEST_F(ConfigKeyboardTest, ReturnOrEnterActsOnWhatHasTheFocus) {
         Press(c.key);
         EXPECT_EQ(ActiveSettingsWindow, nullptr) << "the key closes the window";
         EXPECT_EQ(settings.NotifyAlmostOver, c.keeps);
-        EXPECT_STREQ(EnteredUserId, c.keeps ? "typed" : "");
-        EXPECT_EQ(main.Ids().size(), postedBefore + (c.keeps ? 1 : 0));
+        ASSERT_EQ(accounts.size(), keptBefore + (c.keeps ? 1 : 0));
+        if (c.keeps) {
+            EXPECT_EQ(accounts.back().userId, "typed");
+        }
         if (ActiveSettingsWindow) {
             ActiveSettingsWindow->close();
         }

@@ -1,7 +1,6 @@
 #include "AuctionRecord.h"
 #include "Clock.h"
 #include "CommandRecorder.h"
-#include "HandOver.h"
 #include "LineColumn.h"
 #include "ProgramIds.h"
 #include "TDetails.h"
@@ -75,7 +74,6 @@ protected:
         setenv("TZ", "UTC", 1);
         tzset();
         SetFakeTime(Now);
-        std::memset(EmailTarget, 0, sizeof EmailTarget);
     }
     void TearDown() override {
         if (ActiveDetailsWindow) {
@@ -86,7 +84,11 @@ protected:
     }
 
     TDetails* Open(const AuctionRecord& record, std::time_t offset = 0) {
-        return TDetails::OpenOrRaise(&main, Colors, record, offset);
+        TDetails* w = TDetails::OpenOrRaise(&main, Colors, record, offset);
+        QObject::disconnect(w, &TDetails::EmailRequested, nullptr, nullptr);
+        QObject::connect(w, &TDetails::EmailRequested,
+                         [this](const std::string& member) { emails.push_back(member); });
+        return w;
     }
     static QString Text(TDetails* w, int x, int y) {
         auto* label = qobject_cast<QLabel*>(w->childAt(x, y));
@@ -99,6 +101,7 @@ protected:
     }
 
     CommandRecorder main{QPoint(100, 80)};
+    std::vector<std::string> emails; // the members handed to the main window
 };
 
 TEST_F(DetailsTest, ShowsEverythingOfAReadAuction) {
@@ -232,11 +235,10 @@ TEST_F(DetailsTest, SellerLinkHandsTheSellerToTheMainWindowAndCloses) {
     THyperLink* link = Link(w, 90);
     QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_TRUE(main.Ids().empty()) << "nothing before the event loop runs";
+    EXPECT_TRUE(emails.empty()) << "nothing before the event loop runs";
     QCoreApplication::sendPostedEvents(w, CommandEvent::Type());
     EXPECT_EQ(ActiveDetailsWindow, nullptr);
-    EXPECT_EQ(main.Ids(), std::vector<int>{Command::EmailMember});
-    EXPECT_EQ(std::string(EmailTarget), longest);
+    EXPECT_EQ(emails, std::vector<std::string>{longest});
     DrainEvents();
     EXPECT_TRUE(guard.isNull());
 }
@@ -254,7 +256,7 @@ TEST_F(DetailsTest, HighBidderLinkOfADutchAuctionDoesNothing) {
     EXPECT_TRUE(main.Ids().empty());
     EXPECT_EQ(ActiveDetailsWindow, w);
     EXPECT_TRUE(w->CountDownRunning());
-    EXPECT_STREQ(EmailTarget, "");
+    EXPECT_TRUE(emails.empty());
 }
 
 TEST_F(DetailsTest, HighBidderLinkWithoutBidsStillHandsOverAndCloses) {
@@ -264,8 +266,7 @@ TEST_F(DetailsTest, HighBidderLinkWithoutBidsStillHandsOverAndCloses) {
     TDetails* w = Open(r);
     QTest::mouseClick(Link(w, 165), Qt::LeftButton, {}, QPoint(5, 5));
     DrainEvents();
-    EXPECT_EQ(main.Ids(), std::vector<int>{Command::EmailMember});
-    EXPECT_STREQ(EmailTarget, "--");
+    EXPECT_EQ(emails, std::vector<std::string>{"--"});
     EXPECT_EQ(ActiveDetailsWindow, nullptr);
 }
 
