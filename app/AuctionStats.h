@@ -218,8 +218,12 @@ public:
     // Members whose snipe went out and whose end is not read yet have their page read
     // right after their end (at once when it has passed).
     void FollowOpenGroupMembers();
-    // The read right after that member's end goes out as soon as it is due.
+    // For a held member: the page of the member it waits for, read once as soon as that
+    // one has ended (GroupEndReadAfterMs on the site clock), without the end watch's
+    // grace second, which the held member may not have left.
     void ReadEndPromptly(const std::string& itemNumber);
+    static constexpr std::int64_t GroupEndReadAfterMs = 100;
+    int GroupEndReadsInFlight() const { return static_cast<int>(m_groupEndReads.size()); }
 
     // ---- snipes: the read right after the end (AuctionEnds.cpp) ----
     // An auction the user sniped or bid on in this session: its item page is read a
@@ -428,10 +432,11 @@ private:
     void SnipeRecordChanged(const std::string& itemNumber);
     std::unique_ptr<WindowSnipeHost> m_snipeHost;
     std::unique_ptr<SnipeEngine> m_snipes;
-    // The snipe groups (SnipeGroupCommands.cpp), kept in ls.cfg, and the members whose
-    // prompt end read is armed.
+    // The snipe groups (SnipeGroupCommands.cpp), kept in ls.cfg, and the prompt end reads
+    // for held members (SnipeGroupRule.cpp).
     SnipeGroups m_groups;
-    std::set<std::string> m_endReadsArmed;
+    std::set<std::string> m_groupEndReadsTried;
+    std::map<std::string, std::shared_ptr<class AsyncFetch>> m_groupEndReads;
     // The read after the end (AuctionEnds.cpp).
     void EndPageRead(const std::string& itemNumber, const EndReading& reading);
     EndWatch* m_endWatch = nullptr;

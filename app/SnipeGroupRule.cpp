@@ -1,14 +1,14 @@
 // Snipe groups at work: the gate a member's snipe passes just before it goes out, what its
 // reply and its ended item page tell the group, and the members waiting at the gate asked
 // again as soon as an outcome arrives. The rule is SnipeGroups (core).
+#include "AsyncFetch.h"
 #include "AuctionStats.h"
-#include "EndWatch.h"
+#include "BidOutcomeCheck.h"
 #include "GroupTexts.h"
 #include "MonthlyLogs.h"
+#include "SiteRequests.h"
+#include "TGetHtml.h"
 #include "TimeFormats.h"
-
-#include <QTimer>
-#include <algorithm>
 
 SnipeGateAnswer AuctionStats::GroupGateFor(const AuctionRecord& snipe) {
     const std::string item = snipe.ItemNumber;
@@ -130,15 +130,26 @@ void AuctionStats::FollowOpenGroupMembers() {
 
 void AuctionStats::ReadEndPromptly(const std::string& itemNumber) {
     const int index = FindAuction(itemNumber.c_str());
-    if (index < 0 || !m_endReadsArmed.insert(itemNumber).second) {
+    // Once, a moment after the end on the site clock: the engine asks the held member's
+    // gate every few milliseconds, so this goes out as soon as it is due. A page that
+    // does not show the end yet is left to the end watch, which reads again.
+    if (index < 0 || MsLeft(Auctions[index]) > -GroupEndReadAfterMs ||
+        !m_groupEndReadsTried.insert(itemNumber).second) {
         return;
     }
-    // Every millisecond counts for the member held back: the read goes out the moment it
-    // is due, not at the next clock tick.
-    const std::int64_t due = MsLeft(Auctions[index]) + EndWatch::GraceMs + 5;
-    QTimer::singleShot(static_cast<int>(std::clamp<std::int64_t>(due, 0, 60000)), Qt::PreciseTimer,
-                       this, [this, itemNumber] {
-                           m_endReadsArmed.erase(itemNumber);
-                           EndWatcher()->Tick();
-                       });
+    const AuctionRecord before = Auctions[index];
+    auto fetch = std::make_shared<AsyncFetch>(
+        ViewItemPath(itemNumber), PrimaryServer, [this, itemNumber, before](TGetHtml& done) {
+            AuctionRecord page = before;
+            const bool readable =
+                BidOutcomeCheck::Judge(done, UserId, page) != BidOutcomeCheck::Verdict::Unreadable;
+            // Kept alive until the end of this call: it is the caller.
+            const std::shared_ptr<AsyncFetch> self = m_groupEndReads[itemNumber];
+            m_groupEndReads.erase(itemNumber);
+            if (readable && PageShowsEnd(page)) {
+                GroupMemberRead(page, true);
+            }
+        });
+    m_groupEndReads[itemNumber] = fetch;
+    fetch->Start();
 }

@@ -66,7 +66,10 @@ protected:
         InStep(item, msLeft);
         window->TimerTick(Timer::Clock);
         SettleSnipes();
-        ASSERT_TRUE(WaitUntil([this] { return window->EndWatcher()->ReadsInFlight() == 0; }));
+        ASSERT_TRUE(WaitUntil([this] {
+            return window->EndWatcher()->ReadsInFlight() == 0 &&
+                   window->GroupEndReadsInFlight() == 0;
+        }));
         QCoreApplication::processEvents();
         SettleSnipes(); // a member let go by that read
     }
@@ -216,7 +219,8 @@ TEST_F(SnipeGroupSiteTest, FirstLostSoTheSecondGoesOutLateButBeforeItsEnd) {
     TickAt(a, 24000);
     TickAt(b, 24000);
     EXPECT_EQ(AcceptBids(b), 0) << "held back while a may still be won";
-    TickAt(a, -1000); // b has 2 s left: still in time
+    // a's page is read as soon as a has ended, without the end watch's grace second.
+    TickAt(a, -200);
     EXPECT_EQ(window->Groups().Member(a)->End, GroupEnd::Lost);
     EXPECT_EQ(AcceptBids(b), 1);
     const nlohmann::json bids = site->Admin("/admin/bids", {{"item", b}})["bids"];
