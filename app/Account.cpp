@@ -66,10 +66,5 @@ void AuctionStats::ApplyAccount(const EnteredAccount& entered) {
 }
 
 bool AuctionStats::HasPreparedSnipes() const {
-    for (int i = 0; i < AuctionCount && i < 100; ++i) {
-        if (Auctions[i].SnipeScheduled != 0) {
-            return true;
-        }
-    }
-    return false;
+    return m_watchList.HasPreparedSnipes();
 }

@@ -42,12 +42,6 @@ constexpr int kStartHeight = 200;
 
 AuctionStats::AuctionStats(const QString& caption)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
-    for (AuctionRecord& record : Auctions) {
-        InitAuctionRecord(record);
-    }
-    for (AuctionRecord& record : EndedAuctions) {
-        InitAuctionRecord(record);
-    }
     setWindowTitle(caption);
     setWindowIcon(BitmapResources::WindowIcon());
     setFixedWidth(kWidth);

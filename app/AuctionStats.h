@@ -8,10 +8,12 @@
 #include "ProgramIds.h"
 #include "ProgramSettings.h"
 #include "SchemeColors.h"
+#include "SiteTime.h"
 #include "SnipeEngine.h"
 #include "SnipeGroups.h"
 #include "TimerBank.h"
 #include "WakeGuard.h"
+#include "WatchList.h"
 #include "WindowDrag.h"
 
 #include <QColor>
@@ -48,6 +50,10 @@ class TODButton;
 // read them.
 class AuctionStats final : public QWidget {
     Q_OBJECT
+    // First, so that the references below are bound to constructed members.
+    SiteTime m_siteTime;
+    WatchList m_watchList;
+
 public:
     explicit AuctionStats(const QString& caption = QStringLiteral("lotsentry"));
     ~AuctionStats() override;
@@ -60,23 +66,27 @@ public:
     bool StopRequested = false;
     bool CancelRequested = false;
     bool Busy = false;
-    bool ClockSynced = false;
+    bool& ClockSynced = m_siteTime.synced; // the site clock (SiteTime)
     bool SnipePending = false;
     int VisibleRows = 0;
-    int AuctionCount = 0;
-    int EndedCount = 0;
-    int BidItemCount = 0;
-    std::time_t ClockOffset = 0;
+    // The watch list (WatchList), under its described names.
+    int& AuctionCount = m_watchList.AuctionCount;
+    int& EndedCount = m_watchList.EndedCount;
+    int& BidItemCount = m_watchList.BidItemCount;
+    std::time_t& ClockOffset = m_siteTime.offset;
     int SchemeIndex = 0;
-    AuctionRecord Auctions[100];
-    AuctionRecord EndedAuctions[50];
+    AuctionRecord (&Auctions)[MaxWatchedAuctions] = m_watchList.Auctions;
+    AuctionRecord (&EndedAuctions)[EndedEntryLimit] = m_watchList.EndedAuctions;
     char UserId[66] = {};
-    char BidItems[101][30] = {};
+    char (&BidItems)[BidItemLimit][30] = m_watchList.BidItems;
     char Password[30] = {};
     char StatusText[36] = {};
     int ExpandedHeight = 200;
     SchemeColors Colors;
     ProgramSettings Settings;
+
+    WatchList& Watched() { return m_watchList; }
+    const WatchList& Watched() const { return m_watchList; }
 
     // ---- controls (children of the window) ----
     ODListBox* List = nullptr;
@@ -355,8 +365,9 @@ public:
     void SyncClock();
     // The site clock's offset in milliseconds: ClockOffset and the fraction the last sync
     // found (kept in memory only; a ClockOffset set elsewhere drops the fraction).
-    std::int64_t ClockOffsetMs() const;
-    void SetClockOffsetMs(std::int64_t offsetMs);
+    std::int64_t ClockOffsetMs() const { return m_siteTime.OffsetMs(); }
+    void SetClockOffsetMs(std::int64_t offsetMs) { m_siteTime.SetOffsetMs(offsetMs); }
+    const SiteTime& SiteClock() const { return m_siteTime; }
     // The last sync's round trip to the secondary server and back (request sent to the
     // reply's first byte), averaged over its readings; 0 before the first sync.
     std::int64_t SyncRoundTripMs() const { return m_syncRoundTripMs; }
@@ -482,10 +493,6 @@ private:
     TimerBank m_timers{this, [this](int number) { TimerTick(number); }};
     QString m_clockText;
     QColor m_clockColor;
-    // The fraction of a second the last sync found (ClockSync.cpp), while ClockOffset is
-    // still the one it found.
-    std::int64_t m_clockFractionMs = 0;
-    std::time_t m_fractionBelongsTo = 0;
     std::int64_t m_syncRoundTripMs = 0;
 
     // ---- persistence ----

@@ -54,18 +54,6 @@ bool SiteSecond(const char* reply, std::int64_t& second) {
 
 } // namespace
 
-std::int64_t AuctionStats::ClockOffsetMs() const {
-    const std::int64_t fraction = m_fractionBelongsTo == ClockOffset ? m_clockFractionMs : 0;
-    return static_cast<std::int64_t>(ClockOffset) * 1000 + fraction;
-}
-
-void AuctionStats::SetClockOffsetMs(std::int64_t offsetMs) {
-    const std::int64_t seconds = offsetMs >= 0 ? offsetMs / 1000 : (offsetMs - 999) / 1000;
-    ClockOffset = static_cast<std::time_t>(seconds);
-    m_clockFractionMs = offsetMs - seconds * 1000;
-    m_fractionBelongsTo = ClockOffset;
-}
-
 void AuctionStats::SyncClock() {
     BusyScope busy(Busy);
     if (!busy.Taken()) {

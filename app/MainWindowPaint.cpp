@@ -69,7 +69,8 @@ void AuctionStats::PaintFrame(QPainter& p, int h) const {
     Frame(p, 4, 50, 496, h - 4, c.FrameColor);
 
     p.setFont(SharedFonts::Banner());
-    Text(p, 7, 4, QStringLiteral("LOTSENTRY v1.0.2"), c.BannerTextColor, &c.BannerColor);
+    Text(p, 7, 4, QStringLiteral("LOTSENTRY v" LOTSENTRY_VERSION), c.BannerTextColor,
+         &c.BannerColor);
 }
 
 // The bottom edge and the grip go last: on a rolled-up window they cross the titles.

@@ -149,7 +149,7 @@ void AuctionStats::WarnOfSnipeRisks() {
         m_notificationMemory.startedAt = now; // the first tick after the start
         m_notificationMemory.awakeSince = now;
     }
-    for (int i = 0; i < AuctionCount && i < 100; ++i) {
+    for (int i = 0; i < AuctionCount && i < MaxWatchedAuctions; ++i) {
         const AuctionRecord& auction = Auctions[i];
         if (auction.SnipeScheduled == 0 || auction.EndTime < 0) {
             continue;
@@ -179,7 +179,7 @@ void AuctionStats::WarnOfSnipeRisks() {
 }
 
 void AuctionStats::NotifyAlmostOver() {
-    for (int i = 0; i < AuctionCount && i < 100; ++i) {
+    for (int i = 0; i < AuctionCount && i < MaxWatchedAuctions; ++i) {
         const AuctionRecord& auction = Auctions[i];
         const std::time_t left = SecondsLeft(auction.EndTime, ClockOffset);
         if (auction.EndTime < 0 || left <= 0 || left >= 1800 ||

@@ -49,11 +49,6 @@ constexpr int kUpdateBusyMs = 30000;
 constexpr int kUpdateSnipeDueMs = 90000;
 constexpr int kTrackingPeriodMs = 2700000;
 constexpr int kTrackingWaitMs = 120000;
-// A snipe this close to its end keeps the minute update away from the site.
-constexpr std::time_t kSnipeDueSeconds = 60;
-// A snipe whose auction ended longer ago than this can no longer fire: it stops
-// postponing the update, or an unsynchronised clock would hold the list still for ever.
-constexpr std::time_t kSnipeEndedGraceSeconds = -60;
 
 } // namespace
 
@@ -80,16 +75,7 @@ void AuctionStats::StartupCheck() {
 }
 
 bool AuctionStats::SnipeDueSoon() const {
-    for (int i = 0; i < AuctionCount; ++i) {
-        if (Auctions[i].SnipeScheduled != 1) {
-            continue;
-        }
-        const std::time_t left = SecondsLeft(Auctions[i].EndTime, ClockOffset);
-        if (left < kSnipeDueSeconds && left > kSnipeEndedGraceSeconds) {
-            return true;
-        }
-    }
-    return false;
+    return m_watchList.SnipeDueSoon(ClockOffset);
 }
 
 void AuctionStats::UpdateTimer() {

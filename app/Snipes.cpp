@@ -9,7 +9,7 @@
 #include <algorithm>
 
 int WindowSnipeHost::Count() const {
-    return std::clamp(m_window.AuctionCount, 0, 100);
+    return std::clamp(m_window.AuctionCount, 0, MaxWatchedAuctions);
 }
 
 AuctionRecord& WindowSnipeHost::At(int index) {
@@ -151,21 +151,9 @@ void AuctionStats::SnipeTimerFired(const std::string& itemNumber) {
 }
 
 void AuctionStats::RecomputeSnipePending() {
-    SnipePending = false;
-    for (int i = 0; i < AuctionCount && i < 100; ++i) {
-        if (Auctions[i].SnipeScheduled != 0) {
-            SnipePending = true;
-            return;
-        }
-    }
+    SnipePending = m_watchList.HasPreparedSnipes();
 }
 
 bool AuctionStats::AddBidItem(const char* itemNumber) {
-    constexpr int capacity = static_cast<int>(sizeof BidItems / sizeof BidItems[0]);
-    if (BidItemCount < 0 || BidItemCount >= capacity) {
-        return false;
-    }
-    CopyField(BidItems[BidItemCount], itemNumber);
-    ++BidItemCount;
-    return true;
+    return m_watchList.AddBidItem(itemNumber);
 }

@@ -12,7 +12,7 @@ constexpr int kSecretWriteGraceMs = 1000;
 
 TListBoxApp::TListBoxApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("lotsentry"));
-    setApplicationVersion(QStringLiteral("1.0.2"));
+    setApplicationVersion(QStringLiteral(LOTSENTRY_VERSION));
     setWindowIcon(BitmapResources::WindowIcon());
     // Wayland matches the windows to the menu entry (its icon, its name) by this.
     setDesktopFileName(QStringLiteral("lotsentry"));

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int MaxWatched = 100;
-
 // The rows of one list page, or the result code that stopped the fetch.
 struct ListPage {
     int result = 1;
@@ -77,7 +75,7 @@ ListPage FetchListPage(AuctionStats& window, bool listings) {
 // list is full. The caller re-sorts.
 void MergeRows(AuctionStats& window, const std::vector<AuctionRecord>& rows, char userStatus) {
     for (const AuctionRecord& row : rows) {
-        if (window.AuctionCount >= MaxWatched) {
+        if (window.AuctionCount >= MaxWatchedAuctions) {
             return;
         }
         bool watched = false;

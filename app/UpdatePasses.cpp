@@ -33,12 +33,7 @@ bool AuctionStats::IsFinished(const AuctionRecord& record) const {
 }
 
 int AuctionStats::NextUnread(const std::set<std::string>& visited) const {
-    for (int i = 0; i < AuctionCount; ++i) {
-        if (visited.count(Auctions[i].ItemNumber) == 0) {
-            return i;
-        }
-    }
-    return -1;
+    return m_watchList.NextUnread(visited);
 }
 
 // The walk goes down the list from the top, as the list stands at each step: a record

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int kMaxAuctions = 100;
 constexpr int kPromptLength = 64;
 constexpr int kPasteLimit = 20;
 
@@ -38,7 +37,7 @@ void AuctionStats::AddAuctionCommand() {
 }
 
 void AuctionStats::AddAuction(const char* text, bool prompt) {
-    if (AuctionCount >= kMaxAuctions) {
+    if (AuctionCount >= MaxWatchedAuctions) {
         ShowMessage(this, QStringLiteral("You are at the maximum auction limit."));
         return;
     }
@@ -70,7 +69,7 @@ void AuctionStats::AddAuction(const char* text, bool prompt) {
     case 1:
         record.EndTime = ParseEndTime(record.EndsText);
         // The wait let other commands run: take the limits again before appending.
-        if (AuctionCount >= kMaxAuctions) {
+        if (AuctionCount >= MaxWatchedAuctions) {
             ShowMessage(this, QStringLiteral("You are at the maximum auction limit."));
         } else if (FindAuction(record.ItemNumber) < 0) {
             Auctions[AuctionCount] = record;
@@ -128,11 +127,7 @@ void AuctionStats::RemoveAuction(int index) {
     if (SecondsLeft(Auctions[index].EndTime, ClockOffset) <= 0) {
         LogEndedAuction(Auctions[index]);
     }
-    for (int i = index; i + 1 < AuctionCount; ++i) {
-        Auctions[i] = Auctions[i + 1];
-    }
-    --AuctionCount;
-    InitAuctionRecord(Auctions[AuctionCount]);
+    m_watchList.RemoveAt(index);
     if (EndingSoon) {
         EndingSoon = AnyAuctionEndsSoon();
     }
@@ -188,9 +183,7 @@ void AuctionStats::ClearWatchList() {
 }
 
 void AuctionStats::SortByEndTime() {
-    std::stable_sort(
-        Auctions, Auctions + AuctionCount,
-        [](const AuctionRecord& a, const AuctionRecord& b) { return a.EndTime < b.EndTime; });
+    m_watchList.SortByEndTime();
 }
 
 int AuctionStats::SelectedAuction() const {
@@ -199,22 +192,9 @@ int AuctionStats::SelectedAuction() const {
 }
 
 int AuctionStats::FindAuction(const char* itemNumber) const {
-    if (itemNumber == nullptr || itemNumber[0] == '\0') {
-        return -1;
-    }
-    for (int i = 0; i < AuctionCount; ++i) {
-        if (std::strcmp(Auctions[i].ItemNumber, itemNumber) == 0) {
-            return i;
-        }
-    }
-    return -1;
+    return m_watchList.Find(itemNumber);
 }
 
 bool AuctionStats::FindAuctionContaining(const char* number) const {
-    for (int i = 0; i < AuctionCount; ++i) {
-        if (std::strstr(Auctions[i].ItemNumber, number) != nullptr) {
-            return true;
-        }
-    }
-    return false;
+    return m_watchList.FindContaining(number);
 }

@@ -66,7 +66,7 @@ void AuctionStats::ApplyUserStatus(AuctionRecord& record) const {
     } else if (std::strcmp(record.HighBidder, UserId) == 0) {
         record.UserStatus = '2';
     } else {
-        for (int i = 0; i < BidItemCount && i < 101; ++i) {
+        for (int i = 0; i < BidItemCount && i < BidItemLimit; ++i) {
             if (std::strcmp(record.ItemNumber, BidItems[i]) == 0) {
                 record.UserStatus = '3';
                 break;

@@ -8,12 +8,7 @@
 
 namespace {
 
-constexpr std::time_t kEndingSoonSeconds = 1800;
 constexpr std::time_t kLastHourSeconds = 3600;
-
-bool EndsSoon(std::time_t secondsLeft) {
-    return secondsLeft > 0 && secondsLeft < kEndingSoonSeconds;
-}
 
 } // namespace
 
@@ -102,17 +97,14 @@ bool AuctionStats::RedrawRowInPlace(int index) {
     if (!List->RowTextAt(index).startsWith(number)) {
         return false;
     }
-    List->SetRowText(index, BuildRowText(Auctions[index], ClockOffset).c_str());
+    List->SetRowText(index, BuildRowText(Auctions[index], ClockOffset,
+                                         m_groups.GroupOf(Auctions[index].ItemNumber))
+                                .c_str());
     return true;
 }
 
 // Recomputed at every redraw, so that an ended auction that stays listed does not keep
 // the doorbell ringing and the tracking pass waiting for ever.
 bool AuctionStats::AnyAuctionEndsSoon() const {
-    for (int i = 0; i < AuctionCount; ++i) {
-        if (EndsSoon(SecondsLeft(Auctions[i].EndTime, ClockOffset))) {
-            return true;
-        }
-    }
-    return false;
+    return m_watchList.AnyEndsSoon(ClockOffset);
 }

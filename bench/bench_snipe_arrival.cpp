@@ -254,6 +254,11 @@ int main(int argc, char** argv) {
             if (leads.size() != items.size()) {
                 allGood = false;
             }
+            // Ended and measured: out of the list, which holds 100 at most.
+            for (const std::string& item : items) {
+                window.RemoveAuction(window.FindAuction(item.c_str()));
+            }
+            window.RefreshList();
         }
     }
     std::ifstream log(MonthlyLogPath("", "snipe", true));

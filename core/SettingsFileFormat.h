@@ -27,13 +27,13 @@
 #include "AuctionRecord.h"
 #include "ProgramSettings.h"
 #include "SnipeGroups.h"
+#include "WatchList.h"
 
 #include <cstddef>
 #include <ctime>
 #include <string>
 #include <string_view>
 
-constexpr int MaxWatchedAuctions = 100;
 constexpr std::size_t UserIdSize = 66;         // 65 characters and the terminator
 constexpr std::size_t StoredPasswordSize = 30; // 29 characters and the terminator
 

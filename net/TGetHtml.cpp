@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <string.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -204,10 +205,15 @@ int TGetHtml::Connect(int timeoutMs) {
 }
 
 void TGetHtml::Receive(int fd) {
-    SendAll(fd, "GET ", 4);
-    SendAll(fd, RequestPath, std::strlen(RequestPath));
-    SendAll(fd, " HTTP/1.0\n", 10);
-    SendAll(fd, "\n", 1);
+    // One write, so the request leaves in one segment: small writes after the first would
+    // wait for its acknowledgement, and a snipe's moment would move with it.
+    char request[RequestPathSize + 16];
+    const std::size_t pathLength = ::strnlen(RequestPath, RequestPathSize - 1);
+    std::memcpy(request, "GET ", 4);
+    std::memcpy(request + 4, RequestPath, pathLength);
+    std::memcpy(request + 4 + pathLength, " HTTP/1.0\n\n", 11);
+    SendAll(fd, request, 4 + pathLength + 11);
+    explicit_bzero(request, sizeof request); // the path may hold the password
     SendMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                   std::chrono::steady_clock::now() - m_started)
                                   .count());

@@ -101,6 +101,17 @@ TEST_F(SnipeGroupCommandTest, TypedGroupIsCheckedUntilItFitsAndShowsInTheRow) {
     EXPECT_EQ(Row("100000001").Group, 0);
 }
 
+// The last hour's count-down redraws rows in place every tick: the group stays shown.
+TEST_F(SnipeGroupCommandTest, TheCountDownKeepsTheGroupInTheRow) {
+    Add("100000001", 600);
+    ChooseGroup("100000001", {"6"});
+    const QString before = window->List->RowTextAt(0);
+    SetFakeTime(Now + 5);
+    window->TimerTick(Timer::Clock);
+    EXPECT_NE(window->List->RowTextAt(0), before) << "the time left moved on";
+    EXPECT_EQ(Row("100000001").Group, 6);
+}
+
 TEST_F(SnipeGroupCommandTest, OnlyAPreparedSnipeJoins) {
     Add("100000001", 3600, false);
     ChooseGroup("100000001", {"1"});
