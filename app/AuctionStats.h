@@ -12,6 +12,8 @@
 #include "ProgramSettings.h"
 #include "SchemeColors.h"
 #include "SiteTime.h"
+#include "SnipeEngine.h"
+#include "SnipeGroups.h"
 #include "TimerBank.h"
 #include "WakeGuard.h"
 #include "WatchList.h"
@@ -217,6 +219,49 @@ public:
     // The precise trigger of an auction went off.
     void SnipeTimerFired(const std::string& itemNumber);
 
+    // ---- snipes: groups, win N of several (SnipeGroupCommands.cpp, the rule in SnipeGroups) ----
+    const SnipeGroups& Groups() const { return m_groups; }
+    // Command::SnipeGroup: asks for the selected prepared snipe's group and the group's
+    // wanted count (empty: out of its group), and says at once when members end too close
+    // together for one to wait for the other.
+    void AssignSnipeGroup();
+    void WarnOfCloseEndings(const std::string& itemNumber);
+    // The user's cancelling or the auction's removal takes it out of its group.
+    void LeaveSnipeGroup(const std::string& itemNumber);
+    // The group is complete: each of items loses its key unsent, with a snipe log entry,
+    // and one notification names the won auction and them.
+    void CancelForGroup(int group, const std::string& wonItem,
+                        const std::vector<std::string>& items);
+    // The group's first member read as won ("" for none), and a watched auction's record
+    // or one that holds just the number.
+    std::string FirstWon(int group) const;
+    AuctionRecord WatchedOrNamed(const std::string& itemNumber) const;
+    // The details window's group line; empty for an auction in no group.
+    QString GroupLineOf(const char* itemNumber) const;
+    // (SnipeGroupRule.cpp) The engine's gate, just before a snipe goes out: a member
+    // fires, waits while an earlier member's win is still possible and it can be sent with
+    // 2 s left, or is dropped with the snipe log's line as the reason.
+    SnipeGateAnswer GroupGateFor(const AuctionRecord& snipe);
+    // The engine dropped a member's snipe: logged and told.
+    void GroupSnipeDropped(const AuctionRecord& snipe, const std::string& reason);
+    // A member's settled AcceptBid outcome (1 to 7), and any read of a member's item page:
+    // a page that shows the end counts once, and a win that completes the group cancels
+    // the rest.
+    void GroupSnipeSettled(const char* itemNumber, int outcome);
+    // pageShowsEnd: the read right after the end found the page showing it.
+    void GroupMemberRead(const AuctionRecord& auction, bool pageShowsEnd);
+    // Members held back at their moment are asked again now that an outcome came in.
+    void RetryHeldGroupSnipes();
+    // Members whose snipe went out and whose end is not read yet have their page read
+    // right after their end (at once when it has passed).
+    void FollowOpenGroupMembers();
+    // For a held member: the page of the member it waits for, read once as soon as that
+    // one has ended (GroupEndReadAfterMs on the site clock), without the end watch's
+    // grace second, which the held member may not have left.
+    void ReadEndPromptly(const std::string& itemNumber);
+    static constexpr std::int64_t GroupEndReadAfterMs = 100;
+    int GroupEndReadsInFlight() const { return static_cast<int>(m_groupEndReads.size()); }
+
     // ---- snipes: the read right after the end (AuctionEnds.cpp) ----
     // An auction the user sniped or bid on in this session: its item page is read a
     // moment after its end on the site clock, and its row, its ended state and the won
@@ -335,7 +380,9 @@ public:
     // nothing drawn) while the row shows another auction, until the next RefreshList.
     bool RedrawRowInPlace(int index);
     // The list row of a record: number, price, time left, title, then the four codes.
-    static std::string BuildRowText(const AuctionRecord& record, std::time_t clockOffset);
+    // The first code is the snipe group's digit, '0' for none.
+    static std::string BuildRowText(const AuctionRecord& record, std::time_t clockOffset,
+                                    int group = 0);
 
     // ---- watch list: the update passes (UpdatePasses.cpp) ----
     // The full pass (command 1130, start-up, tracking); report shows its failures.
@@ -465,6 +512,11 @@ private:
     void SnipeRecordChanged(const std::string& itemNumber);
     std::unique_ptr<WindowSnipeHost> m_snipeHost;
     std::unique_ptr<SnipeEngine> m_snipes;
+    // The snipe groups (SnipeGroupCommands.cpp), kept in ls.cfg, and the prompt end reads
+    // for held members (SnipeGroupRule.cpp).
+    SnipeGroups m_groups;
+    std::set<std::string> m_groupEndReadsTried;
+    std::map<std::string, std::shared_ptr<class AsyncFetch>> m_groupEndReads;
     // The read after the end (AuctionEnds.cpp).
     void EndPageRead(const std::string& itemNumber, const EndReading& reading);
     EndWatch* m_endWatch = nullptr;
@@ -476,6 +528,9 @@ private:
     // Desktop notifications (Notifications.cpp): the notifier and what it remembers.
     void Announce(const AuctionRecord& auction, bool almostOverSlot, const std::string& summary,
                   const std::string& body, bool urgent = false);
+    // A completed snipe group, told beside the won auction's own notification.
+    void AnnounceGroup(const AuctionRecord& won, const std::string& summary,
+                       const std::string& body);
     DesktopNotifier* m_notifier = nullptr;
     NotificationMemory m_notificationMemory;
 

@@ -83,6 +83,12 @@ void AuctionStats::StoreSnipe(const PreparedSnipe& snipe) {
         ShowMessage(this, BidDialogTexts::RequestTooLongText(true));
         return;
     }
+    // A new snipe on a member whose snipe is gone starts outside the group; one that
+    // replaces a prepared snipe stays in it.
+    if (const GroupMember* member = m_groups.Member(auction.ItemNumber);
+        member != nullptr && member->Snipe != GroupSnipe::Prepared) {
+        LeaveSnipeGroup(auction.ItemNumber);
+    }
     NoteSnipeStored(auction.ItemNumber); // desktop notification: the key's age
     m_snipes->Schedule(index, snipe);
 }

@@ -37,6 +37,7 @@ constexpr CommandRoute kRoutes[] = {
     // bidding and sniping
     {Command::OpenBidDialog, 0, &AuctionStats::OpenBidDialog},
     {Command::CancelSnipe, 0, &AuctionStats::CancelSelectedSnipe},
+    {Command::SnipeGroup, 0, &AuctionStats::AssignSnipeGroup},
 };
 
 } // namespace

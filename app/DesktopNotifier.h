@@ -21,7 +21,8 @@ class DesktopNotifier final : public QObject {
     Q_DISABLE_COPY_MOVE(DesktopNotifier)
 public:
     // Which of an auction's notifications a message replaces.
-    enum class Slot { Auction, AlmostOver };
+    // Group: a snipe group completed with this auction's win, beside its "Won:".
+    enum class Slot { Auction, AlmostOver, Group };
     using OpenItemPage = std::function<void(const QString& itemNumber)>;
 
     explicit DesktopNotifier(QDBusConnection bus, OpenItemPage openItemPage,

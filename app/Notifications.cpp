@@ -55,6 +55,14 @@ void AuctionStats::Announce(const AuctionRecord& auction, bool almostOverSlot,
                      Text(summary), Text(body), urgent);
 }
 
+void AuctionStats::AnnounceGroup(const AuctionRecord& won, const std::string& summary,
+                                 const std::string& body) {
+    if (Settings.DesktopNotifications) {
+        Notifier()->Show(QString::fromLatin1(won.ItemNumber), DesktopNotifier::Slot::Group,
+                         Text(summary), Text(body), false);
+    }
+}
+
 void AuctionStats::NotifySnipeSent(const AuctionRecord& snipe, AcceptOutcome outcome) {
     m_notificationMemory.programBids.insert(snipe.ItemNumber);
     Announce(snipe, false, NotificationTexts::SnipeSentSummary(snipe),
@@ -91,6 +99,7 @@ void AuctionStats::NoteItemPageResult(const char* itemNumber, int result) {
 }
 
 void AuctionStats::NoteAuctionRead(const AuctionRecord& auction, bool pageShowsEnd) {
+    GroupMemberRead(auction, pageShowsEnd); // snipe groups: the tally
     const std::time_t left = pageShowsEnd ? 0 : SecondsLeft(auction.EndTime, ClockOffset);
     const AuctionEnd end = EndOf(auction, left, UserId);
     if (end == AuctionEnd::Running ||

@@ -29,7 +29,8 @@ void AuctionStats::ShowDetails() {
     }
     FocusAboutButton(*this);
     const AuctionRecord copy = Auctions[index];
-    TDetails* details = TDetails::OpenOrRaise(this, CopyWindowColors(Colors), copy, ClockOffset);
+    TDetails* details = TDetails::OpenOrRaise(this, CopyWindowColors(Colors), copy, ClockOffset,
+                                              GroupLineOf(copy.ItemNumber));
     // Queued, as the window closes first; unique, as an open window is only raised.
     connect(details, &TDetails::EmailRequested, this, &AuctionStats::EmailMember,
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));

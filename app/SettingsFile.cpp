@@ -50,6 +50,8 @@ void AuctionStats::LoadSettings() {
         NoteEndTold(stored->Auctions[i].ItemNumber, stored->EndTold[i]);
     }
     SnipePending = stored->SnipePending;
+    m_groups = stored->Groups;
+    FollowOpenGroupMembers(); // a win while the program was closed counts once read
     m_settingsLoaded = true;
 
     if (!m_settingsFileUsable) {
@@ -107,6 +109,7 @@ void AuctionStats::SaveSettings() {
         stored->EndTold[stored->AuctionCount] = EndTold(Auctions[i]);
         stored->Auctions[stored->AuctionCount++] = Auctions[i];
     }
+    stored->Groups = m_groups;
     // Written beside ls.cfg and renamed over it: a crash mid-write keeps the old file.
     WriteFileAtomically(kSettingsFile, WriteSettingsText(*stored));
 }

@@ -67,6 +67,9 @@ void AuctionStats::ConnectSnipeEngine() {
                 GuardSleep();
             });
     connect(m_snipes.get(), &SnipeEngine::PrereadStored, this, &AuctionStats::SnipeRecordChanged);
+    // Snipe groups: a member goes out only when its group lets it (SnipeGroupRule.cpp).
+    m_snipes->SetGate([this](const AuctionRecord& snipe) { return GroupGateFor(snipe); });
+    connect(m_snipes.get(), &SnipeEngine::SnipeDropped, this, &AuctionStats::GroupSnipeDropped);
 }
 
 void AuctionStats::SnipeRecordChanged(const std::string& itemNumber) {
@@ -87,7 +90,13 @@ void AuctionStats::CancelSnipe(int index) {
 }
 
 void AuctionStats::CancelSelectedSnipe() {
-    CancelSnipe(SelectedAuction()); // nothing when none is selected
+    const int index = SelectedAuction(); // nothing when none is selected
+    // Only a prepared snipe leaves its group: one already sent may still win, and its
+    // group must count that win.
+    if (index >= 0 && Auctions[index].SnipeScheduled == 1) {
+        LeaveSnipeGroup(Auctions[index].ItemNumber);
+    }
+    CancelSnipe(index);
 }
 
 void AuctionStats::SnipeSettled(const AuctionRecord& snipe, AcceptOutcome outcome,
@@ -102,6 +111,7 @@ void AuctionStats::SnipeSettled(const AuctionRecord& snipe, AcceptOutcome outcom
     FollowEnd(snipe.ItemNumber);     // the outcome as soon as the auction has ended
     NotifySnipeSent(snipe, outcome); // desktop notification
     AppendToLogFile(logPath, FormatSnipeEntry(snipe, outcome));
+    GroupSnipeSettled(snipe.ItemNumber, static_cast<int>(outcome));
 }
 
 bool AuctionStats::SnipeInFlight(const char* itemNumber) const {

@@ -167,6 +167,7 @@ void AuctionStats::RemoveAuction(int index) {
     if (index < 0 || index >= AuctionCount) {
         return;
     }
+    LeaveSnipeGroup(Auctions[index].ItemNumber);
     if (SecondsLeft(Auctions[index].EndTime, ClockOffset) <= 0) {
         LogEndedAuction(Auctions[index]);
     }
@@ -223,6 +224,7 @@ void AuctionStats::DeleteAllAuctions() {
     }
     AuctionCount = 0;
     BidItemCount = 0;
+    m_groups = SnipeGroups();
     RefreshList();
     EndingSoon = false;
     SnipePending = false;

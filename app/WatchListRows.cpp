@@ -12,7 +12,8 @@ constexpr std::time_t kLastHourSeconds = 3600;
 
 } // namespace
 
-std::string AuctionStats::BuildRowText(const AuctionRecord& record, std::time_t clockOffset) {
+std::string AuctionStats::BuildRowText(const AuctionRecord& record, std::time_t clockOffset,
+                                       int group) {
     char timeLeft[64] = {};
     const std::time_t secondsLeft =
         FormatTimeLeft(record.EndTime, clockOffset, timeLeft, sizeof timeLeft);
@@ -32,7 +33,7 @@ std::string AuctionStats::BuildRowText(const AuctionRecord& record, std::time_t 
     row += timeLeft;
     row += '\t';
     row += record.Title;
-    row += '0';
+    row += group >= 1 && group <= 9 ? static_cast<char>('0' + group) : '0';
     row += record.UserStatus;
     row += record.SnipeScheduled == 1 ? '1' : '0';
     row += secondsLeft < kLastHourSeconds ? '1' : '0';
@@ -46,7 +47,9 @@ void AuctionStats::RefreshList() {
     List->clear();
     EndingSoon = AnyAuctionEndsSoon();
     for (int i = 0; i < AuctionCount; ++i) {
-        List->InsertRow(i, BuildRowText(Auctions[i], ClockOffset).c_str());
+        List->InsertRow(
+            i, BuildRowText(Auctions[i], ClockOffset, m_groups.GroupOf(Auctions[i].ItemNumber))
+                   .c_str());
     }
     List->SetSelectedIndex(selected);
     List->setUpdatesEnabled(true);
@@ -61,8 +64,10 @@ void AuctionStats::RefreshRow(int index) {
     if (index < List->count()) {
         List->DeleteRow(index);
     }
-    List->InsertRow(std::min(index, List->count()),
-                    BuildRowText(Auctions[index], ClockOffset).c_str());
+    List->InsertRow(
+        std::min(index, List->count()),
+        BuildRowText(Auctions[index], ClockOffset, m_groups.GroupOf(Auctions[index].ItemNumber))
+            .c_str());
     // Taking the row out moves the selection to its neighbour; a later menu command
     // must not hit that other auction.
     List->SetSelectedIndex(-1);
@@ -92,7 +97,9 @@ bool AuctionStats::RedrawRowInPlace(int index) {
     if (!List->RowTextAt(index).startsWith(number)) {
         return false;
     }
-    List->SetRowText(index, BuildRowText(Auctions[index], ClockOffset).c_str());
+    List->SetRowText(index, BuildRowText(Auctions[index], ClockOffset,
+                                         m_groups.GroupOf(Auctions[index].ItemNumber))
+                                .c_str());
     return true;
 }
 

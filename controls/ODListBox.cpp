@@ -38,6 +38,7 @@ constexpr PopupEntry kPopup[] = {
     {"Delete all Items", 107, Command::DeleteAllAuctions},
     {"View completed snipes", 110, Command::ViewSnipes},
     {"View completed auctions", 111, Command::ViewEndedAuctions},
+    {"Snipe group...", 112, Command::SnipeGroup},
 };
 
 struct Column {
@@ -45,12 +46,15 @@ struct Column {
     int right;
 };
 constexpr Column kColumns[4] = {{16, 72}, {77, 147}, {152, 244}, {249, 499}};
+// The group digit's box: over the 11-pixel icon at x 2, up to the item number.
+constexpr int kGroupMarkLeft = 2;
 constexpr int kTimeLeftColumn = 2;
 
 // Everything that is drawn but the time left: the icon, colours and the other columns.
 bool SameButTimeLeft(const RowText& a, const RowText& b) {
     return a.ItemNumber == b.ItemNumber && a.Price == b.Price && a.Title == b.Title &&
-           a.Involvement == b.Involvement && a.Snipe == b.Snipe && a.LastHour == b.LastHour;
+           a.Involvement == b.Involvement && a.Snipe == b.Snipe && a.LastHour == b.LastHour &&
+           a.Group == b.Group;
 }
 
 constexpr int kDeletePopupId = 102;
@@ -197,6 +201,22 @@ void ODListBox::DrawRow(QPainter& painter, int row, const QRect& rect, bool sele
     if (text.LastHour) {
         textColor = kLastHourText;
     }
+    painter.save();
+    if (text.Group > 0) {
+        // The group's digit small at the icon's lower right, before the item number, so
+        // that a group's rows show at a glance.
+        QFont digit = font();
+        digit.setPixelSize(std::max(6, RowHeight() - 5));
+        digit.setBold(true);
+        painter.setFont(digit);
+        painter.setPen(textColor);
+        const QRect box(rect.left() + kGroupMarkLeft, rect.top(), kColumns[0].left - kGroupMarkLeft,
+                        rect.height());
+        painter.setClipRect(box);
+        painter.drawText(box, Qt::AlignRight | Qt::AlignBottom | Qt::TextSingleLine,
+                         QString::number(text.Group));
+    }
+    painter.restore();
     const QString* columns[4] = {&text.ItemNumber, &text.Price, &text.TimeLeft, &text.Title};
     painter.save();
     painter.setFont(font());

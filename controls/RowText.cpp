@@ -10,6 +10,8 @@ RowText RowText::Split(const QString& text) {
     QString shown = text.left(kRowCapacity);
     const qsizetype n = shown.size();
     if (n >= 4) {
+        const QChar group = shown.at(n - 4);
+        row.Group = group >= QLatin1Char('1') && group <= QLatin1Char('9') ? group.digitValue() : 0;
         row.Involvement = shown.at(n - 3);
         row.Snipe = shown.at(n - 2) == QLatin1Char('1');
         row.LastHour = shown.at(n - 1) == QLatin1Char('1');

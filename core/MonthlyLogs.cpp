@@ -77,13 +77,17 @@ const char* SnipeOutcomeText(AcceptOutcome outcome) {
 }
 
 std::string FormatSnipeEntry(const AuctionRecord& r, AcceptOutcome outcome) {
+    return FormatSnipeEntry(r, std::string_view(SnipeOutcomeText(outcome)));
+}
+
+std::string FormatSnipeEntry(const AuctionRecord& r, std::string_view outcomeText) {
     std::string entry;
     entry += FieldText(r.ItemNumber);
     entry += ' ';
     entry += FieldText(r.Title);
     entry += '\n';
     entry += FieldText(r.EndsText);
-    entry += SnipeOutcomeText(outcome);
+    entry += outcomeText;
     entry += '\n';
     entry.append(SnipeSeparatorLength, '-');
     entry += '\n';

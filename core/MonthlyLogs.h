@@ -28,6 +28,8 @@ const char* SnipeOutcomeText(AcceptOutcome outcome);
 // One snipe log entry: number, blank and title; end text; outcome; 110 hyphens. Take the
 // record's copy before the request leaves: the list may change while the reply is awaited.
 std::string FormatSnipeEntry(const AuctionRecord& record, AcceptOutcome outcome);
+// The same entry with an outcome line of the program's own ("\nSnipe cancelled: ...").
+std::string FormatSnipeEntry(const AuctionRecord& record, std::string_view outcomeText);
 
 // Appends text to the file at path, creating it when missing, in one write. False when
 // the file cannot be opened or written; nothing is reported elsewhere.

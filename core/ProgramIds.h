@@ -13,6 +13,7 @@ constexpr int OpenBidDialog = 608; // popup "Bid / set up snipe"
 constexpr int CancelSnipe = 609;
 constexpr int ViewEndedAuctions = 610;
 constexpr int ViewSnipes = 611;
+constexpr int SnipeGroup = 612; // popup "Snipe group...": the selected snipe's group
 constexpr int OpenSettings = 1100;
 constexpr int AddAuction = 1120;
 constexpr int CheckNewAuctions = 1130;

@@ -210,10 +210,86 @@ bool ParseWholeNumber(std::string_view text, std::time_t& value) {
     return true;
 }
 
+constexpr std::string_view GroupLine = "group ";
+constexpr std::string_view GroupWinsLine = "groupwins ";
+
+std::vector<std::string_view> Words(std::string_view text) {
+    std::vector<std::string_view> words;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        while (pos < text.size() && text[pos] == ' ') {
+            ++pos;
+        }
+        const std::size_t start = pos;
+        while (pos < text.size() && text[pos] != ' ') {
+            ++pos;
+        }
+        if (pos > start) {
+            words.push_back(text.substr(start, pos - start));
+        }
+    }
+    return words;
+}
+
+// A number from 1 to 9 written as one digit.
+int Digit(std::string_view word) {
+    return word.size() == 1 && word[0] >= '1' && word[0] <= '9' ? word[0] - '0' : 0;
+}
+
+constexpr std::string_view SnipeWords[] = {"prepared", "sent", "cancelled", "dropped"};
+constexpr std::string_view EndWords[] = {"open", "won", "lost"};
+
+template <typename E, std::size_t N>
+bool WordToState(std::string_view word, const std::string_view (&names)[N], E& out) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (names[i] == word) {
+            out = static_cast<E>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+// "4 group G N" after a prepared snipe's 7, or with the member's state after a 6.
+void ReadGroupLine(std::string_view fields, const AuctionRecord& r, StoredSettings& s) {
+    const std::vector<std::string_view> words = Words(fields);
+    if (words.size() < 2 || Digit(words[0]) == 0 || Digit(words[1]) == 0) {
+        return;
+    }
+    GroupMember member;
+    member.ItemNumber = r.ItemNumber;
+    member.Group = Digit(words[0]);
+    member.EndTime = r.EndTime;
+    if (words.size() == 2) {
+        // A plain group line belongs to a prepared snipe only.
+        if (r.SnipeScheduled != 1) {
+            return;
+        }
+    } else {
+        if (words.size() < 4 || !WordToState(words[2], SnipeWords, member.Snipe) ||
+            !WordToState(words[3], EndWords, member.End) ||
+            (member.Snipe == GroupSnipe::Prepared && r.SnipeScheduled != 1)) {
+            return;
+        }
+        for (std::size_t i = 4; i < words.size(); ++i) {
+            member.Leading = member.Leading || words[i] == "leading";
+            member.ReplyKnown = member.ReplyKnown || words[i] == "known";
+        }
+    }
+    s.Groups.Restore(member, Digit(words[1]));
+}
+
+void ReadGroupWinsLine(std::string_view fields, StoredSettings& s) {
+    const std::vector<std::string_view> words = Words(fields);
+    if (words.size() == 2 && Digit(words[0]) != 0 && words[1].size() == 1 && words[1][0] >= '0' &&
+        words[1][0] <= '9') {
+        s.Groups.RestoreWins(Digit(words[0]), words[1][0] - '0');
+    }
+}
+
 // Kind 4 holds settings that came after the kind-1 line was fixed; anything else there is
-// skipped as before. owner is the index of the auction whose lines came last, or -1 when
-// there is none or it was dropped: an auction's own kind-4 lines go with it.
-void ReadOptionalLine(SettingsCursor& in, StoredSettings& s, int owner) {
+// skipped as before. last is the auction just read, -1 when the last one was not kept.
+void ReadOptionalLine(SettingsCursor& in, StoredSettings& s, int last) {
     in.SkipOneBlank();
     const std::string_view line = in.RestOfLine(RecordLineLimit);
     if (line.substr(0, NotificationsLine.size()) == NotificationsLine) {
@@ -223,14 +299,24 @@ void ReadOptionalLine(SettingsCursor& in, StoredSettings& s, int owner) {
         }
         return;
     }
-    const int last = owner;
-    if (line == EndToldLine && last >= 0 && last < MaxWatchedAuctions) {
+    if (line.substr(0, GroupWinsLine.size()) == GroupWinsLine) {
+        ReadGroupWinsLine(line.substr(GroupWinsLine.size()), s);
+        return;
+    }
+    // Belongs to the auction just read.
+    if (last < 0 || last >= MaxWatchedAuctions) {
+        return;
+    }
+    if (line.substr(0, GroupLine.size()) == GroupLine) {
+        ReadGroupLine(line.substr(GroupLine.size()), s.Auctions[last], s);
+        return;
+    }
+    if (line == EndToldLine) {
         s.EndTold[last] = true;
         return;
     }
     std::time_t obtained = 0;
-    if (line.substr(0, KeyTimeLine.size()) == KeyTimeLine && last >= 0 &&
-        last < MaxWatchedAuctions && s.Auctions[last].SnipeScheduled == 1 &&
+    if (line.substr(0, KeyTimeLine.size()) == KeyTimeLine && s.Auctions[last].SnipeScheduled == 1 &&
         ParseWholeNumber(line.substr(KeyTimeLine.size()), obtained)) {
         s.KeyObtained[last] = obtained;
     }
@@ -271,9 +357,8 @@ bool ReadAuctionState(SettingsCursor& in, AuctionRecord& r, bool& snipeRestored)
 }
 
 // One watched auction. False when the reading must end; a record whose kind-5 line was
-// read is kept all the same, unless it has no item number or repeats one. owner becomes
-// its index, or -1 when it was dropped.
-bool ReadAuction(SettingsCursor& in, StoredSettings& s, int& owner) {
+// read is kept all the same, unless it has no item number or repeats one.
+bool ReadAuction(SettingsCursor& in, StoredSettings& s) {
     AuctionRecord record;
     InitAuctionRecord(record);
     in.SkipOneBlank();
@@ -286,13 +371,41 @@ bool ReadAuction(SettingsCursor& in, StoredSettings& s, int& owner) {
     if (!snipeRestored) {
         record.SnipeScheduled = 0;
     }
-    owner = -1;
     if (record.ItemNumber[0] != '\0' && !IsWatched(s, record.ItemNumber)) {
-        owner = s.AuctionCount;
         s.Auctions[s.AuctionCount++] = record;
         s.SnipePending = s.SnipePending || snipeRestored;
     }
     return complete;
+}
+
+// One line (or, for kind 5, one auction) after its kind number. False when the reading
+// must end.
+bool ReadLineOfKind(SettingsCursor& in, int kind, StoredSettings& settings, int& last) {
+    switch (kind) {
+    case 1:
+        return ReadGeneralLine(in, settings);
+    case 2:
+        in.SkipOneBlank();
+        CopyField(settings.UserId, in.RestOfLine(UserIdSize - 1));
+        return true;
+    case 3:
+        ReadLegacyPassword(in, settings);
+        return true;
+    case 4:
+        ReadOptionalLine(in, settings, last);
+        return true;
+    case 5: {
+        if (settings.AuctionCount < 0 || settings.AuctionCount >= MaxWatchedAuctions) {
+            return false;
+        }
+        const int before = settings.AuctionCount;
+        const bool complete = ReadAuction(in, settings);
+        last = settings.AuctionCount > before ? settings.AuctionCount - 1 : -1;
+        return complete;
+    }
+    default:
+        return false;
+    }
 }
 
 void AppendText(std::string& out, const char* text) {
@@ -303,6 +416,23 @@ void AppendText(std::string& out, const char* text) {
 
 void AppendNumber(std::string& out, long long value) {
     out += std::to_string(value);
+}
+
+void AppendGroupLine(std::string& out, const GroupMember& member, int wanted, bool withState) {
+    out += "4 ";
+    out += GroupLine;
+    AppendNumber(out, member.Group);
+    out += ' ';
+    AppendNumber(out, wanted);
+    if (withState) {
+        out += ' ';
+        out += SnipeWords[static_cast<int>(member.Snipe)];
+        out += ' ';
+        out += EndWords[static_cast<int>(member.End)];
+        out += member.Leading ? " leading" : "";
+        out += member.ReplyKnown ? " known" : "";
+    }
+    out += "\r\n";
 }
 
 } // namespace
@@ -320,43 +450,18 @@ StoredSettings MissingFileValues() {
 
 bool ReadSettingsText(std::string_view text, StoredSettings& settings) {
     SettingsCursor in(text);
-    int owner = -1; // the auction an auction's kind-4 line belongs to
-    while (true) {
-        if (in.AtEnd()) {
-            return true;
-        }
+    int last = settings.AuctionCount - 1; // the auction that the next kind-4 lines belong to
+    bool whole = true;
+    while (!in.AtEnd()) {
         int kind = 0;
-        if (!in.ReadInteger(kind)) {
-            return false;
-        }
-        switch (kind) {
-        case 1:
-            if (!ReadGeneralLine(in, settings)) {
-                return false;
-            }
+        if (!in.ReadInteger(kind) || !ReadLineOfKind(in, kind, settings, last)) {
+            whole = false;
             break;
-        case 2:
-            in.SkipOneBlank();
-            CopyField(settings.UserId, in.RestOfLine(UserIdSize - 1));
-            break;
-        case 3:
-            ReadLegacyPassword(in, settings);
-            break;
-        case 4:
-            ReadOptionalLine(in, settings, owner);
-            break;
-        case 5:
-            if (settings.AuctionCount < 0 || settings.AuctionCount >= MaxWatchedAuctions) {
-                return false;
-            }
-            if (!ReadAuction(in, settings, owner)) {
-                return false;
-            }
-            break;
-        default:
-            return false;
         }
     }
+    // A tally without members would count against the next group of that number.
+    settings.Groups.ForgetEmptyGroups();
+    return whole;
 }
 
 std::string WriteSettingsText(const StoredSettings& s) {
@@ -380,6 +485,17 @@ std::string WriteSettingsText(const StoredSettings& s) {
         out += "0\r\n";
     }
 
+    for (const int group : s.Groups.UsedGroups()) {
+        if (s.Groups.Wins(group) > 0) {
+            out += "4 ";
+            out += GroupWinsLine;
+            AppendNumber(out, group);
+            out += ' ';
+            AppendNumber(out, s.Groups.Wins(group));
+            out += "\r\n";
+        }
+    }
+
     if (strnlen(s.UserId, sizeof s.UserId) > 1) {
         out += "2 ";
         AppendText(out, s.UserId);
@@ -400,6 +516,12 @@ std::string WriteSettingsText(const StoredSettings& s) {
         out += ' ';
         AppendNumber(out, r.EndTime);
         out += r.SnipeScheduled == 1 ? " 1\r\n" : " 0\r\n";
+        // A group line follows the auction's last 6 or 7; a prepared member's is the plain one.
+        const GroupMember* member = s.Groups.Member(r.ItemNumber);
+        const bool prepared = member != nullptr && member->Snipe == GroupSnipe::Prepared;
+        if (member != nullptr && r.SnipeScheduled != 1 && !prepared) {
+            AppendGroupLine(out, *member, s.Groups.Wanted(member->Group), true);
+        }
         if (r.SnipeScheduled == 1) {
             out += "7 ";
             AppendText(out, r.SnipeQuantity);
@@ -408,6 +530,9 @@ std::string WriteSettingsText(const StoredSettings& s) {
             out += '\t';
             AppendText(out, r.BidKey);
             out += "\r\n";
+            if (member != nullptr) {
+                AppendGroupLine(out, *member, s.Groups.Wanted(member->Group), !prepared);
+            }
             if (s.KeyObtained[i] > 0) {
                 out += "4 ";
                 out += KeyTimeLine;

@@ -9,8 +9,11 @@
 //   3  a password with every byte shifted up by LegacyPasswordShift (read, never written)
 //   4  skipped, but for "4 notifications 0|1" (DesktopNotifications, written only when
 //      off), "4 keytime SECONDS" (after a 7: when that snipe's key was obtained) and
-//      "4 endtold" (after an auction's lines: its end has been notified), which older
-//      readers skip and older files lack
+//      "4 endtold" (after an auction's lines: its end has been notified),
+//      "4 group G N" (right after a 7: the snipe is in group G, which wants N wins),
+//      "4 group G N SNIPE END [leading] [known]" (after the 6 of a member whose snipe is
+//      no longer prepared: sent, cancelled or dropped; open, won or lost) and
+//      "4 groupwins G W" (the group's tally), which older readers skip and older files lack
 //   5  ItemNumber <tab> Title
 //   6  UserStatus EndTime SnipeScheduled
 //   7  SnipeQuantity <tab> SnipeMaxBid <tab> BidKey (only after a 6 with SnipeScheduled 1)
@@ -23,6 +26,7 @@
 
 #include "AuctionRecord.h"
 #include "ProgramSettings.h"
+#include "SnipeGroups.h"
 #include "WatchList.h"
 
 #include <cstddef>
@@ -51,6 +55,8 @@ struct StoredSettings {
     std::time_t KeyObtained[MaxWatchedAuctions] = {};
     // The desktop has been told how the auction ended.
     bool EndTold[MaxWatchedAuctions] = {};
+    // The snipe groups of the watched auctions, with their tallies.
+    SnipeGroups Groups;
     int AuctionCount = 0;
     bool SnipePending = false; // some record read has SnipeScheduled set
 };

@@ -45,6 +45,16 @@ json ClockJson(Market& market) {
             {"official", FormatOfficialTime(now / 1000)}};
 }
 
+json ScheduledBidToJson(const ScheduledBid& bid) {
+    return {{"id", bid.id},
+            {"bidder", bid.bidder},
+            {"item", bid.item},
+            {"amount", FormatPlain(bid.amount)},
+            {"quantity", bid.quantity},
+            {"at_ms", bid.atMs},
+            {"outcome", bid.outcome ? BidOutcomeName(*bid.outcome) : std::string("pending")}};
+}
+
 } // namespace
 
 AdminApi::AdminApi(Market& market, FaultModes& faults, const RequestJournal& journal,
@@ -140,6 +150,45 @@ AdminReply AdminApi::Handle(const HttpRequest& request, const Target& target) {
                           {"accepted", result.outcome == BidOutcome::HighBidder ||
                                            result.outcome == BidOutcome::Outbid},
                           {"item", ItemToJson(*result.view)}});
+    }
+    if (path == "/admin/bids/schedule") {
+        // Another bidder's bid at a moment of the site clock: "at_ms", or "before_end_ms"
+        // before the item's end (negative: after it).
+        ScheduledBid bid;
+        bid.bidder = TextFromJson(p, "bidder");
+        bid.item = TextFromJson(p, "item");
+        const auto amount = p.contains("amount") ? AmountFromJson(p["amount"]) : std::nullopt;
+        const auto quantity = p.contains("quantity") ? IntegerFromJson(p["quantity"])
+                                                     : std::optional<std::int64_t>(1);
+        if (!amount || !quantity || *quantity < 1 || *quantity > 100000)
+            return Error(400, "amount and quantity must be given as numbers");
+        std::optional<std::int64_t> at;
+        if (p.contains("at_ms")) {
+            at = IntegerFromJson(p["at_ms"]);
+        } else if (p.contains("before_end_ms")) {
+            const auto before = IntegerFromJson(p["before_end_ms"]);
+            const auto view = m_market.ViewItem(bid.item);
+            if (!view)
+                return Error(404, "no such item");
+            if (before)
+                at = view->facts.endTime * 1000 - *before;
+        }
+        constexpr std::int64_t limitMs = 100LL * 365 * 86400 * 1000;
+        if (!at || *at < 0 || *at > limitMs)
+            return Error(400, "give the moment as at_ms or before_end_ms, in milliseconds");
+        bid.amount = *amount;
+        bid.quantity = static_cast<int>(*quantity);
+        bid.atMs = *at;
+        error = m_market.ScheduleBid(bid);
+        if (!error.empty())
+            return Error(404, error);
+        return Json(200, ScheduledBidToJson(bid));
+    }
+    if (path == "/admin/bids/scheduled") {
+        json bids = json::array();
+        for (const ScheduledBid& bid : m_market.ScheduledBids())
+            bids.push_back(ScheduledBidToJson(bid));
+        return Json(200, {{"scheduled", bids}});
     }
     if (path == "/admin/bids") {
         const std::string item = TextFromJson(p, "item");

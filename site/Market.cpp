@@ -59,11 +59,13 @@ std::optional<ItemView> Market::ViewItem(const std::string& item) {
     if (!ValidItemNumber(item))
         return std::nullopt;
     std::lock_guard lock(m_mutex);
+    RunDueBids();
     return ViewLocked(item);
 }
 
 std::vector<ItemView> Market::AllItems() {
     std::lock_guard lock(m_mutex);
+    RunDueBids();
     std::vector<ItemView> views;
     for (const ItemFacts& facts : m_store.AllItems())
         views.push_back(MakeView(facts, m_store.BidsFor(facts.item)));
@@ -74,6 +76,7 @@ MakeBidResult Market::MakeBid(const std::string& item, const std::string& amount
                               const std::string& quantity) {
     MakeBidResult result;
     std::lock_guard lock(m_mutex);
+    RunDueBids();
     result.view = ValidItemNumber(item) ? ViewLocked(item) : std::nullopt;
     if (!result.view) {
         result.problem = BidOutcome::UnknownItem;
@@ -156,6 +159,7 @@ bool Market::CheckLoginText(const std::string& user, const std::string& password
     std::optional<UserRecord> record;
     {
         std::lock_guard lock(m_mutex);
+        RunDueBids();
         record = m_store.FindUser(user);
     }
     // The hash runs for unknown users too, so the answer time does not tell them apart.
@@ -166,11 +170,12 @@ bool Market::CheckLoginText(const std::string& user, const std::string& password
 }
 
 BidResult Market::PlaceLocked(const std::string& bidder, const ItemFacts& item, Cents amount,
-                              int quantity) {
+                              int quantity, std::int64_t atMs) {
     BidResult result;
     std::vector<BidRecord> bids = m_store.BidsFor(item.item);
     const AuctionState before = ComputeState(item, bids);
-    const std::int64_t nowMs = m_clock.NowMs();
+    const std::int64_t clockMs = m_clock.NowMs();
+    const std::int64_t nowMs = atMs >= 0 && atMs <= clockMs ? atMs : clockMs;
     if (const auto problem = CheckBid(item, before, bids, bidder, amount, quantity, nowMs)) {
         result.outcome = *problem;
         result.view = MakeView(item, bids);
@@ -182,7 +187,7 @@ BidResult Market::PlaceLocked(const std::string& bidder, const ItemFacts& item, 
     bid.maxBid = amount;
     bid.quantity = quantity;
     bid.siteMs = nowMs;
-    bid.wallMs = m_clock.WallMs();
+    bid.wallMs = m_clock.WallMs() - (clockMs - nowMs);
     bid.id = m_store.AddBid(bid);
     bids.push_back(bid);
     result.view = MakeView(item, bids);
@@ -198,6 +203,7 @@ BidResult Market::AcceptBid(const std::string& item, const std::string& key,
         return result;
     {
         std::lock_guard lock(m_mutex);
+        RunDueBids();
         if (!m_store.FindItem(item))
             return result;
     }
@@ -206,6 +212,7 @@ BidResult Market::AcceptBid(const std::string& item, const std::string& key,
         return result;
     }
     std::lock_guard lock(m_mutex);
+    RunDueBids();
     const auto facts = m_store.FindItem(item);
     if (!facts)
         return result;
@@ -232,6 +239,7 @@ BidResult Market::AcceptBid(const std::string& item, const std::string& key,
 BidResult Market::PlaceBidAs(const std::string& bidder, const std::string& item, Cents amount,
                              int quantity) {
     std::lock_guard lock(m_mutex);
+    RunDueBids();
     const auto facts = m_store.FindItem(item);
     if (!facts)
         return {};
@@ -242,6 +250,7 @@ BidResult Market::PlaceBidAs(const std::string& bidder, const std::string& item,
 
 std::optional<std::vector<ItemView>> Market::Running(const std::string& user, bool listed) {
     std::lock_guard lock(m_mutex);
+    RunDueBids();
     if (!ValidUserId(user) || !m_store.FindUser(user))
         return std::nullopt;
     std::vector<ItemView> views;
@@ -267,6 +276,7 @@ EmailOutcome Market::Email(const std::string& member, const std::string& user,
     if (!CheckLogin(user, password))
         return EmailOutcome::BadLogin;
     std::lock_guard lock(m_mutex);
+    RunDueBids();
     const auto record = m_store.FindUser(member);
     if (!record)
         return EmailOutcome::UnknownMember;
@@ -291,6 +301,7 @@ std::string Market::CreateUser(const NewUser& user) {
     record.email = user.email;
     record.rating = user.rating;
     std::lock_guard lock(m_mutex);
+    RunDueBids();
     if (!m_store.AddUser(record))
         return "user exists already";
     return "";
@@ -323,6 +334,7 @@ std::string Market::CreateItem(ItemFacts& item) {
     if (!item.item.empty() && !ValidItemNumber(item.item))
         return "item number must be 8 or 9 digits";
     std::lock_guard lock(m_mutex);
+    RunDueBids();
     if (!m_store.FindUser(item.seller))
         return "seller is not a user";
     if (item.item.empty())
@@ -336,11 +348,13 @@ std::string Market::CreateItem(ItemFacts& item) {
 
 std::vector<BidRecord> Market::AllBids() {
     std::lock_guard lock(m_mutex);
+    RunDueBids();
     return m_store.AllBids();
 }
 
 std::vector<std::string> Market::UserIds() {
     std::lock_guard lock(m_mutex);
+    RunDueBids();
     std::vector<std::string> ids;
     for (const UserRecord& user : m_store.AllUsers())
         ids.push_back(user.id);
@@ -349,6 +363,7 @@ std::vector<std::string> Market::UserIds() {
 
 bool Market::UserExists(const std::string& id) {
     std::lock_guard lock(m_mutex);
+    RunDueBids();
     return m_store.FindUser(id).has_value();
 }
 
@@ -358,17 +373,61 @@ void Market::MoveClock(std::int64_t seconds) {
 
 void Market::MoveClockMs(std::int64_t ms) {
     std::lock_guard lock(m_mutex);
+    RunDueBids();
     m_clock.SetOffsetMs(m_clock.OffsetMs() + ms);
     m_store.SetMeta(OffsetMetaName, std::to_string(m_clock.OffsetMs()));
 }
 
 void Market::SetClockOffsetMs(std::int64_t ms) {
     std::lock_guard lock(m_mutex);
+    RunDueBids();
     m_clock.SetOffsetMs(ms);
     m_store.SetMeta(OffsetMetaName, std::to_string(m_clock.OffsetMs()));
 }
 
 bool Market::Empty() {
     std::lock_guard lock(m_mutex);
+    RunDueBids();
     return m_store.Empty();
+}
+
+void Market::RunDueBids() {
+    const std::int64_t nowMs = m_clock.NowMs();
+    while (true) {
+        ScheduledBid* next = nullptr;
+        for (ScheduledBid& bid : m_scheduled)
+            if (!bid.outcome && bid.atMs <= nowMs && (next == nullptr || bid.atMs < next->atMs))
+                next = &bid;
+        if (next == nullptr)
+            return;
+        const auto facts = m_store.FindItem(next->item);
+        if (!facts || !m_store.FindUser(next->bidder)) {
+            next->outcome = BidOutcome::UnknownItem;
+            continue;
+        }
+        next->outcome =
+            PlaceLocked(next->bidder, *facts, next->amount, next->quantity, next->atMs).outcome;
+    }
+}
+
+std::string Market::ScheduleBid(ScheduledBid& bid) {
+    std::lock_guard lock(m_mutex);
+    RunDueBids();
+    if (!m_store.FindItem(bid.item))
+        return "no such item";
+    if (!m_store.FindUser(bid.bidder))
+        return "no such user";
+    bid.id = ++m_lastScheduledId;
+    bid.outcome.reset();
+    m_scheduled.push_back(bid);
+    // A moment already past is placed now, as it arrived then.
+    RunDueBids();
+    bid = m_scheduled.back();
+    return {};
+}
+
+std::vector<ScheduledBid> Market::ScheduledBids() {
+    std::lock_guard lock(m_mutex);
+    RunDueBids();
+    return m_scheduled;
 }

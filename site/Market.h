@@ -41,6 +41,17 @@ struct NewUser {
 
 enum class EmailOutcome { Found, BadLogin, UnknownMember };
 
+// Another bidder's bid that arrives at a chosen moment of the site clock.
+struct ScheduledBid {
+    int id = 0;
+    std::string bidder;
+    std::string item;
+    Cents amount = 0;
+    int quantity = 1;
+    std::int64_t atMs = 0;             // site clock
+    std::optional<BidOutcome> outcome; // once placed
+};
+
 // The auction house: users, items, bids and bid keys behind one lock, on the site
 // clock. Every rule check and the write that follows it happen under that lock.
 class Market final {
@@ -72,6 +83,13 @@ public:
     std::string CreateItem(ItemFacts& item);
 
     std::vector<BidRecord> AllBids();
+
+    // A bid as bidder that arrives at atMs on the site clock, placed under the ordinary
+    // rules as if it came in at that moment. Due bids are placed before anything else
+    // looks at the market, so every request after the moment sees them. Kept in memory
+    // only. Empty on success, else what is wrong.
+    std::string ScheduleBid(ScheduledBid& bid);
+    std::vector<ScheduledBid> ScheduledBids();
     std::vector<std::string> UserIds();
     bool UserExists(const std::string& id);
 
@@ -89,11 +107,15 @@ private:
     std::optional<ItemView> ViewLocked(const std::string& item);
     bool CheckLogin(const std::string& user, const std::string& password);
     bool CheckLoginText(const std::string& user, const std::string& password);
+    // atMs: the moment the bid arrived, -1 for now.
     BidResult PlaceLocked(const std::string& bidder, const ItemFacts& item, Cents amount,
-                          int quantity);
+                          int quantity, std::int64_t atMs = -1);
+    void RunDueBids();
     std::optional<std::vector<ItemView>> Running(const std::string& user, bool listed);
 
     Store& m_store;
     SiteClock& m_clock;
     std::mutex m_mutex;
+    std::vector<ScheduledBid> m_scheduled;
+    int m_lastScheduledId = 0;
 };

@@ -133,7 +133,8 @@ TDetails::~TDetails() {
 }
 
 TDetails* TDetails::OpenOrRaise(QWidget* mainWindow, const WindowColors& colors,
-                                const AuctionRecord& record, std::time_t clockOffset) {
+                                const AuctionRecord& record, std::time_t clockOffset,
+                                const QString& group) {
     TDetails* window = ActiveDetailsWindow.data();
     if (window != nullptr) {
         window->BringToFront();
@@ -142,7 +143,7 @@ TDetails* TDetails::OpenOrRaise(QWidget* mainWindow, const WindowColors& colors,
         ActiveDetailsWindow = window;
         window->show();
     }
-    window->FillDetails(record, clockOffset);
+    window->FillDetails(record, clockOffset, group);
     return window;
 }
 
@@ -157,9 +158,14 @@ QLabel* TDetails::MakeStatic(int x, int y, int width, int height, const QColor& 
     return label;
 }
 
-void TDetails::FillDetails(const AuctionRecord& record, std::time_t clockOffset) {
+void TDetails::FillDetails(const AuctionRecord& record, std::time_t clockOffset,
+                           const QString& group) {
     m_clockOffset = clockOffset;
     m_auction = record;
+    m_group = group;
+    // An auction in a snipe group has one line more.
+    m_labels->setText(Latin1(LabelColumnText) +
+                      (m_group.isEmpty() ? QString() : QStringLiteral("        Snipe Group :\n")));
     if (m_auction.CurrentBid[0] == '\0') {
         m_mode = 1;
     } else if (m_auction.TimeLeftText[0] == '\0') {
@@ -231,7 +237,8 @@ QString TDetails::ValueColumnText() const {
                             Latin1(a.FirstBid),
                             snipe ? Latin1(a.SnipeQuantity) : QString(),
                             snipe ? Latin1(a.SnipeMaxBid) : QString()};
-    return lines.join(QLatin1Char('\n'));
+    const QString text = lines.join(QLatin1Char('\n'));
+    return m_group.isEmpty() ? text : text + QLatin1Char('\n') + m_group;
 }
 
 void TDetails::TimerTick(int timerId) {

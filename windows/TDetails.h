@@ -30,11 +30,13 @@ public:
     // The main window's "Details...": opens the window, or brings the open one to the
     // front, and fills it with the given auction. The caller checks the rolled-up state
     // and the selection first.
+    // group: the snipe group line for an auction in a group, empty for none.
     static TDetails* OpenOrRaise(QWidget* mainWindow, const WindowColors& colors,
-                                 const AuctionRecord& record, std::time_t clockOffset);
+                                 const AuctionRecord& record, std::time_t clockOffset,
+                                 const QString& group = {});
 
-    void FillDetails(const AuctionRecord& record, std::time_t clockOffset);
-
+    void FillDetails(const AuctionRecord& record, std::time_t clockOffset,
+                     const QString& group = {});
     // Called by the window's timers with their number; tests call it directly.
     void TimerTick(int timerId);
 
@@ -60,6 +62,7 @@ private:
     void EmailAndClose(const char* member);
     void CloseWindow();
     QString ValueColumnText() const;
+    QString m_group;
 
     QColor FaceColor;
     QColor LightColor;

@@ -1,6 +1,7 @@
 #include "BitmapResources.h"
 #include "CommandRecorder.h"
 #include "ODListBox.h"
+#include "ProgramIds.h"
 #include "SharedFonts.h"
 
 #include <QAction>
@@ -150,7 +151,7 @@ TEST_F(ODListBoxTest, SetColorsRepaintsTheEmptyArea) {
     EXPECT_EQ(QColor(shot.pixel(200, shot.height() - 2)), black);
 }
 
-TEST_F(ODListBoxTest, PopupOffersTenItemsAndPostsCrossedViewerCommands) {
+TEST_F(ODListBoxTest, PopupOffersElevenItemsAndPostsCrossedViewerCommands) {
     std::unique_ptr<QMenu> menu(list->CreatePopupMenu());
     const QList<QAction*> actions = menu->actions();
     const QStringList texts = {"Details...",
@@ -162,7 +163,8 @@ TEST_F(ODListBoxTest, PopupOffersTenItemsAndPostsCrossedViewerCommands) {
                                "Delete this auction",
                                "Delete all Items",
                                "View completed snipes",
-                               "View completed auctions"};
+                               "View completed auctions",
+                               "Snipe group..."};
     ASSERT_EQ(actions.size(), texts.size());
     for (int i = 0; i < texts.size(); ++i) {
         EXPECT_EQ(actions[i]->text(), texts[i]);
@@ -176,6 +178,8 @@ TEST_F(ODListBoxTest, PopupOffersTenItemsAndPostsCrossedViewerCommands) {
         actions[i]->trigger();
     }
     EXPECT_EQ(window.Ids(), (std::vector<int>{611, 610, 18, 603, 605, 606, 608, 609, 14, 22}));
+    actions[10]->trigger();
+    EXPECT_EQ(window.Ids().back(), Command::SnipeGroup);
 }
 
 // The real right-click: selects the row under the cursor, then runs the popup.

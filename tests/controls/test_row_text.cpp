@@ -1,6 +1,7 @@
 #include "RowText.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -41,6 +42,23 @@ TEST(RowText, SplitsColumnsAndCodes) {
         EXPECT_EQ(row.Involvement, QLatin1Char(c.involvement)) << c.name;
         EXPECT_EQ(row.Snipe, c.snipe) << c.name;
         EXPECT_EQ(row.LastHour, c.lastHour) << c.name;
+    }
+}
+
+// The first code names the snipe group; anything but 1 to 9 is none.
+TEST(RowText, FirstCodeIsTheGroup) {
+    const std::pair<QString, int> cases[] = {{"1\t-\t1 day\tCamera3010", 3},
+                                             {"1\t-\t1 day\tCamera9010", 9},
+                                             {"1\t-\t1 day\tCamera0010", 0},
+                                             {"1\t-\t1 day\tCameraA010", 0},
+                                             {"abc", 0}};
+    for (const auto& [text, group] : cases) {
+        const RowText row = RowText::Split(text);
+        EXPECT_EQ(row.Group, group) << text.toStdString();
+        if (text.size() > 4) {
+            EXPECT_EQ(row.Title, QStringLiteral("Camera"));
+            EXPECT_TRUE(row.Snipe);
+        }
     }
 }
 

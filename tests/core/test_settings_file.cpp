@@ -328,6 +328,98 @@ TEST(SettingsFile, NotificationMarksFollowTheirAuction) {
     }
 }
 
+namespace {
+
+AuctionRecord Sniped(const char* item, std::time_t end, const char* key) {
+    AuctionRecord r = Record(item, "Camera", '0', end);
+    r.SnipeScheduled = 1;
+    CopyField(r.SnipeQuantity, "1");
+    CopyField(r.SnipeMaxBid, "$40.00");
+    CopyField(r.BidKey, key);
+    return r;
+}
+
+} // namespace
+
+// A group line follows its snipe's 7; a member whose snipe is gone keeps its state after
+// the 6; the tally has a line of its own. Older readers skip all three.
+TEST(SettingsFile, SnipeGroupsKeepMembersStatesAndTally) {
+    StoredSettings s = StartValues();
+    s.Auctions[0] = Record("100000001", "Camera", '2', 1700000000); // won, snipe sent
+    s.Auctions[1] = Record("100000002", "Camera", '0', 1700000030); // cancelled by the win
+    s.Auctions[2] = Sniped("100000003", 1700000060, "K3");
+    s.KeyObtained[2] = 1699990000;
+    s.Auctions[3] = Sniped("100000004", 1700000090, "K4"); // in no group
+    s.AuctionCount = 4;
+    ASSERT_TRUE(s.Groups.Join("100000001", 2, 1700000000));
+    ASSERT_TRUE(s.Groups.Join("100000002", 2, 1700000030));
+    ASSERT_TRUE(s.Groups.Join("100000003", 2, 1700000060));
+    s.Groups.SetWanted(2, 2);
+    s.Groups.RestoreWins(2, 1);
+    s.Groups.Restore({"100000001", 2, 1700000000, GroupSnipe::Sent, GroupEnd::Won, true, true}, 2);
+    s.Groups.Restore(
+        {"100000002", 2, 1700000030, GroupSnipe::Cancelled, GroupEnd::Open, false, false}, 2);
+    const std::string text = WriteSettingsText(s);
+    EXPECT_EQ(text,
+              "1 0 0 1 1 0 1 25 0 0\r\n4 groupwins 2 1\r\n"
+              "5 100000001\tCamera\r\n6 2 1700000000 0\r\n4 group 2 2 sent won leading known\r\n"
+              "5 100000002\tCamera\r\n6 0 1700000030 0\r\n4 group 2 2 cancelled open\r\n"
+              "5 100000003\tCamera\r\n6 0 1700000060 1\r\n7 1\t$40.00\tK3\r\n4 group 2 2\r\n"
+              "4 keytime 1699990000\r\n"
+              "5 100000004\tCamera\r\n6 0 1700000090 1\r\n7 1\t$40.00\tK4\r\n");
+
+    bool complete = false;
+    const StoredSettings back = Read(text, &complete);
+    EXPECT_TRUE(complete);
+    ASSERT_EQ(back.AuctionCount, 4);
+    EXPECT_EQ(back.KeyObtained[2], 1699990000);
+    EXPECT_EQ(back.Groups.Wins(2), 1);
+    EXPECT_EQ(back.Groups.Wanted(2), 2);
+    EXPECT_EQ(back.Groups.GroupOf("100000004"), 0);
+    const GroupMember* won = back.Groups.Member("100000001");
+    ASSERT_NE(won, nullptr);
+    EXPECT_EQ(won->Snipe, GroupSnipe::Sent);
+    EXPECT_EQ(won->End, GroupEnd::Won);
+    EXPECT_TRUE(won->Leading && won->ReplyKnown);
+    EXPECT_EQ(back.Groups.Member("100000002")->Snipe, GroupSnipe::Cancelled);
+    const GroupMember* prepared = back.Groups.Member("100000003");
+    ASSERT_NE(prepared, nullptr);
+    EXPECT_EQ(prepared->Snipe, GroupSnipe::Prepared);
+    EXPECT_EQ(prepared->EndTime, 1700000060);
+    EXPECT_EQ(WriteSettingsText(back), text);
+}
+
+// A hand-written file: the plain line on a prepared snipe, with the wanted count; lines
+// that do not fit are skipped, and the file without groups stays as it always was.
+TEST(SettingsFile, GroupLinesThatDoNotFitAreSkipped) {
+    const std::string head = "1 0 0 1 1 0 1 25 0 0\r\n";
+    const std::string snipe = "5 1\tA\r\n6 0 100 1\r\n7 1\t$1\tK\r\n";
+    const StoredSettings plain = Read(head + snipe + "4 group 3 2\r\n");
+    EXPECT_EQ(plain.Groups.GroupOf("1"), 3);
+    EXPECT_EQ(plain.Groups.Wanted(3), 2);
+    for (const std::string& odd :
+         {head + "5 1\tA\r\n6 0 100 0\r\n4 group 3 1\r\n", // no snipe to group
+          head + snipe + "4 group 0 1\r\n", head + snipe + "4 group 3 0\r\n",
+          head + snipe + "4 group 10 1\r\n", head + snipe + "4 group 3\r\n",
+          head + snipe + "4 group 3 1 sent\r\n", head + snipe + "4 group 3 1 flying open\r\n",
+          head + "4 group 3 1\r\n" + snipe, head + "4 groupwins 3 1\r\n" + snipe}) {
+        bool complete = false;
+        const StoredSettings read = Read(odd, &complete);
+        EXPECT_TRUE(complete) << odd;
+        EXPECT_EQ(read.AuctionCount, 1) << odd;
+        EXPECT_EQ(read.Groups.GroupOf("1"), 0) << odd;
+        EXPECT_EQ(read.Groups.Wins(3), 0) << odd;
+        std::string withoutGroups;
+        std::istringstream lines(odd);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("4 group", 0) != 0) {
+                withoutGroups += line + "\n";
+            }
+        }
+        EXPECT_EQ(WriteSettingsText(read), withoutGroups) << odd;
+    }
+}
+
 TEST(SettingsFile, WatchListSurvivesARestart) {
     StoredSettings s = StartValues();
     for (int i = 0; i < MaxWatchedAuctions; ++i) {

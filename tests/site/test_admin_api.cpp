@@ -110,6 +110,49 @@ TEST(AdminApi, MovesTheClockAndRecordsWhenEachBidArrived) {
               "ended");
 }
 
+// Another bidder's outbid at a chosen moment: placed as if it arrived then, before any
+// later request sees the market; too late after the end, it is refused as ended.
+TEST(AdminApi, SchedulesAnotherBiddersBidAtASiteMoment) {
+    SiteFixture site;
+    site.Seed(R"({"users": [{"id": "s", "password": "p"}, {"id": "u", "password": "p"},
+                            {"id": "o", "password": "p"}],
+                  "items": [{"item": "100000001", "title": "Camera", "seller": "s",
+                             "first_bid": "1.00", "ends_in": 60},
+                            {"item": "100000002", "title": "Lens", "seller": "s",
+                             "first_bid": "1.00", "ends_in": 60}]})");
+    const std::int64_t end = (SiteFixture::StartWallMs / 1000 + 60) * 1000;
+    json first = site.Admin("/admin/bids/schedule?bidder=o&item=100000001&amount=30.00&"
+                            "before_end_ms=5000");
+    EXPECT_EQ(first.value("at_ms", 0LL), end - 5000);
+    EXPECT_EQ(first.value("outcome", ""), "pending");
+    site.Admin("/admin/bids/schedule?bidder=o&item=100000002&amount=9.00&before_end_ms=-1");
+    site.Admin("/admin/bids/place?bidder=u&item=100000001&amount=20.00");
+    EXPECT_EQ(site.Admin("/admin/item?item=100000001").value("high_bidder", ""), "u");
+
+    site.AdvanceWall(60000 - 5000 - 1);
+    EXPECT_EQ(site.Admin("/admin/item?item=100000001").value("high_bidder", ""), "u");
+    site.AdvanceWall(2);
+    const json item = site.Admin("/admin/item?item=100000001");
+    EXPECT_EQ(item.value("high_bidder", ""), "o");
+    EXPECT_EQ(item.value("price", ""), "20.50");
+    const json bids = site.Admin("/admin/bids?item=100000001")["bids"];
+    ASSERT_EQ(bids.size(), 2u);
+    EXPECT_EQ(bids[1].value("site_ms", 0LL), end - 5000) << "recorded at its own moment";
+
+    site.AdvanceWall(10000);
+    const json scheduled = site.Admin("/admin/bids/scheduled")["scheduled"];
+    ASSERT_EQ(scheduled.size(), 2u);
+    EXPECT_EQ(scheduled[0].value("outcome", ""), "high bidder");
+    EXPECT_EQ(scheduled[1].value("outcome", ""), "ended");
+    EXPECT_TRUE(site.Admin("/admin/bids?item=100000002")["bids"].empty());
+
+    for (const char* bad : {"/admin/bids/schedule?bidder=zed&item=100000001&amount=1&at_ms=1",
+                            "/admin/bids/schedule?bidder=o&item=100000009&amount=1&at_ms=1",
+                            "/admin/bids/schedule?bidder=o&item=100000001&amount=1",
+                            "/admin/bids/schedule?bidder=o&item=100000001&amount=x&at_ms=1"})
+        EXPECT_TRUE(site.Admin(bad).contains("error")) << bad;
+}
+
 TEST(AdminApi, JournalsEachSiteRequestWithItsMomentAndNoSecret) {
     SiteFixture site;
     site.Seed(R"({"users": [{"id": "s", "password": "p"}],

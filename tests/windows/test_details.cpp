@@ -206,6 +206,23 @@ TEST_F(DetailsTest, SnipeLinesShowOnlyAScheduledSnipe) {
     EXPECT_EQ(ValueLines(w).mid(10), (QStringList{"", ""}));
 }
 
+// A snipe in a group has a line of its own under the snipe's; another auction has none.
+TEST_F(DetailsTest, NamesTheSnipeGroup) {
+    AuctionRecord r = Watched();
+    CopyField(r.SnipeQuantity, "1");
+    CopyField(r.SnipeMaxBid, "40.00");
+    r.SnipeScheduled = 1;
+    TDetails* w = TDetails::OpenOrRaise(&main, Colors, r, 0, QStringLiteral("2, wants 1, won 0"));
+    EXPECT_EQ(ValueLines(w).mid(10), (QStringList{"1", "40.00", "2, wants 1, won 0"}));
+    QStringList labels = Text(w, 30, 280).split(QLatin1Char('\n'));
+    ASSERT_EQ(labels.size(), 14);
+    EXPECT_EQ(labels[12], "        Snipe Group :");
+    EXPECT_EQ(labels[12].size(), 21);
+    Open(r);
+    EXPECT_EQ(ValueLines(w).mid(10), (QStringList{"1", "40.00"}));
+    EXPECT_EQ(Text(w, 30, 280).split(QLatin1Char('\n')).size(), 13);
+}
+
 TEST_F(DetailsTest, SellerLinkHandsTheSellerToTheMainWindowAndCloses) {
     AuctionRecord r = Watched();
     const std::string longest(75, 's'); // the longest user ID a record holds
