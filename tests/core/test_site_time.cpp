@@ -12,8 +12,8 @@ TEST(SiteTime, SplitsTheOffsetIntoSecondsAndAFractionThatFollowTheSign) {
         std::time_t seconds;
         std::int64_t fraction;
     } cases[] = {
-        {0, 0, 0}, {999, 0, 999}, {1000, 1, 0}, {2600, 2, 600}, {-1, -1, 999}, {-2600, -3, 400},
-        {-3000, -3, 0},
+        {0, 0, 0},     {999, 0, 999},    {1000, 1, 0},   {2600, 2, 600},
+        {-1, -1, 999}, {-2600, -3, 400}, {-3000, -3, 0},
     };
     for (const auto& c : cases) {
         SiteTime clock;

@@ -70,8 +70,8 @@ TEST(WatchList, DueChecksCountOnTheSiteClock) {
         bool snipeDue;
         bool endsSoon;
     } cases[] = {
-        {59, true, true, true},    {60, true, false, true},   {-59, true, true, false},
-        {-60, true, false, false}, {59, false, false, true},  {1799, false, false, true},
+        {59, true, true, true},      {60, true, false, true},  {-59, true, true, false},
+        {-60, true, false, false},   {59, false, false, true}, {1799, false, false, true},
         {1800, false, false, false},
     };
     const std::time_t offset = -7; // the site runs 7 s behind
