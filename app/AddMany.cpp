@@ -166,10 +166,10 @@ bool AuctionStats::AddSeveral(const ItemReferences& found) {
         AuctionRecord record;
         InitAuctionRecord(record);
         CopyField(record.ItemNumber, number);
-        const int result = FetchAuction(record);
+        const PageRead result = FetchAuction(record);
         SetStatus(Status::Clear, 0, false);
         switch (result) {
-        case 1:
+        case PageRead::Read:
             record.EndTime = ParseEndTime(record.EndsText);
             // The wait let other commands run: take the limits again before appending.
             if (AuctionCount >= MaxWatchedAuctions) {
@@ -183,10 +183,10 @@ bool AuctionStats::AddSeveral(const ItemReferences& found) {
                 RefreshList();
             }
             break;
-        case 3:
+        case PageRead::NoSuchItem:
             invalid.push_back(number);
             break;
-        case 7:
+        case PageRead::Stopped:
             if (QuitAfterStop()) {
                 return false; // the stop button stays: the window is about to close
             }
@@ -196,8 +196,8 @@ bool AuctionStats::AddSeveral(const ItemReferences& found) {
         default:
             // The site is not answering: the rest would only wait in turn.
             notReached.push_back(number);
-            failure =
-                result == 4 ? QStringLiteral("Timeout") : QStringLiteral("Can't connect to server");
+            failure = result == PageRead::TimedOut ? QStringLiteral("Timeout")
+                                                   : QStringLiteral("Can't connect to server");
             break;
         }
     }

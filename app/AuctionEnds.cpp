@@ -53,7 +53,7 @@ void AuctionStats::EndPageRead(const std::string& itemNumber, const EndReading& 
         CopyField(page.HighBidderRating, before.HighBidderRating);
     }
     ApplyUserStatus(page);
-    NoteItemPageResult(itemNumber.c_str(), 1);
+    NoteItemPageResult(itemNumber.c_str(), PageRead::Read);
     m_snipes->NoteRead(itemNumber.c_str());
     // Won or lost only from a page that shows the end.
     const int now = StoreFetchedRecord(before, page, false);

@@ -7,6 +7,7 @@
 #include "EnteredAccount.h"
 #include "ItemReferences.h"
 #include "NotificationMemory.h"
+#include "PageRead.h"
 #include "PreparedSnipe.h"
 #include "ProgramIds.h"
 #include "ProgramSettings.h"
@@ -299,7 +300,7 @@ public:
                           AcceptOutcome outcome);
     void NotifyBidReplyLost(const AuctionRecord& auction, const std::string& amount);
     // Every item page read: two failures in a row put a snipe at risk.
-    void NoteItemPageResult(const char* itemNumber, int result);
+    void NoteItemPageResult(const char* itemNumber, PageRead result);
     // A successful read written back: the first ended page of an auction the user took
     // part in says whether it was won. An ended page counts as ended whatever our clock says.
     void NoteAuctionRead(const AuctionRecord& auction, bool pageShowsEnd = false);
@@ -362,10 +363,9 @@ public:
     int SelectedAuction() const;
 
     // ---- watch list: reading (WatchListRead.cpp) ----
-    // Reads record's item page into record: 1 success, 2 no connection or no usable
-    // reply, 3 no such item, 4 time-out, 6 unreadable page, 7 aborted for a quit request.
-    // Callers pass a copy and write it back only on 1.
-    int FetchAuction(AuctionRecord& record);
+    // Reads record's item page into record. Callers pass a copy and write it back only
+    // when it was Read.
+    PageRead FetchAuction(AuctionRecord& record);
     void UpdateSelectedAuction();
     // The update of one auction, when Busy is free.
     void UpdateAuctionAt(int index);
@@ -550,7 +550,7 @@ private:
     bool m_askingNumber = false;
     // Reading (WatchListRead.cpp): FetchAuction's reading, without the notifications'
     // bookkeeping.
-    int ReadItemPage(AuctionRecord& record);
+    PageRead ReadItemPage(AuctionRecord& record);
     // The item-page rules for UserStatus, against UserId and BidItems.
     void ApplyUserStatus(AuctionRecord& record) const;
     // Writes a successful read (taken from before) back into the watched auction with

@@ -90,10 +90,10 @@ void AuctionStats::NotifyBidReplyLost(const AuctionRecord& dialogs, const std::s
              NotificationTexts::ReplyLostBody(amount));
 }
 
-void AuctionStats::NoteItemPageResult(const char* itemNumber, int result) {
-    if (result == 1 || result == 3) {
+void AuctionStats::NoteItemPageResult(const char* itemNumber, PageRead result) {
+    if (result == PageRead::Read || result == PageRead::NoSuchItem) {
         m_notificationMemory.failedReads.erase(itemNumber); // read, or gone from the site
-    } else if (result != 7) { // a quit request is no failure of the page
+    } else if (result != PageRead::Stopped) { // a quit request is no failure of the page
         ++m_notificationMemory.failedReads[itemNumber];
     }
 }

@@ -66,8 +66,8 @@ void AuctionStats::UpdateAllAuctions(bool report) {
         const AuctionRecord before = Auctions[i];
         visited.insert(before.ItemNumber);
         AuctionRecord copy = before;
-        const int result = FetchAuction(copy);
-        if (result == 7) {
+        const PageRead result = FetchAuction(copy);
+        if (result == PageRead::Stopped) {
             if (ProgramTerminationRequested()) {
                 ShowStopButton(false);
                 return; // the program is ending: no question, no further reads
@@ -77,7 +77,7 @@ void AuctionStats::UpdateAllAuctions(bool report) {
             }
             continue; // the caller's BusyScope still holds Busy
         }
-        if (result == 3) {
+        if (result == PageRead::NoSuchItem) {
             const int now = FindAuction(before.ItemNumber);
             if (now >= 0) {
                 RemoveAuction(now);
@@ -85,13 +85,14 @@ void AuctionStats::UpdateAllAuctions(bool report) {
             }
             continue;
         }
-        if (result == 1) {
+        if (result == PageRead::Read) {
             StoreFetchedRecord(before, copy);
             continue;
         }
         if (report) {
-            ShowMessage(this, result == 4 ? QStringLiteral("Connection timed-out.")
-                                          : QStringLiteral("Can't connect to server."));
+            ShowMessage(this, result == PageRead::TimedOut
+                                  ? QStringLiteral("Connection timed-out.")
+                                  : QStringLiteral("Can't connect to server."));
         }
         ShowStopButton(false);
         if (i > 0) {
@@ -136,12 +137,12 @@ void AuctionStats::UpdateDueAuctions() {
             continue; // four hours or more to go: left to the full pass
         }
         AuctionRecord copy = before;
-        const int result = FetchAuction(copy);
-        if (result == 1) {
+        const PageRead result = FetchAuction(copy);
+        if (result == PageRead::Read) {
             StoreFetchedRecord(before, copy);
             continue;
         }
-        if (result == 3) {
+        if (result == PageRead::NoSuchItem) {
             const int now = FindAuction(before.ItemNumber);
             if (now >= 0) {
                 RemoveAuction(now);

@@ -113,7 +113,7 @@ void AuctionStats::AddAuction(const char* text, bool prompt) {
     InitAuctionRecord(record);
     CopyField(record.ItemNumber, number);
     switch (FetchAuction(record)) {
-    case 1:
+    case PageRead::Read:
         record.EndTime = ParseEndTime(record.EndsText);
         // The wait let other commands run: take the limits again before appending.
         if (AuctionCount >= MaxWatchedAuctions) {
@@ -124,13 +124,13 @@ void AuctionStats::AddAuction(const char* text, bool prompt) {
             RefreshList();
         }
         break;
-    case 3:
+    case PageRead::NoSuchItem:
         ShowMessage(this, QStringLiteral("Invalid Auction Number"));
         break;
-    case 4:
+    case PageRead::TimedOut:
         ShowMessage(this, QStringLiteral("Timeout"));
         break;
-    case 7:
+    case PageRead::Stopped:
         if (QuitAfterStop()) {
             return;
         }

@@ -14,13 +14,13 @@
 #include <optional>
 #include <vector>
 
-int AuctionStats::FetchAuction(AuctionRecord& record) {
-    const int result = ReadItemPage(record);
+PageRead AuctionStats::FetchAuction(AuctionRecord& record) {
+    const PageRead result = ReadItemPage(record);
     NoteItemPageResult(record.ItemNumber, result); // desktop notification: failed reads
     return result;
 }
 
-int AuctionStats::ReadItemPage(AuctionRecord& record) {
+PageRead AuctionStats::ReadItemPage(AuctionRecord& record) {
     CancelRequested = false;
     WaitOptions options;
     options.tickMs = 50;
@@ -31,30 +31,30 @@ int AuctionStats::ReadItemPage(AuctionRecord& record) {
     const FetchResult status = fetch->Status();
     const int bytes = fetch->Bytes();
     if (status == FetchAborted) {
-        return 7;
+        return PageRead::Stopped;
     }
     if (status == FetchTimedOut) {
-        return 4;
+        return PageRead::TimedOut;
     }
     if (status != FetchDone || bytes < 1000) {
-        return 2;
+        return PageRead::NoConnection;
     }
     if (bytes < 5000) {
         // Only the site's own short page says "no such item"; a 503 or any other
         // status is a failed read that keeps the auction and its snipe.
         const bool noSuchItem =
             ReplyStatus(fetch->Reply()) == 200 && !CutShort(fetch->Reply(), bytes);
-        return noSuchItem ? 3 : 2;
+        return noSuchItem ? PageRead::NoSuchItem : PageRead::NoConnection;
     }
     std::vector<char> text(ReplySize);
     StripTags(fetch->Reply(), text.data(), text.size());
     fetch.reset();
     if (!ParseItemPage(text.data(), record)) {
-        return 6;
+        return PageRead::Unreadable;
     }
     ApplyUserStatus(record);
     m_snipes->NoteRead(record.ItemNumber);
-    return 1;
+    return PageRead::Read;
 }
 
 void AuctionStats::ApplyUserStatus(AuctionRecord& record) const {
@@ -123,17 +123,17 @@ void AuctionStats::UpdateAuctionAt(int index) {
     SetStatus(Status::UpdatingAuction, 0, false);
     const AuctionRecord before = Auctions[index];
     AuctionRecord copy = before;
-    const int result = FetchAuction(copy);
+    const PageRead result = FetchAuction(copy);
     SetStatus(Status::Clear, 0, false);
     switch (result) {
-    case 1: {
+    case PageRead::Read: {
         const int now = StoreFetchedRecord(before, copy);
         if (now >= 0) {
             RefreshRow(now);
         }
         break;
     }
-    case 3: {
+    case PageRead::NoSuchItem: {
         ShowMessage(this, QStringLiteral("Invalid Auction Number"));
         const int now = FindAuction(before.ItemNumber);
         if (now >= 0) {
@@ -142,10 +142,10 @@ void AuctionStats::UpdateAuctionAt(int index) {
         RefreshList();
         break;
     }
-    case 4:
+    case PageRead::TimedOut:
         ShowMessage(this, QStringLiteral("Request Timeout"));
         break;
-    case 7:
+    case PageRead::Stopped:
         QuitAfterStop();
         break;
     default:

@@ -20,16 +20,17 @@
 
 namespace {
 
-// The site should receive the bid this far inside the snipe offset: the middle of the
-// 50 ms before it, so that the clock's remaining error and the path's jitter either way
-// keep it inside.
-constexpr std::int64_t AimInsideMs = 25;
+// The site should receive the bid this far inside the snipe offset. The 50 ms before
+// the offset are the target; the trigger going off and the request starting take a few
+// milliseconds of their own, so the aim sits short of their middle.
+constexpr std::int64_t AimInsideMs = 15;
 // A trigger is armed this long before its moment; further out the clock tick re-checks.
 constexpr std::int64_t ArmAheadMs = 5000;
 // A trigger that is already this close to its planned moment is left alone.
 constexpr std::int64_t RearmToleranceMs = 2;
-// A timer may go off a little before the wall clock agrees.
-constexpr std::int64_t EarlyToleranceMs = 50;
+// A timer may go off a little before the wall clock agrees; earlier than this it is
+// armed again for the rest.
+constexpr std::int64_t EarlyToleranceMs = 5;
 // A snipe waiting at the gate is asked again this often.
 constexpr int GateRecheckMs = 25;
 // The item page of a snipe's auction is read in these last minutes before it is due.
@@ -167,10 +168,14 @@ void SnipeEngine::FireNow(int index) {
     state->logPath = MonthlyLogPath("", "snipe", true);
     m_inFlight[item] = state;
     m_firing.push_back(item);
-    emit SnipeFired(state->snipe);
     ClearSnipe(auction); // a snipe fires once
-    emit RecordChanged(item);
+    // The request leaves first: the rows, the notifications and the sleep lock that the
+    // signals reach must not delay it.
     Send(item);
+    if (InFlight(item.c_str())) {
+        emit SnipeFired(state->snipe);
+    }
+    emit RecordChanged(item);
 }
 
 void SnipeEngine::Send(const std::string& itemNumber) {

@@ -78,8 +78,8 @@ public:
 
     // ---- firing ----
     // Sends the snipe of the record at index now, once the gate lets it: its snipe data
-    // are gone from the record before the request leaves, and the reply comes from the
-    // event loop. Nothing happens while the auction's AcceptBid is in flight. True when
+    // are gone from the record as the request leaves, and the reply comes from the event
+    // loop. Nothing happens while the auction's AcceptBid is in flight. True when
     // it left.
     bool Fire(int index);
     // The clock tick: fires the first due snipe in list order (more than 0 and at most
@@ -161,7 +161,7 @@ private:
     std::map<std::string, ArmedTrigger> m_triggers;
     // Waiting at the gate: the last moment (site ms left) to ask again, and why.
     std::map<std::string, std::pair<std::int64_t, std::string>> m_waiting;
-    int m_sendLeadMs = 20;
+    int m_sendLeadMs = 0; // unknown until a clock sync or a snipe measures it
     bool m_sendLeadMeasured = false;
     std::set<std::string> m_readThisSession;
     std::map<std::string, std::shared_ptr<AsyncFetch>> m_prereads;

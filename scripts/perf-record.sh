@@ -162,12 +162,12 @@ if m:
     row("Update pass, 100 auctions", "%.3f x its tick floor" % float(m.group(1)),
         "floor: 100 reads x 50 ms")
 
-leads = re.findall(r"lead before the end \(snipe offset (\d+) s\): min ([\d.]+) s, "
+leads = re.findall(r"lead before the end \((.+?), snipe offset (\d+) s\): min ([\d.]+) s, "
                    r"median ([\d.]+) s, max ([\d.]+) s over (\d+) snipes", text("bench_snipe_arrival"))
-for offset, low, median, high, count in leads:
-    row("Snipe lead before the end (offset %s s)" % offset,
+for path, offset, low, median, high, count in leads:
+    row("Snipe lead before the end (%s, offset %s s)" % (path, offset),
         "median %s s, min %s s, max %s s" % (median, low, high),
-        "%s snipes, site clock 2.6 s slow; window [%s - 0.25 s, %s s]" % (count, offset, offset))
+        "%s snipes, site clock 2.6 s slow; window [%s - 0.05 s, %s s]" % (count, offset, offset))
 if not leads and text("bench_snipe_arrival"):
     row("Snipe lead before the end", text("bench_snipe_arrival").strip().splitlines()[-1])
 
@@ -243,8 +243,9 @@ with open(out, "w") as f:
             "site divided by its floor (each read waits in 50 ms ticks).\n")
     f.write("- Snipe lead: bench_snipe_arrival, how long before the end each snipe reached "
             "the site, by the site's own clock (2.6 s slow of the computer's), 20 snipes at "
-            "each offset while update passes read trickling pages; every snipe must arrive "
-            "once, inside [offset - 0.25 s, offset]. Rerun alone: "
+            "each offset while update passes read trickling pages, on loopback and through "
+            "a relay inside the benchmark that holds every chunk 120 ms (+-15 ms) each way; "
+            "every snipe must arrive once, inside [offset - 0.05 s, offset]. Rerun alone: "
             "`scripts/test-session.sh build-perf/bench/bench_snipe_arrival` after a Release build.\n")
     f.write("- Start-up: exec of the real program to the first paint of its main window "
             "flushed to the X server (Qt's own qt.widgets.painting messages), under Xvfb.\n")

@@ -11,8 +11,9 @@ std::string Finish(std::string out) {
 }
 
 std::string HighBidderCell(const ItemView& v) {
-    if (v.facts.Dutch())
+    if (v.facts.Dutch()) {
         return v.state.bidCount == 0 ? "No Bids" : "Dutch bids";
+    }
     return v.state.highBidder.empty() ? "No Bids" : v.state.highBidder;
 }
 

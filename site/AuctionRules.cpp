@@ -22,17 +22,21 @@ std::vector<Standing> Standings(const ItemFacts& item, const std::vector<BidReco
         Standing& s = it->second;
         const bool later = bid.siteMs > s.siteMs || (bid.siteMs == s.siteMs && bid.id > s.id);
         const bool replace = added || (item.Dutch() ? later : bid.maxBid > s.amount);
-        if (replace)
+        if (replace) {
             s = {bid.bidder, bid.maxBid, bid.quantity, bid.siteMs, bid.id};
+        }
     }
     std::vector<Standing> list;
-    for (auto& [name, s] : best)
+    for (auto& [name, s] : best) {
         list.push_back(s);
+    }
     std::sort(list.begin(), list.end(), [](const Standing& a, const Standing& b) {
-        if (a.amount != b.amount)
+        if (a.amount != b.amount) {
             return a.amount > b.amount;
-        if (a.siteMs != b.siteMs)
+        }
+        if (a.siteMs != b.siteMs) {
             return a.siteMs < b.siteMs;
+        }
         return a.id < b.id;
     });
     return list;
@@ -42,8 +46,9 @@ void ComputeDutch(const ItemFacts& item, const std::vector<Standing>& list, Auct
     int left = item.quantity;
     Cents lowest = 0;
     for (const Standing& s : list) {
-        if (left == 0)
+        if (left == 0) {
             break;
+        }
         const int got = std::min(left, s.quantity);
         left -= got;
         state.winners.push_back({s.bidder, got, s.amount});
@@ -101,8 +106,9 @@ AuctionState ComputeState(const ItemFacts& item, const std::vector<BidRecord>& b
         ComputeDutch(item, list, state);
         return state;
     }
-    if (list.empty())
+    if (list.empty()) {
         return state;
+    }
     const Standing& top = list[0];
     state.highBidder = top.bidder;
     state.highBidderMax = top.amount;
@@ -111,8 +117,9 @@ AuctionState ComputeState(const ItemFacts& item, const std::vector<BidRecord>& b
         const Cents second = list[1].amount;
         price = std::max(price, std::min(top.amount, second + BidIncrement(second)));
     }
-    if (item.reserve > 0 && top.amount >= item.reserve)
+    if (item.reserve > 0 && top.amount >= item.reserve) {
         price = std::max(price, item.reserve); // meeting the reserve lifts the price to it
+    }
     state.price = price;
     state.reserveMet = item.reserve == 0 || top.amount >= item.reserve;
     state.minimumNext = price + BidIncrement(price);
@@ -122,35 +129,47 @@ AuctionState ComputeState(const ItemFacts& item, const std::vector<BidRecord>& b
 std::optional<BidOutcome> CheckBid(const ItemFacts& item, const AuctionState& state,
                                    const std::vector<BidRecord>& bids, const std::string& bidder,
                                    Cents amount, int quantity, std::int64_t nowMs) {
-    if (Ended(item, nowMs))
+    if (Ended(item, nowMs)) {
         return BidOutcome::Ended;
-    if (nowMs < item.startTime * 1000)
+    }
+    if (nowMs < item.startTime * 1000) {
         return BidOutcome::NotStarted;
-    if (bidder == item.seller)
+    }
+    if (bidder == item.seller) {
         return BidOutcome::SellerBid;
-    if (quantity < 1 || quantity > item.quantity)
+    }
+    if (quantity < 1 || quantity > item.quantity) {
         return BidOutcome::BadQuantity;
-    if (amount <= 0 || amount > MaxAmount)
+    }
+    if (amount <= 0 || amount > MaxAmount) {
         return BidOutcome::BadAmount;
-    if (!item.Dutch() && bidder == state.highBidder)
+    }
+    if (!item.Dutch() && bidder == state.highBidder) {
         // The leader may only raise the maximum.
         return amount > state.highBidderMax ? std::nullopt
                                             : std::optional<BidOutcome>(BidOutcome::BadAmount);
-    if (amount < state.minimumNext)
+    }
+    if (amount < state.minimumNext) {
         return BidOutcome::BadAmount;
+    }
     if (item.Dutch()) {
-        for (const BidRecord& bid : bids)
-            if (bid.bidder == bidder && amount < bid.maxBid)
+        for (const BidRecord& bid : bids) {
+            if (bid.bidder == bidder && amount < bid.maxBid) {
                 return BidOutcome::BadAmount; // a Dutch bid may not be lowered
+            }
+        }
     }
     return std::nullopt;
 }
 
 BidOutcome OutcomeFor(const AuctionState& state, const std::string& bidder) {
-    if (!state.highBidder.empty())
+    if (!state.highBidder.empty()) {
         return state.highBidder == bidder ? BidOutcome::HighBidder : BidOutcome::Outbid;
-    for (const DutchWinner& w : state.winners)
-        if (w.bidder == bidder && w.quantity > 0)
+    }
+    for (const DutchWinner& w : state.winners) {
+        if (w.bidder == bidder && w.quantity > 0) {
             return BidOutcome::HighBidder;
+        }
+    }
     return BidOutcome::Outbid;
 }

@@ -4,8 +4,9 @@
 namespace {
 
 std::string ItemLine(const ItemView* view, const std::string& item) {
-    if (!view)
+    if (!view) {
         return "<p>Item " + HtmlEscape(item.substr(0, 40)) + "</p>\n";
+    }
     return "<p>Item " + ItemLink(view->facts.item) + ": " + HtmlEscape(view->facts.title) +
            "</p>\n";
 }
@@ -31,8 +32,9 @@ constexpr const char* ItemNotFound =
     "<h2>Item not found</h2>\n<p>There is no auction with that number.</p>\n";
 
 std::string MinimumText(const ItemView* view) {
-    if (!view)
+    if (!view) {
         return "";
+    }
     return " The lowest bid accepted now is " + FormatDollars(view->state.minimumNext) + ".";
 }
 
@@ -93,11 +95,12 @@ std::string AcceptBidPage(BidOutcome outcome, const ItemView* view, const std::s
     switch (outcome) {
     case BidOutcome::HighBidder:
         out += "<h2>Bid confirmed</h2>\n";
-        if (view && view->facts.reserve != 0 && !view->state.reserveMet)
+        if (view && view->facts.reserve != 0 && !view->state.reserveMet) {
             out += "<p>You are the current high bidder, but the reserve price has not yet "
                    "been met.</p>\n";
-        else
+        } else {
             out += "<p>Congratulations! You are the current high bidder.</p>\n";
+        }
         break;
     case BidOutcome::Outbid:
         out += "<h2>Bid received</h2>\n<p>We are sorry: another bidder's maximum has outbid "

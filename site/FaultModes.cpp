@@ -23,16 +23,20 @@ constexpr const char* Kinds[] = {"ViewItem",        "MakeBid",      "AcceptBid",
 } // namespace
 
 std::optional<FaultMode> ParseFaultMode(const std::string& name) {
-    for (const ModeName& m : ModeNames)
-        if (name == m.name)
+    for (const ModeName& m : ModeNames) {
+        if (name == m.name) {
             return m.mode;
+        }
+    }
     return std::nullopt;
 }
 
 const char* FaultModeName(FaultMode mode) {
-    for (const ModeName& m : ModeNames)
-        if (mode == m.mode)
+    for (const ModeName& m : ModeNames) {
+        if (mode == m.mode) {
             return m.name;
+        }
+    }
     return "unknown";
 }
 
@@ -54,14 +58,18 @@ bool FaultModes::Add(Fault fault, std::string& error) {
         error = "bytes, hold_ms or delay_ms out of range";
         return false;
     }
-    if (fault.mode == FaultMode::Flood)
+    if (fault.mode == FaultMode::Flood) {
         fault.bytes = std::max<std::int64_t>(fault.bytes, 60000);
-    if (fault.mode == FaultMode::Garble && fault.bytes == 0)
+    }
+    if (fault.mode == FaultMode::Garble && fault.bytes == 0) {
         fault.bytes = 6000;
-    if (fault.mode == FaultMode::Overloaded && fault.bytes == 0)
+    }
+    if (fault.mode == FaultMode::Overloaded && fault.bytes == 0) {
         fault.bytes = 2000;
-    if (fault.mode == FaultMode::Truncate && fault.bytes == 0)
+    }
+    if (fault.mode == FaultMode::Truncate && fault.bytes == 0) {
         fault.bytes = 100;
+    }
     std::lock_guard lock(m_mutex);
     m_faults.push_back(fault);
     return true;
@@ -71,14 +79,17 @@ std::optional<Fault> FaultModes::Take(const std::string& kind) {
     std::lock_guard lock(m_mutex);
     auto hit = std::find_if(m_faults.begin(), m_faults.end(),
                             [&](const Fault& f) { return f.kind == kind; });
-    if (hit == m_faults.end())
+    if (hit == m_faults.end()) {
         hit = std::find_if(m_faults.begin(), m_faults.end(),
                            [](const Fault& f) { return f.kind == "any"; });
-    if (hit == m_faults.end())
+    }
+    if (hit == m_faults.end()) {
         return std::nullopt;
+    }
     Fault taken = *hit;
-    if (--hit->count == 0)
+    if (--hit->count == 0) {
         m_faults.erase(hit);
+    }
     return taken;
 }
 

@@ -19,13 +19,15 @@ std::string Garbage(std::size_t size) {
     FillSecureRandom(&seed, sizeof seed);
     std::mt19937_64 random(seed);
     std::string out(size, '\0');
-    for (char& c : out)
+    for (char& c : out) {
         c = static_cast<char>(random() & 0xff);
+    }
     // Make sure the reader meets both kinds of byte it must survive.
     for (std::size_t i = 0; i < size; i += 97) {
         out[i] = '\0';
-        if (i + 1 < size)
+        if (i + 1 < size) {
             out[i + 1] = static_cast<char>(0x80 + (random() & 0x7f));
+        }
     }
     return out;
 }
@@ -34,8 +36,9 @@ std::string Padded(const std::string& reply, std::size_t size) {
     std::string out = reply;
     static const std::string filler =
         "<p>Featured auctions will appear here shortly. Please stand by.</p>\n";
-    while (out.size() < size)
+    while (out.size() < size) {
         out += filler;
+    }
     return out;
 }
 
@@ -96,12 +99,14 @@ void PlayFault(int fd, const Fault& fault, const std::string& reply,
         int on = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         for (char c : reply) {
-            if (stop.load() || !SocketIo::SendAll(fd, std::string_view(&c, 1)))
+            if (stop.load() || !SocketIo::SendAll(fd, std::string_view(&c, 1))) {
                 break;
+            }
             // In slices, so that a stopping site does not wait out a long delay.
-            for (std::int64_t left = fault.delayMs; left > 0 && !stop.load(); left -= 50)
+            for (std::int64_t left = fault.delayMs; left > 0 && !stop.load(); left -= 50) {
                 std::this_thread::sleep_for(
                     std::chrono::milliseconds(std::min<std::int64_t>(left, 50)));
+            }
         }
         SocketIo::FinishGracefully(fd);
         return;

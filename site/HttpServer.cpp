@@ -36,14 +36,16 @@ std::string PeerText(const sockaddr_in& address) {
 
 long RaiseDescriptorLimit(long wanted) {
     rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) {
         return 1024;
+    }
     const rlim_t target = std::min<rlim_t>(limit.rlim_max, static_cast<rlim_t>(wanted));
     if (limit.rlim_cur < target) {
         rlimit raised = limit;
         raised.rlim_cur = target;
-        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) {
             limit = raised;
+        }
     }
     return limit.rlim_cur == RLIM_INFINITY ? wanted : static_cast<long>(limit.rlim_cur);
 }
@@ -65,11 +67,13 @@ void HttpServer::Start() {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(m_options.port);
-    if (::inet_pton(AF_INET, m_options.ip.c_str(), &address.sin_addr) != 1)
+    if (::inet_pton(AF_INET, m_options.ip.c_str(), &address.sin_addr) != 1) {
         throw std::runtime_error("not a numeric IPv4 address: " + m_options.ip);
+    }
     m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (m_listenFd < 0)
+    if (m_listenFd < 0) {
         throw std::runtime_error("cannot create a socket");
+    }
     int on = 1;
     ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
@@ -87,26 +91,30 @@ void HttpServer::Start() {
 }
 
 void HttpServer::Stop() {
-    if (m_listenFd < 0)
+    if (m_listenFd < 0) {
         return;
+    }
     m_stopping = true;
     // Wakes the poller, which closes the connections still being read.
     ::shutdown(m_listenFd, SHUT_RDWR);
-    if (m_pollThread.joinable())
+    if (m_pollThread.joinable()) {
         m_pollThread.join();
+    }
     ::close(m_listenFd);
     m_listenFd = -1;
     std::unique_lock lock(m_mutex);
-    for (const auto& [id, fd] : m_serving)
+    for (const auto& [id, fd] : m_serving) {
         ::shutdown(fd, SHUT_RDWR);
+    }
     m_work.notify_all();
     m_changed.wait(lock, [this] { return m_serving.empty() && m_workers == 0; });
 }
 
 bool HttpServer::DropOldestIdle(std::map<std::uint64_t, Reading>& reading) {
     // Numbers grow with time: the first is the one that has waited longest.
-    if (reading.empty())
+    if (reading.empty()) {
         return false;
+    }
     auto oldest = reading.begin();
     ::close(oldest->second.fd);
     reading.erase(oldest);
@@ -117,8 +125,9 @@ bool HttpServer::DropOldestIdle(std::map<std::uint64_t, Reading>& reading) {
 
 // Accepts one waiting connection; false when there is none (or no room for it now).
 bool HttpServer::AcceptOne(std::map<std::uint64_t, Reading>& reading) {
-    if (m_open.load() >= Capacity() && !DropOldestIdle(reading))
+    if (m_open.load() >= Capacity() && !DropOldestIdle(reading)) {
         return false; // every connection is being served: wait for one to finish
+    }
     sockaddr_in peer{};
     socklen_t length = sizeof peer;
     int fd = ::accept4(m_listenFd, reinterpret_cast<sockaddr*>(&peer), &length,
@@ -128,8 +137,9 @@ bool HttpServer::AcceptOne(std::map<std::uint64_t, Reading>& reading) {
         fd = ::accept4(m_listenFd, reinterpret_cast<sockaddr*>(&peer), &length,
                        SOCK_CLOEXEC | SOCK_NONBLOCK);
     }
-    if (fd < 0)
+    if (fd < 0) {
         return errno == EINTR || errno == ECONNABORTED;
+    }
     const std::uint64_t id = ++m_nextId;
     ++m_open;
     reading.emplace(id, Reading{id, fd, PeerText(peer),
@@ -156,24 +166,30 @@ void HttpServer::PollLoop() {
             ids.push_back(id);
             nextDeadline = std::min(nextDeadline, connection.deadlineMs);
         }
-        if (!listening)
+        if (!listening) {
             nextDeadline = std::min(nextDeadline, listenPausedUntil);
+        }
         const int timeout = static_cast<int>(std::max<std::int64_t>(nextDeadline - now, 0));
         const int ready = ::poll(waits.data(), waits.size(), timeout);
-        if (ready < 0 && errno != EINTR)
+        if (ready < 0 && errno != EINTR) {
             break;
-        if (m_stopping.load())
+        }
+        if (m_stopping.load()) {
             break;
+        }
         for (std::size_t i = 1; i < waits.size(); ++i) {
-            if (waits[i].revents == 0)
+            if (waits[i].revents == 0) {
                 continue;
+            }
             auto found = reading.find(ids[i - 1]);
-            if (found == reading.end())
+            if (found == reading.end()) {
                 continue; // dropped to make room in this round
+            }
             Reading& connection = found->second;
             const ssize_t got = ::recv(connection.fd, buffer, sizeof buffer, 0);
-            if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+            if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
                 continue;
+            }
             if (got <= 0) {
                 ::close(connection.fd); // the peer went away without a request
                 reading.erase(found);
@@ -181,8 +197,9 @@ void HttpServer::PollLoop() {
                 continue;
             }
             const auto state = connection.reader->Feed(buffer, static_cast<std::size_t>(got));
-            if (state == RequestReader::State::NeedMore)
+            if (state == RequestReader::State::NeedMore) {
                 continue;
+            }
             const int status =
                 state == RequestReader::State::Done ? 0 : connection.reader->ErrorStatus();
             Reading done = std::move(connection);
@@ -202,11 +219,13 @@ void HttpServer::PollLoop() {
         if (listening && (waits[0].revents & POLLIN) != 0) {
             while (!m_stopping.load() && AcceptOne(reading)) {
             }
-            if (m_open.load() >= Capacity() && reading.empty())
+            if (m_open.load() >= Capacity() && reading.empty()) {
                 listenPausedUntil = SocketIo::MonotonicMs() + kFullRetryMs;
+            }
         }
-        if ((waits[0].revents & (POLLERR | POLLHUP)) != 0)
+        if ((waits[0].revents & (POLLERR | POLLHUP)) != 0) {
             break; // the listening socket was shut down
+        }
     }
     for (auto& [id, connection] : reading) {
         ::close(connection.fd);
@@ -246,8 +265,9 @@ void HttpServer::Worker() {
         m_work.wait_for(lock, std::chrono::seconds(10),
                         [this] { return !m_queue.empty() || m_stopping.load(); });
         --m_idle;
-        if (m_queue.empty())
+        if (m_queue.empty()) {
             break; // stopping, or idle too long
+        }
         Pending next = std::move(m_queue.front());
         m_queue.pop_front();
         lock.unlock();
@@ -280,13 +300,15 @@ void HttpServer::Serve(Pending pending) {
         reply = m_handler.Unreadable(pending.status);
         requestText = "(unreadable request)";
     }
-    if (!m_stopping.load())
+    if (!m_stopping.load()) {
         Deliver(pending.fd, reply);
+    }
     if (m_options.log) {
         std::string line = pending.peer + " \"" + requestText + "\" " +
                            std::to_string(reply.status) + " " + std::to_string(reply.bytes.size());
-        if (reply.fault)
+        if (reply.fault) {
             line += std::string(" fault=") + FaultModeName(reply.fault->mode);
+        }
         m_options.log(line);
     }
     // Closed under the lock, so that Stop never shuts down a number that a new

@@ -13,9 +13,11 @@ std::string DescriptionLine(const std::string& description) {
                                          "High bids"};
     std::string text =
         description.empty() ? "The seller has not added a description." : description;
-    for (const char* label : labels)
-        if (text == label)
+    for (const char* label : labels) {
+        if (text == label) {
             text += '.';
+        }
+    }
     return HtmlEscape(text);
 }
 
@@ -32,19 +34,22 @@ void Row(std::string& out, const char* label, const std::string& value) {
 }
 
 std::string ReserveNote(const ItemView& view) {
-    if (view.facts.reserve == 0)
+    if (view.facts.reserve == 0) {
         return "";
+    }
     return view.state.bidCount > 0 && view.state.reserveMet ? " (reserve met)"
                                                             : " (reserve not yet met)";
 }
 
 std::string DutchHighBids(const ItemView& view) {
-    if (view.state.winners.empty())
+    if (view.state.winners.empty()) {
         return "--";
+    }
     std::string out;
     for (const DutchWinner& w : view.state.winners) {
-        if (!out.empty())
+        if (!out.empty()) {
             out += ", ";
+        }
         out += w.bidder + " (" + std::to_string(w.quantity) + ")";
     }
     return out;
@@ -54,10 +59,11 @@ void FactsTable(std::string& out, const ItemView& view) {
     const ItemFacts& f = view.facts;
     const AuctionState& s = view.state;
     out += "<table border=0 cellpadding=3 cellspacing=0>\n";
-    if (s.bidCount == 0)
+    if (s.bidCount == 0) {
         Row(out, "Starts at", FormatDollars(f.firstBid) + ReserveNote(view));
-    else
+    } else {
         Row(out, "Currently", FormatDollars(s.price) + ReserveNote(view));
+    }
     Row(out, "First bid", FormatDollars(f.firstBid));
     Row(out, "Quantity", std::to_string(f.quantity));
     Row(out, "# of bids", std::to_string(s.bidCount) + " (bid history)");
@@ -87,26 +93,31 @@ void BidForm(std::string& out, const ItemView& view) {
            view.facts.item + "\">\n";
     out += "<p>Your maximum bid (at least " + FormatDollars(view.state.minimumNext) +
            "): <input type=text name=maxbid size=10>\n";
-    if (view.facts.Dutch())
+    if (view.facts.Dutch()) {
         out += "Number of items wanted: <input type=text name=quant size=4 value=1>\n";
-    else
+    } else {
         out += "<input type=hidden name=quant value=1>\n";
+    }
     out += "<input type=submit value=\"Review bid\"></p>\n</FORM>\n";
 }
 
 } // namespace
 
 std::string TimeLeftText(std::int64_t s) {
-    if (s <= 0)
+    if (s <= 0) {
         return "Auction has ended.";
+    }
     const auto days = s / 86400, hours = s % 86400 / 3600, mins = s % 3600 / 60;
-    if (days > 0)
+    if (days > 0) {
         return std::to_string(days) + (days == 1 ? " day, " : " days, ") + std::to_string(hours) +
                " hours +";
-    if (hours > 0)
+    }
+    if (hours > 0) {
         return std::to_string(hours) + " hours, " + std::to_string(mins) + " mins +";
-    if (mins > 0)
+    }
+    if (mins > 0) {
         return std::to_string(mins) + " mins, " + std::to_string(s % 60) + " secs";
+    }
     return std::to_string(s) + " secs";
 }
 
@@ -170,8 +181,9 @@ std::string LandingPage(const std::vector<ItemView>& views, std::int64_t now) {
                TimeLeftText(v.facts.endTime - v.now) + "</td></tr>\n";
     }
     out += "</table>\n";
-    if (views.empty())
+    if (views.empty()) {
         out += "<p>No auctions yet.</p>\n";
+    }
     out += PageEnd();
     return out;
 }

@@ -20,8 +20,9 @@ std::string HashPassword(const std::string& password, const std::string& salt, i
 }
 
 std::string NextItemNumber(const std::string& highest) {
-    if (highest.empty())
+    if (highest.empty()) {
         return "100000001";
+    }
     const long long next = std::stoll(highest) + 1;
     return next > 999999999 ? "" : std::to_string(std::max(next, 100000001LL));
 }
@@ -29,19 +30,23 @@ std::string NextItemNumber(const std::string& highest) {
 } // namespace
 
 Market::Market(Store& store, SiteClock& clock) : m_store(store), m_clock(clock) {
-    if (const auto offset = m_store.Meta(OffsetMetaName))
+    if (const auto offset = m_store.Meta(OffsetMetaName)) {
         m_clock.SetOffsetMs(std::stoll(*offset));
+    }
 }
 
 ItemView Market::MakeView(const ItemFacts& facts, const std::vector<BidRecord>& bids) {
     ItemView view;
     view.facts = facts;
     view.state = ComputeState(facts, bids);
-    if (const auto seller = m_store.FindUser(facts.seller))
+    if (const auto seller = m_store.FindUser(facts.seller)) {
         view.sellerRating = seller->rating;
-    if (!view.state.highBidder.empty())
-        if (const auto high = m_store.FindUser(view.state.highBidder))
+    }
+    if (!view.state.highBidder.empty()) {
+        if (const auto high = m_store.FindUser(view.state.highBidder)) {
             view.highBidderRating = high->rating;
+        }
+    }
     const std::int64_t nowMs = m_clock.NowMs();
     view.now = nowMs / 1000;
     view.ended = Ended(facts, nowMs);
@@ -50,14 +55,16 @@ ItemView Market::MakeView(const ItemFacts& facts, const std::vector<BidRecord>& 
 
 std::optional<ItemView> Market::ViewLocked(const std::string& item) {
     const auto facts = m_store.FindItem(item);
-    if (!facts)
+    if (!facts) {
         return std::nullopt;
+    }
     return MakeView(*facts, m_store.BidsFor(item));
 }
 
 std::optional<ItemView> Market::ViewItem(const std::string& item) {
-    if (!ValidItemNumber(item))
+    if (!ValidItemNumber(item)) {
         return std::nullopt;
+    }
     std::lock_guard lock(m_mutex);
     RunDueBids();
     return ViewLocked(item);
@@ -67,8 +74,9 @@ std::vector<ItemView> Market::AllItems() {
     std::lock_guard lock(m_mutex);
     RunDueBids();
     std::vector<ItemView> views;
-    for (const ItemFacts& facts : m_store.AllItems())
+    for (const ItemFacts& facts : m_store.AllItems()) {
         views.push_back(MakeView(facts, m_store.BidsFor(facts.item)));
+    }
     return views;
 }
 
@@ -86,16 +94,18 @@ MakeBidResult Market::MakeBid(const std::string& item, const std::string& amount
     const std::int64_t nowMs = m_clock.NowMs();
     const auto cents = ParseAmount(amount);
     const auto count = ParseQuantity(quantity);
-    if (view.ended)
+    if (view.ended) {
         result.problem = BidOutcome::Ended;
-    else if (nowMs < view.facts.startTime * 1000)
+    } else if (nowMs < view.facts.startTime * 1000) {
         result.problem = BidOutcome::NotStarted;
-    else if (!count || *count > view.facts.quantity)
+    } else if (!count || *count > view.facts.quantity) {
         result.problem = BidOutcome::BadQuantity;
-    else if (!cents || *cents <= 0 || *cents < view.state.minimumNext)
+    } else if (!cents || *cents <= 0 || *cents < view.state.minimumNext) {
         result.problem = BidOutcome::BadAmount;
-    if (result.problem)
+    }
+    if (result.problem) {
         return result;
+    }
     result.amount = *cents;
     result.quantity = *count;
     result.key = SecureRandomHex(16);
@@ -113,11 +123,14 @@ bool ValidUtf8(const std::string& text) {
                                    : (c >> 4) == 0xe  ? 3
                                    : (c >> 3) == 0x1e ? 4
                                                       : 0;
-        if (length == 0 || i + length > text.size())
+        if (length == 0 || i + length > text.size()) {
             return false;
-        for (std::size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xc0) != 0x80)
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xc0) != 0x80) {
                 return false;
+            }
+        }
         i += length;
     }
     return true;
@@ -148,8 +161,9 @@ bool HasEightBit(const std::string& bytes) {
 // Latin-1 form where the text fits it, and as UTF-8 otherwise: both forms log in.
 bool Market::CheckLogin(const std::string& user, const std::string& password) {
     if (HasEightBit(password)) {
-        if (ValidUtf8(password) && CheckLoginText(user, password))
+        if (ValidUtf8(password) && CheckLoginText(user, password)) {
             return true;
+        }
         return CheckLoginText(user, Latin1ToUtf8(password));
     }
     return CheckLoginText(user, password);
@@ -199,13 +213,15 @@ BidResult Market::AcceptBid(const std::string& item, const std::string& key,
                             const std::string& user, const std::string& password,
                             const std::string& amount, const std::string& quantity) {
     BidResult result;
-    if (!ValidItemNumber(item))
+    if (!ValidItemNumber(item)) {
         return result;
+    }
     {
         std::lock_guard lock(m_mutex);
         RunDueBids();
-        if (!m_store.FindItem(item))
+        if (!m_store.FindItem(item)) {
             return result;
+        }
     }
     if (!CheckLogin(user, password)) {
         result.outcome = BidOutcome::BadLogin;
@@ -214,8 +230,9 @@ BidResult Market::AcceptBid(const std::string& item, const std::string& key,
     std::lock_guard lock(m_mutex);
     RunDueBids();
     const auto facts = m_store.FindItem(item);
-    if (!facts)
+    if (!facts) {
         return result;
+    }
     const auto cents = ParseAmount(amount);
     const auto count = ParseQuantity(quantity);
     if (!count) {
@@ -241,24 +258,28 @@ BidResult Market::PlaceBidAs(const std::string& bidder, const std::string& item,
     std::lock_guard lock(m_mutex);
     RunDueBids();
     const auto facts = m_store.FindItem(item);
-    if (!facts)
+    if (!facts) {
         return {};
-    if (!m_store.FindUser(bidder))
+    }
+    if (!m_store.FindUser(bidder)) {
         return {BidOutcome::BadLogin, MakeView(*facts, m_store.BidsFor(item))};
+    }
     return PlaceLocked(bidder, *facts, amount, quantity);
 }
 
 std::optional<std::vector<ItemView>> Market::Running(const std::string& user, bool listed) {
     std::lock_guard lock(m_mutex);
     RunDueBids();
-    if (!ValidUserId(user) || !m_store.FindUser(user))
+    if (!ValidUserId(user) || !m_store.FindUser(user)) {
         return std::nullopt;
+    }
     std::vector<ItemView> views;
     const auto items = listed ? m_store.ItemsSoldBy(user) : m_store.ItemsBidOnBy(user);
     for (const ItemFacts& facts : items) {
         ItemView view = MakeView(facts, m_store.BidsFor(facts.item));
-        if (!view.ended)
+        if (!view.ended) {
             views.push_back(std::move(view));
+        }
     }
     return views;
 }
@@ -273,26 +294,32 @@ std::optional<std::vector<ItemView>> Market::BidItems(const std::string& user) {
 
 EmailOutcome Market::Email(const std::string& member, const std::string& user,
                            const std::string& password, std::string& address) {
-    if (!CheckLogin(user, password))
+    if (!CheckLogin(user, password)) {
         return EmailOutcome::BadLogin;
+    }
     std::lock_guard lock(m_mutex);
     RunDueBids();
     const auto record = m_store.FindUser(member);
-    if (!record)
+    if (!record) {
         return EmailOutcome::UnknownMember;
+    }
     address = record->email;
     return EmailOutcome::Found;
 }
 
 std::string Market::CreateUser(const NewUser& user) {
-    if (!ValidUserId(user.id))
+    if (!ValidUserId(user.id)) {
         return "user id must be 1 to 64 letters, digits, '.', '_' or '-'";
-    if (!ValidPassword(user.password))
+    }
+    if (!ValidPassword(user.password)) {
         return "password must be 1 to 128 printable characters";
-    if (!ValidEmail(user.email))
+    }
+    if (!ValidEmail(user.email)) {
         return "e-mail address is not valid";
-    if (user.rating < -99999 || user.rating > 999999)
+    }
+    if (user.rating < -99999 || user.rating > 999999) {
         return "rating out of range";
+    }
     UserRecord record;
     record.id = user.id;
     record.salt = SecureRandomHex(16);
@@ -302,8 +329,9 @@ std::string Market::CreateUser(const NewUser& user) {
     record.rating = user.rating;
     std::lock_guard lock(m_mutex);
     RunDueBids();
-    if (!m_store.AddUser(record))
+    if (!m_store.AddUser(record)) {
         return "user exists already";
+    }
     return "";
 }
 
@@ -311,38 +339,52 @@ std::string Market::CreateItem(ItemFacts& item) {
     item.title = CleanText(item.title);
     item.location = CleanText(item.location);
     item.description = CleanText(item.description);
-    if (item.title.empty() || item.title.size() > 128)
+    if (item.title.empty() || item.title.size() > 128) {
         return "title must be 1 to 128 characters";
+    }
     // The program reads title and location as page text: markup would cut them.
     if (item.title.find_first_of("<>") != std::string::npos ||
-        item.location.find_first_of("<>") != std::string::npos)
+        item.location.find_first_of("<>") != std::string::npos) {
         return "title and location may not contain '<' or '>'";
-    if (item.location.size() > 100)
+    }
+    if (item.location.size() > 100) {
         return "location must be at most 100 characters";
-    if (item.description.size() > 8000)
+    }
+    if (item.description.size() > 8000) {
         return "description must be at most 8000 characters";
-    if (item.firstBid <= 0 || item.firstBid > MaxAmount)
+    }
+    if (item.firstBid <= 0 || item.firstBid > MaxAmount) {
         return "first bid must be a positive amount";
-    if (item.reserve != 0 && (item.reserve <= item.firstBid || item.reserve > MaxAmount))
+    }
+    if (item.reserve != 0 && (item.reserve <= item.firstBid || item.reserve > MaxAmount)) {
         return "reserve must be above the first bid";
-    if (item.quantity < 1 || item.quantity > 10000)
+    }
+    if (item.quantity < 1 || item.quantity > 10000) {
         return "quantity must be 1 to 10000";
-    if (item.quantity > 1 && item.reserve != 0)
+    }
+    if (item.quantity > 1 && item.reserve != 0) {
         return "a Dutch auction cannot have a reserve";
-    if (item.endTime <= item.startTime)
+    }
+    if (item.endTime <= item.startTime) {
         return "the auction must end after it starts";
-    if (!item.item.empty() && !ValidItemNumber(item.item))
+    }
+    if (!item.item.empty() && !ValidItemNumber(item.item)) {
         return "item number must be 8 or 9 digits";
+    }
     std::lock_guard lock(m_mutex);
     RunDueBids();
-    if (!m_store.FindUser(item.seller))
+    if (!m_store.FindUser(item.seller)) {
         return "seller is not a user";
-    if (item.item.empty())
+    }
+    if (item.item.empty()) {
         item.item = NextItemNumber(m_store.HighestItemNumber());
-    if (item.item.empty())
+    }
+    if (item.item.empty()) {
         return "no item number left";
-    if (!m_store.AddItem(item))
+    }
+    if (!m_store.AddItem(item)) {
         return "item exists already";
+    }
     return "";
 }
 
@@ -356,8 +398,9 @@ std::vector<std::string> Market::UserIds() {
     std::lock_guard lock(m_mutex);
     RunDueBids();
     std::vector<std::string> ids;
-    for (const UserRecord& user : m_store.AllUsers())
+    for (const UserRecord& user : m_store.AllUsers()) {
         ids.push_back(user.id);
+    }
     return ids;
 }
 
@@ -395,11 +438,14 @@ void Market::RunDueBids() {
     const std::int64_t nowMs = m_clock.NowMs();
     while (true) {
         ScheduledBid* next = nullptr;
-        for (ScheduledBid& bid : m_scheduled)
-            if (!bid.outcome && bid.atMs <= nowMs && (next == nullptr || bid.atMs < next->atMs))
+        for (ScheduledBid& bid : m_scheduled) {
+            if (!bid.outcome && bid.atMs <= nowMs && (next == nullptr || bid.atMs < next->atMs)) {
                 next = &bid;
-        if (next == nullptr)
+            }
+        }
+        if (next == nullptr) {
             return;
+        }
         const auto facts = m_store.FindItem(next->item);
         if (!facts || !m_store.FindUser(next->bidder)) {
             next->outcome = BidOutcome::UnknownItem;
@@ -413,10 +459,12 @@ void Market::RunDueBids() {
 std::string Market::ScheduleBid(ScheduledBid& bid) {
     std::lock_guard lock(m_mutex);
     RunDueBids();
-    if (!m_store.FindItem(bid.item))
+    if (!m_store.FindItem(bid.item)) {
         return "no such item";
-    if (!m_store.FindUser(bid.bidder))
+    }
+    if (!m_store.FindUser(bid.bidder)) {
         return "no such user";
+    }
     bid.id = ++m_lastScheduledId;
     bid.outcome.reset();
     m_scheduled.push_back(bid);

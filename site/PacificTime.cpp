@@ -10,8 +10,9 @@ constexpr const char* DayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "S
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     std::int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0)))
+    if ((a % b != 0) && ((a < 0) != (b < 0))) {
         --q;
+    }
     return q;
 }
 

@@ -6,8 +6,9 @@ void RequestJournal::Note(RequestEntry entry) {
     const std::lock_guard<std::mutex> lock(m_mutex);
     ++m_counts[entry.kind];
     m_entries.push_back(std::move(entry));
-    while (m_entries.size() > m_capacity)
+    while (m_entries.size() > m_capacity) {
         m_entries.pop_front();
+    }
 }
 
 std::vector<RequestEntry> RequestJournal::Entries() const {

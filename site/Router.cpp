@@ -11,16 +11,18 @@ constexpr const char* Html = "text/html";
 // An unknown item is an ordinary short page: the program tells it by its size.
 std::string ViewItemReply(Market& market, const Target& t) {
     const std::string item = t.Get("item");
-    if (const auto view = market.ViewItem(item))
+    if (const auto view = market.ViewItem(item)) {
         return ItemPage(*view);
+    }
     return NoSuchItemPage(item);
 }
 
 std::string MakeBidReply(Market& market, const Target& t) {
     const std::string item = t.Get("item");
     const MakeBidResult result = market.MakeBid(item, t.Get("maxbid"), t.Get("quant", "1"));
-    if (result.problem)
+    if (result.problem) {
         return MakeBidProblemPage(*result.problem, result.view ? &*result.view : nullptr, item);
+    }
     return MakeBidReviewPage(*result.view, result.amount, result.quantity, result.key);
 }
 
@@ -34,8 +36,9 @@ std::string AcceptBidReply(Market& market, const Target& t) {
 std::string ListReply(Market& market, const Target& t, bool listed) {
     const std::string user = t.Get("userid");
     const auto views = listed ? market.ListedItems(user) : market.BidItems(user);
-    if (!views)
+    if (!views) {
         return ListInvalidUserPage(user);
+    }
     return ListPage(listed ? "Items listed" : "Items bid on", user, *views);
 }
 
@@ -56,14 +59,17 @@ std::string EmailReply(Market& market, const Target& t) {
 } // namespace
 
 std::string RequestKind(const Target& target) {
-    if (target.path != CgiPath)
+    if (target.path != CgiPath) {
         return "";
+    }
     static const char* const kinds[] = {"ViewItem",       "MakeBid",         "AcceptBid",
                                         "TimeShow",       "ViewListedItems", "ViewBidItems",
                                         "ReturnUserEmail"};
-    for (const char* kind : kinds)
-        if (target.command == kind)
+    for (const char* kind : kinds) {
+        if (target.command == kind) {
             return kind;
+        }
+    }
     return "";
 }
 
@@ -73,20 +79,27 @@ Router::Router(Market& market, FaultModes& faults, std::string adminToken)
 
 std::string Router::SitePage(const Target& target, int& status) {
     const std::string& command = target.command;
-    if (command == "ViewItem")
+    if (command == "ViewItem") {
         return ViewItemReply(m_market, target);
-    if (command == "MakeBid")
+    }
+    if (command == "MakeBid") {
         return MakeBidReply(m_market, target);
-    if (command == "AcceptBid")
+    }
+    if (command == "AcceptBid") {
         return AcceptBidReply(m_market, target);
-    if (command == "TimeShow")
+    }
+    if (command == "TimeShow") {
         return TimeShowPage(m_market.Clock().NowSeconds());
-    if (command == "ViewListedItems")
+    }
+    if (command == "ViewListedItems") {
         return ListReply(m_market, target, true);
-    if (command == "ViewBidItems")
+    }
+    if (command == "ViewBidItems") {
         return ListReply(m_market, target, false);
-    if (command == "ReturnUserEmail")
+    }
+    if (command == "ReturnUserEmail") {
         return EmailReply(m_market, target);
+    }
     status = 404;
     return NotFoundPage();
 }
@@ -109,8 +122,9 @@ HttpReply Router::Handle(const HttpRequest& request) {
     }
     // Taken before the request is handled: a dropped request must leave no trace.
     const std::string kind = RequestKind(target);
-    if (!kind.empty())
+    if (!kind.empty()) {
         reply.fault = m_faults.Take(kind);
+    }
     if (reply.fault && reply.fault->mode == FaultMode::Drop) {
         reply.status = 0;
         return reply;
@@ -130,8 +144,9 @@ HttpReply Router::Handle(const HttpRequest& request) {
         body = NotFoundPage();
     }
     reply.bytes = BuildReply(reply.status, Html, body, http11);
-    if (request.method == "HEAD")
+    if (request.method == "HEAD") {
         reply.bytes.resize(reply.bytes.find("\r\n\r\n") + 4);
+    }
     return reply;
 }
 

@@ -12,8 +12,9 @@ void FillSecureRandom(void* buffer, std::size_t size) {
     while (size > 0) {
         const ssize_t got = getrandom(out, size, 0);
         if (got < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR) {
                 continue;
+            }
             throw std::runtime_error("getrandom failed");
         }
         out += got;
@@ -28,14 +29,16 @@ std::string SecureRandomHex(std::size_t bytes) {
 }
 
 std::uint64_t SecureRandomBelow(std::uint64_t limit) {
-    if (limit <= 1)
+    if (limit <= 1) {
         return 0;
+    }
     // Rejection sampling keeps every value equally likely.
     const std::uint64_t bound = UINT64_MAX - UINT64_MAX % limit;
     for (;;) {
         std::uint64_t value = 0;
         FillSecureRandom(&value, sizeof value);
-        if (value < bound)
+        if (value < bound) {
             return value % limit;
+        }
     }
 }

@@ -35,30 +35,36 @@ public:
         const std::uint64_t bits = m_length * 8;
         m_block[m_used++] = 0x80;
         if (m_used > 56) {
-            while (m_used < 64)
+            while (m_used < 64) {
                 m_block[m_used++] = 0;
+            }
             Compress();
             m_used = 0;
         }
-        while (m_used < 56)
+        while (m_used < 56) {
             m_block[m_used++] = 0;
-        for (int i = 7; i >= 0; --i)
+        }
+        for (int i = 7; i >= 0; --i) {
             m_block[m_used++] = static_cast<std::uint8_t>(bits >> (i * 8));
+        }
         Compress();
         Digest out{};
-        for (int i = 0; i < 8; ++i)
-            for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 8; ++i) {
+            for (int j = 0; j < 4; ++j) {
                 out[i * 4 + j] = static_cast<std::uint8_t>(m_state[i] >> (24 - j * 8));
+            }
+        }
         return out;
     }
 
 private:
     void Compress() {
         std::uint32_t w[64];
-        for (int i = 0; i < 16; ++i)
+        for (int i = 0; i < 16; ++i) {
             w[i] = (std::uint32_t{m_block[i * 4]} << 24) |
                    (std::uint32_t{m_block[i * 4 + 1]} << 16) |
                    (std::uint32_t{m_block[i * 4 + 2]} << 8) | std::uint32_t{m_block[i * 4 + 3]};
+        }
         for (int i = 16; i < 64; ++i) {
             const std::uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
             const std::uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
@@ -142,8 +148,9 @@ Digest Pbkdf2Sha256(std::string_view password, std::string_view salt, int iterat
     Digest result = u;
     for (int i = 1; i < iterations; ++i) {
         u = HmacSha256(password, AsText(u));
-        for (std::size_t j = 0; j < result.size(); ++j)
+        for (std::size_t j = 0; j < result.size(); ++j) {
             result[j] ^= u[j];
+        }
     }
     return result;
 }

@@ -28,12 +28,15 @@ SiteApp::SiteApp(const SiteOptions& options, SiteClock::WallSource wall)
     ServerOptions server;
     server.ip = options.ip;
     server.port = options.port;
-    if (options.requestTimeoutMs > 0)
+    if (options.requestTimeoutMs > 0) {
         server.requestTimeoutMs = options.requestTimeoutMs;
-    if (options.maxConnections > 0)
+    }
+    if (options.maxConnections > 0) {
         server.maxConnections = options.maxConnections;
-    if (!options.quiet)
+    }
+    if (!options.quiet) {
         server.log = LogLine;
+    }
     m_server = std::make_unique<HttpServer>(server, *m_router);
 }
 
@@ -44,11 +47,13 @@ SiteApp::~SiteApp() {
 void SiteApp::Start(std::ostream& out) {
     std::string demoUser, demoPassword;
     // Before the seed, whose end times count from the site's clock.
-    if (m_options.clockSkewMs)
+    if (m_options.clockSkewMs) {
         m_market->SetClockOffsetMs(*m_options.clockSkewMs);
+    }
     const bool seeding = !m_options.seed.empty() && m_market->Empty();
-    if (!m_options.seed.empty() && !seeding && !m_options.quiet)
+    if (!m_options.seed.empty() && !seeding && !m_options.quiet) {
         LogLine("seed skipped: the database already holds users or items");
+    }
     if (seeding && m_options.seed == "demo") {
         const DemoSeed demo = MakeDemoSeed(m_options.demoPassword);
         LoadSeed(*m_market, demo.catalogue);
@@ -59,17 +64,21 @@ void SiteApp::Start(std::ostream& out) {
     }
     m_server->Start();
     out << "listening on " << m_options.ip << ":" << m_server->Port() << std::endl;
-    if (m_options.adminToken.empty())
+    if (m_options.adminToken.empty()) {
         out << "admin token: " << m_token << std::endl;
-    else
+    } else {
         out << "admin token: as given with --admin-token" << std::endl;
-    if (!demoUser.empty())
+    }
+    if (!demoUser.empty()) {
         out << "demo user: " << demoUser << " / password: " << demoPassword << std::endl;
+    }
     if (m_options.seed == "demo" && m_options.activity) {
         std::vector<std::string> bidders;
-        for (const std::string& id : m_market->UserIds())
-            if (id != "sniper")
+        for (const std::string& id : m_market->UserIds()) {
+            if (id != "sniper") {
                 bidders.push_back(id);
+            }
+        }
         const auto scale = [this](double ms) {
             return static_cast<std::int64_t>(ms / m_options.clockRate) + 1;
         };
@@ -80,8 +89,10 @@ void SiteApp::Start(std::ostream& out) {
 }
 
 void SiteApp::Stop() {
-    if (m_activity)
+    if (m_activity) {
         m_activity->Stop();
-    if (m_server)
+    }
+    if (m_server) {
         m_server->Stop();
+    }
 }

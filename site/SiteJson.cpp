@@ -7,49 +7,61 @@
 using nlohmann::json;
 
 std::optional<Cents> AmountFromJson(const json& value) {
-    if (value.is_string())
+    if (value.is_string()) {
         return ParseAmount(value.get<std::string>());
+    }
     if (value.is_number()) {
         const double dollars = value.get<double>();
         if (!std::isfinite(dollars) || dollars < 0 ||
-            dollars * 100 > static_cast<double>(MaxAmount))
+            dollars * 100 > static_cast<double>(MaxAmount)) {
             return std::nullopt;
+        }
         return static_cast<Cents>(std::llround(dollars * 100));
     }
     return std::nullopt;
 }
 
 std::optional<std::int64_t> IntegerFromJson(const json& value) {
-    if (value.is_number_integer())
+    if (value.is_number_integer()) {
         return value.get<std::int64_t>();
+    }
     if (value.is_number_float()) {
         const double d = value.get<double>();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15) {
             return static_cast<std::int64_t>(d);
+        }
         return std::nullopt;
     }
-    if (!value.is_string())
+    if (!value.is_string()) {
         return std::nullopt;
+    }
     const std::string text = value.get<std::string>();
-    if (text.empty() || text.size() > 15)
+    if (text.empty() || text.size() > 15) {
         return std::nullopt;
+    }
     std::size_t i = text[0] == '-' ? 1 : 0;
-    if (i == text.size())
+    if (i == text.size()) {
         return std::nullopt;
-    for (std::size_t j = i; j < text.size(); ++j)
-        if (text[j] < '0' || text[j] > '9')
+    }
+    for (std::size_t j = i; j < text.size(); ++j) {
+        if (text[j] < '0' || text[j] > '9') {
             return std::nullopt;
+        }
+    }
     return std::stoll(text);
 }
 
 std::string TextFromJson(const json& object, const char* name) {
     const auto it = object.find(name);
-    if (it == object.end())
+    if (it == object.end()) {
         return "";
-    if (it->is_string())
+    }
+    if (it->is_string()) {
         return it->get<std::string>();
-    if (it->is_number_integer())
+    }
+    if (it->is_number_integer()) {
         return std::to_string(it->get<std::int64_t>());
+    }
     return "";
 }
 
@@ -57,8 +69,9 @@ namespace {
 
 bool ReadInteger(const json& object, const char* name, std::int64_t& out, std::string& error) {
     const auto it = object.find(name);
-    if (it == object.end())
+    if (it == object.end()) {
         return false;
+    }
     const auto value = IntegerFromJson(*it);
     if (!value) {
         error = std::string(name) + " must be a whole number";
@@ -102,26 +115,30 @@ ItemFacts ItemFromJson(const json& object, std::int64_t now, std::string& error)
     }
     std::int64_t quantity = 1;
     ReadInteger(object, "quantity", quantity, error);
-    if (!error.empty())
+    if (!error.empty()) {
         return item;
+    }
     if (quantity < 1 || quantity > 10000) {
         error = "quantity must be 1 to 10000";
         return item;
     }
     item.quantity = static_cast<int>(quantity);
     std::int64_t start = now, end = 0, offset = 0;
-    if (ReadInteger(object, "starts_in", offset, error))
+    if (ReadInteger(object, "starts_in", offset, error)) {
         start = now + offset;
+    }
     ReadInteger(object, "start_time", start, error);
     bool hasEnd = false;
     if (ReadInteger(object, "ends_in", offset, error)) {
         end = now + offset;
         hasEnd = true;
     }
-    if (ReadInteger(object, "end_time", end, error))
+    if (ReadInteger(object, "end_time", end, error)) {
         hasEnd = true;
-    if (!error.empty())
+    }
+    if (!error.empty()) {
         return item;
+    }
     if (!hasEnd) {
         error = "ends_in or end_time is required";
         return item;
@@ -141,8 +158,9 @@ NewUser UserFromJson(const json& object, std::string& error) {
     user.id = TextFromJson(object, "id");
     user.password = TextFromJson(object, "password");
     user.email = TextFromJson(object, "email");
-    if (user.email.empty() && !user.id.empty())
+    if (user.email.empty() && !user.id.empty()) {
         user.email = user.id + "@example.com";
+    }
     std::int64_t rating = 0;
     ReadInteger(object, "rating", rating, error);
     user.rating =
@@ -154,9 +172,10 @@ json ItemToJson(const ItemView& view) {
     const ItemFacts& f = view.facts;
     const AuctionState& s = view.state;
     json winners = json::array();
-    for (const DutchWinner& w : s.winners)
+    for (const DutchWinner& w : s.winners) {
         winners.push_back(
             {{"bidder", w.bidder}, {"quantity", w.quantity}, {"bid", FormatPlain(w.bid)}});
+    }
     return {
         {"item", f.item},
         {"title", f.title},

@@ -9,18 +9,23 @@ namespace {
 
 bool ParseListen(const std::string& text, SiteOptions& options) {
     const auto colon = text.rfind(':');
-    if (colon == std::string::npos)
+    if (colon == std::string::npos) {
         return false;
+    }
     const std::string ip = text.substr(0, colon), port = text.substr(colon + 1);
     in_addr address{};
-    if (::inet_pton(AF_INET, ip.c_str(), &address) != 1 || port.empty() || port.size() > 5)
+    if (::inet_pton(AF_INET, ip.c_str(), &address) != 1 || port.empty() || port.size() > 5) {
         return false;
-    for (char c : port)
-        if (c < '0' || c > '9')
+    }
+    for (char c : port) {
+        if (c < '0' || c > '9') {
             return false;
+        }
+    }
     const long value = std::strtol(port.c_str(), nullptr, 10);
-    if (value > 65535)
+    if (value > 65535) {
         return false;
+    }
     options.ip = ip;
     options.port = static_cast<std::uint16_t>(value);
     return true;
@@ -67,8 +72,9 @@ std::optional<SiteOptions> ParseSiteOptions(int argc, char** argv, std::string& 
             options.activity = false;
         } else if (arg == "--listen") {
             const auto v = value();
-            if (!v)
+            if (!v) {
                 return std::nullopt;
+            }
             if (!ParseListen(*v, options)) {
                 error = "--listen takes a numeric IPv4 address and a port, e.g. 127.0.0.1:0";
                 return std::nullopt;
@@ -76,24 +82,27 @@ std::optional<SiteOptions> ParseSiteOptions(int argc, char** argv, std::string& 
         } else if (arg == "--db" || arg == "--seed" || arg == "--admin-token" ||
                    arg == "--demo-password") {
             const auto v = value();
-            if (!v)
+            if (!v) {
                 return std::nullopt;
+            }
             if (v->empty()) {
                 error = std::string(arg) + " needs a value";
                 return std::nullopt;
             }
-            if (arg == "--db")
+            if (arg == "--db") {
                 options.db = *v;
-            else if (arg == "--seed")
+            } else if (arg == "--seed") {
                 options.seed = *v;
-            else if (arg == "--admin-token")
+            } else if (arg == "--admin-token") {
                 options.adminToken = *v;
-            else
+            } else {
                 options.demoPassword = *v;
+            }
         } else if (arg == "--clock-rate") {
             const auto v = value();
-            if (!v)
+            if (!v) {
                 return std::nullopt;
+            }
             char* end = nullptr;
             const double rate = std::strtod(v->c_str(), &end);
             if (end == v->c_str() || *end != '\0' || !(rate >= 0.01 && rate <= 10000)) {
@@ -103,8 +112,9 @@ std::optional<SiteOptions> ParseSiteOptions(int argc, char** argv, std::string& 
             options.clockRate = rate;
         } else if (arg == "--clock-skew-ms") {
             const auto v = value();
-            if (!v)
+            if (!v) {
                 return std::nullopt;
+            }
             char* end = nullptr;
             errno = 0;
             const long long skew = std::strtoll(v->c_str(), &end, 10);

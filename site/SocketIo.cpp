@@ -16,8 +16,9 @@ bool SendAll(int fd, std::string_view data) {
     while (!data.empty()) {
         const ssize_t sent = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
         if (sent < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR) {
                 continue;
+            }
             return false;
         }
         data.remove_prefix(static_cast<std::size_t>(sent));
@@ -30,19 +31,24 @@ void HoldUntilPeerCloses(int fd, std::int64_t limitMs, const std::atomic<bool>& 
     char sink[4096];
     while (!stop.load()) {
         const std::int64_t left = deadline - MonotonicMs();
-        if (left <= 0)
+        if (left <= 0) {
             return;
+        }
         pollfd p{fd, POLLIN, 0};
         const int ready = ::poll(&p, 1, static_cast<int>(left < 200 ? left : 200));
-        if (ready < 0 && errno != EINTR)
+        if (ready < 0 && errno != EINTR) {
             return;
-        if (ready <= 0)
+        }
+        if (ready <= 0) {
             continue;
-        if (p.revents & (POLLERR | POLLNVAL))
+        }
+        if (p.revents & (POLLERR | POLLNVAL)) {
             return;
+        }
         const ssize_t got = ::recv(fd, sink, sizeof sink, 0);
-        if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN))
+        if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
             return;
+        }
     }
 }
 

@@ -86,10 +86,12 @@ public:
     }
     bool Step() {
         const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_ROW)
+        if (rc == SQLITE_ROW) {
             return true;
-        if (rc == SQLITE_DONE)
+        }
+        if (rc == SQLITE_DONE) {
             return false;
+        }
         m_failed = true;
         return false;
     }
@@ -103,8 +105,9 @@ public:
     // Every remaining row, each made into a record by read.
     template <class Read> auto ReadAll(Read read) {
         std::vector<decltype(read(m_stmt))> rows;
-        while (Step())
+        while (Step()) {
             rows.push_back(read(m_stmt));
+        }
         return rows;
     }
 
@@ -131,8 +134,9 @@ Store::Store(const std::string& path) {
 }
 
 Store::~Store() {
-    for (auto& [sql, stmt] : m_cache)
+    for (auto& [sql, stmt] : m_cache) {
         sqlite3_finalize(stmt);
+    }
     sqlite3_close(m_db);
 }
 
@@ -147,12 +151,15 @@ void Store::Exec(const char* sql) {
 
 sqlite3_stmt* Store::Prepare(const char* sql) {
     // The statements are string literals: the pointer identifies them.
-    for (auto& [text, stmt] : m_cache)
-        if (text == sql)
+    for (auto& [text, stmt] : m_cache) {
+        if (text == sql) {
             return stmt;
+        }
+    }
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
         throw std::runtime_error(std::string("database: ") + sqlite3_errmsg(m_db));
+    }
     m_cache.emplace_back(sql, stmt);
     return stmt;
 }
@@ -185,8 +192,9 @@ UserRecord ReadUser(sqlite3_stmt* s) {
 std::optional<UserRecord> Store::FindUser(const std::string& id) {
     Statement s(*this, "SELECT id, salt, hash, iterations, email, rating FROM users WHERE id = ?");
     s.Bind(id);
-    if (!s.Step())
+    if (!s.Step()) {
         return std::nullopt;
+    }
     return ReadUser(s.Get());
 }
 
@@ -217,8 +225,9 @@ std::optional<ItemFacts> Store::FindItem(const std::string& item) {
         std::string("SELECT ") + ItemColumns + " FROM items WHERE item = ?";
     Statement s(*this, sql.c_str());
     s.Bind(item);
-    if (!s.Step())
+    if (!s.Step()) {
         return std::nullopt;
+    }
     return ReadItem(s.Get());
 }
 
@@ -249,8 +258,9 @@ std::vector<ItemFacts> Store::ItemsBidOnBy(const std::string& bidder) {
 
 std::string Store::HighestItemNumber() {
     Statement s(*this, "SELECT item FROM items ORDER BY length(item) DESC, item DESC LIMIT 1");
-    if (!s.Step())
+    if (!s.Step()) {
         return "";
+    }
     return Text(s.Get(), 0);
 }
 
@@ -263,8 +273,9 @@ std::int64_t Store::AddBid(const BidRecord& bid) {
              .Bind(std::int64_t{bid.quantity})
              .Bind(bid.siteMs)
              .Bind(bid.wallMs)
-             .Run())
+             .Run()) {
         throw std::runtime_error(std::string("database: ") + sqlite3_errmsg(m_db));
+    }
     return sqlite3_last_insert_rowid(m_db);
 }
 
@@ -298,8 +309,9 @@ std::optional<BidKeyRecord> Store::TakeKey(const std::string& keyHash) {
             *this,
             "SELECT key_hash, item, amount, quantity, used FROM bid_keys WHERE key_hash = ?");
         s.Bind(keyHash);
-        if (!s.Step())
+        if (!s.Step()) {
             return std::nullopt;
+        }
         found = BidKeyRecord{Text(s.Get(), 0), Text(s.Get(), 1), sqlite3_column_int64(s.Get(), 2),
                              sqlite3_column_int(s.Get(), 3), sqlite3_column_int(s.Get(), 4) != 0};
     }
@@ -311,8 +323,9 @@ std::optional<BidKeyRecord> Store::TakeKey(const std::string& keyHash) {
 std::optional<std::string> Store::Meta(const std::string& name) {
     Statement s(*this, "SELECT value FROM meta WHERE name = ?");
     s.Bind(name);
-    if (!s.Step())
+    if (!s.Step()) {
         return std::nullopt;
+    }
     return Text(s.Get(), 0);
 }
 

@@ -10,46 +10,57 @@ bool IsAlnum(char c) {
 } // namespace
 
 bool ValidUserId(std::string_view id) {
-    if (id.empty() || id.size() > 64)
+    if (id.empty() || id.size() > 64) {
         return false;
-    for (char c : id)
-        if (!IsAlnum(c) && c != '.' && c != '_' && c != '-')
+    }
+    for (char c : id) {
+        if (!IsAlnum(c) && c != '.' && c != '_' && c != '-') {
             return false;
+        }
+    }
     return true;
 }
 
 bool ValidEmail(std::string_view email) {
-    if (email.size() < 3 || email.size() > 254)
+    if (email.size() < 3 || email.size() > 254) {
         return false;
+    }
     const auto at = email.find('@');
     if (at == std::string_view::npos || at == 0 || at + 1 == email.size() ||
-        email.find('@', at + 1) != std::string_view::npos)
+        email.find('@', at + 1) != std::string_view::npos) {
         return false;
+    }
     for (char c : email) {
         const auto u = static_cast<unsigned char>(c);
         if (u <= 32 || u >= 127 || c == '<' || c == '>' || c == '"' || c == '\'' || c == '&' ||
-            c == '?' || c == '%' || c == '\\')
+            c == '?' || c == '%' || c == '\\') {
             return false;
+        }
     }
     return true;
 }
 
 bool ValidItemNumber(std::string_view item) {
-    if (item.size() != 8 && item.size() != 9)
+    if (item.size() != 8 && item.size() != 9) {
         return false;
-    for (char c : item)
-        if (!IsDigit(c))
+    }
+    for (char c : item) {
+        if (!IsDigit(c)) {
             return false;
+        }
+    }
     return true;
 }
 
 bool ValidPassword(std::string_view password) {
-    if (password.empty() || password.size() > 128)
+    if (password.empty() || password.size() > 128) {
         return false;
+    }
     for (char c : password) {
         const auto u = static_cast<unsigned char>(c);
-        if (u < 32 || u == 127)
+        if (u < 32 || u == 127) {
             return false;
+        }
     }
     return true;
 }
@@ -63,8 +74,9 @@ std::string CleanText(std::string_view text) {
             blank = !out.empty();
             continue;
         }
-        if (blank)
+        if (blank) {
             out += ' ';
+        }
         blank = false;
         out += c;
     }

@@ -169,7 +169,7 @@ TEST_F(WatchListTest, UserStatusFollowsThePage) {
         InitAuctionRecord(r);
         CopyField(r.ItemNumber, c.number);
         r.UserStatus = c.before;
-        ASSERT_EQ(window->FetchAuction(r), 1);
+        ASSERT_EQ(window->FetchAuction(r), PageRead::Read);
         EXPECT_EQ(r.UserStatus, c.after) << c.number;
     }
 }

@@ -173,8 +173,8 @@ TEST_F(SnipeEngineTest, ThePreciseTriggerIsArmedForItsMomentAndFiresWhenItGoesOf
     SetMsLeft(item, engine.FireMsLeft() + 4000);
     engine.ArmTriggers();
     EXPECT_EQ(engine.ArmedIntervalMs(item.c_str()), 4000);
-    SetMsLeft(item, engine.FireMsLeft() + 10);
-    engine.TriggerFired(item); // inside the early tolerance
+    SetMsLeft(item, engine.FireMsLeft() + 3);
+    engine.TriggerFired(item); // a little early: inside the tolerance
     EXPECT_TRUE(engine.InFlight(item.c_str()));
     EXPECT_EQ(engine.ArmedIntervalMs(item.c_str()), -1);
     SettleAll();
