@@ -111,7 +111,11 @@ std::int64_t AuctionStats::ClockOffsetMs() const {
 }
 
 void AuctionStats::SetClockOffsetMs(std::int64_t offsetMs) {
-    const std::int64_t seconds = offsetMs >= 0 ? offsetMs / 1000 : (offsetMs - 999) / 1000;
+    // The nearest whole second: the clock, every time left and ls.cfg use it alone, and
+    // rounded down an offset just below a second would show the site's time a second late
+    // for nearly all of each second.
+    const std::int64_t seconds =
+        offsetMs >= 0 ? (offsetMs + 500) / 1000 : -((-offsetMs + 499) / 1000);
     ClockOffset = static_cast<std::time_t>(seconds);
     m_clockFractionMs = offsetMs - seconds * 1000;
     m_fractionBelongsTo = ClockOffset;
