@@ -12,7 +12,11 @@ std::int64_t SiteTime::OffsetMs() const {
 }
 
 void SiteTime::SetOffsetMs(std::int64_t offsetMs) {
-    const std::int64_t seconds = offsetMs >= 0 ? offsetMs / 1000 : (offsetMs - 999) / 1000;
+    // The nearest whole second: the clock, every time left and ls.cfg use it alone, and
+    // rounded down an offset just below a second would show the site's time a second late
+    // for nearly all of each second.
+    const std::int64_t halfUp = offsetMs + 500;
+    const std::int64_t seconds = halfUp >= 0 ? halfUp / 1000 : (halfUp - 999) / 1000;
     offset = static_cast<std::time_t>(seconds);
     m_fractionMs = offsetMs - seconds * 1000;
     m_fractionBelongsTo = offset;

@@ -17,7 +17,7 @@ public:
     // one the fraction was found with.
     std::int64_t OffsetMs() const;
     void SetOffsetMs(std::int64_t offsetMs);
-    // The fraction the last sync found (0 to 999), or 0 once offset was set elsewhere.
+    // The fraction the last sync found (-500 to 499), or 0 once offset was set elsewhere.
     std::int64_t FractionMs() const;
 
     // Site milliseconds left before endTime at the computer's nowMs (CurrentTimeMs()).

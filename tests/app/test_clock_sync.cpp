@@ -42,6 +42,26 @@ TEST_P(ClockSyncZones, TheOffsetPutsCountDownsAndTheClockOnTheSiteTime) {
 INSTANTIATE_TEST_SUITE_P(ThreeZones, ClockSyncZones,
                          ::testing::Values("America/Los_Angeles", "Europe/Berlin", "Asia/Tokyo"));
 
+// The whole-second offset is the nearest one: rounded down, a site clock a fraction of a
+// second behind this computer's would put the clock and every time left a second late.
+TEST_F(WatchListTest, TheWholeSecondOffsetIsTheNearestSecond) {
+    ScopedTimeZone pacific("America/Los_Angeles"); // the offset is then the site's skew
+    const struct {
+        std::int64_t moveMs; // on top of the moves before it
+        std::time_t seconds;
+    } cases[] = {{-300, 0}, {1000, 1}, {-2400, -2}};
+    std::int64_t skewMs = 0;
+    for (const auto& c : cases) {
+        site->Admin("/admin/clock/move", {{"ms", c.moveMs}});
+        skewMs += c.moveMs;
+        window->SyncClock();
+        ASSERT_TRUE(window->ClockSynced);
+        EXPECT_EQ(window->ClockOffset, c.seconds) << skewMs;
+        EXPECT_NEAR(static_cast<double>(window->ClockOffsetMs()), static_cast<double>(skewMs), 150)
+            << skewMs;
+    }
+}
+
 TEST_F(WatchListTest, AFailedSyncKeepsTheFlagAndTheOffset) {
     TGetHtml::SetReceiveTimeoutMs(1500);
     const struct {

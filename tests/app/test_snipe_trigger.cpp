@@ -46,7 +46,11 @@ protected:
     void ArmForOneMs(const char* item) {
         SetMsLeft(item, window->SnipeFireMsLeft() + 1);
         window->TimerTick(Timer::Clock);
-        ASSERT_EQ(window->ArmedSnipeIntervalMs(item), 1);
+        // A trigger armed a moment earlier for (nearly) the same instant is left alone, so
+        // the interval it was started with may be a millisecond or two either side.
+        const int interval = window->ArmedSnipeIntervalMs(item);
+        ASSERT_GE(interval, 0);
+        ASSERT_LE(interval, 3);
         ASSERT_FALSE(window->SnipeInFlight(item));
         ASSERT_EQ(Record(item).SnipeScheduled, 1);
     }

@@ -6,14 +6,17 @@
 
 namespace {
 
-TEST(SiteTime, SplitsTheOffsetIntoSecondsAndAFractionThatFollowTheSign) {
+// The whole seconds are the nearest second: rounded down, an offset just below a second
+// would show the site's clock and every time left a second late.
+TEST(SiteTime, SplitsTheOffsetIntoTheNearestSecondAndAFraction) {
     const struct {
         std::int64_t offsetMs;
         std::time_t seconds;
         std::int64_t fraction;
     } cases[] = {
-        {0, 0, 0},     {999, 0, 999},    {1000, 1, 0},   {2600, 2, 600},
-        {-1, -1, 999}, {-2600, -3, 400}, {-3000, -3, 0},
+        {0, 0, 0},       {499, 0, 499},    {500, 1, -500},    {999, 1, -1},
+        {1000, 1, 0},    {2600, 3, -400},  {-1, 0, -1},       {-499, 0, -499},
+        {-500, 0, -500}, {-2600, -3, 400}, {-2400, -2, -400}, {-3000, -3, 0},
     };
     for (const auto& c : cases) {
         SiteTime clock;
