@@ -102,7 +102,8 @@ void AuctionStats::NoteBidPlaced(const std::string& itemNumber) {
     if (!AddBidItem(auction.ItemNumber)) {
         return;
     }
-    auction.UserStatus = std::strcmp(auction.HighBidder, UserId) == 0 ? '2' : '3';
+    auction.UserStatus =
+        std::strcmp(auction.HighBidder, UserId) == 0 ? UserRole::HighBidder : UserRole::Outbid;
     RefreshRow(index);
     FollowEnd(auction.ItemNumber); // the outcome as soon as the auction has ended
 }

@@ -105,7 +105,7 @@ void AuctionStats::SnipeSettled(const AuctionRecord& snipe, AcceptOutcome outcom
     if (outcome == AcceptOutcome::HighBidder && now >= 0) {
         // The reply said the user holds the high bid: the row shows it at once, the
         // price follows with the next read of the page.
-        Auctions[now].UserStatus = '2';
+        Auctions[now].UserStatus = UserRole::HighBidder;
         RefreshRow(now);
     }
     FollowEnd(snipe.ItemNumber);     // the outcome as soon as the auction has ended

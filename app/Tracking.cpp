@@ -73,7 +73,7 @@ ListPage FetchListPage(AuctionStats& window, bool listings) {
 
 // Rows already watched only refresh their price; the others join at the end until the
 // list is full. The caller re-sorts.
-void MergeRows(AuctionStats& window, const std::vector<AuctionRecord>& rows, char userStatus) {
+void MergeRows(AuctionStats& window, const std::vector<AuctionRecord>& rows, UserRole userStatus) {
     for (const AuctionRecord& row : rows) {
         if (window.AuctionCount >= MaxWatchedAuctions) {
             return;
@@ -117,7 +117,7 @@ int AuctionStats::TrackBids() {
     if (!Settings.TrackBidItems) {
         return 1;
     }
-    MergeRows(*this, page.rows, '3');
+    MergeRows(*this, page.rows, UserRole::Outbid);
     return 1;
 }
 
@@ -130,7 +130,7 @@ int AuctionStats::TrackListings() {
     if (page.result != 1) {
         return page.result;
     }
-    MergeRows(*this, page.rows, '1');
+    MergeRows(*this, page.rows, UserRole::Seller);
     return 1;
 }
 

@@ -58,17 +58,17 @@ PageRead AuctionStats::ReadItemPage(AuctionRecord& record) {
 }
 
 void AuctionStats::ApplyUserStatus(AuctionRecord& record) const {
-    if (record.UserStatus == '2' && std::strcmp(record.Seller, UserId) != 0) {
-        record.UserStatus = '3';
+    if (record.UserStatus == UserRole::HighBidder && std::strcmp(record.Seller, UserId) != 0) {
+        record.UserStatus = UserRole::Outbid;
     }
     if (std::strcmp(record.Seller, UserId) == 0) {
-        record.UserStatus = '1';
+        record.UserStatus = UserRole::Seller;
     } else if (std::strcmp(record.HighBidder, UserId) == 0) {
-        record.UserStatus = '2';
+        record.UserStatus = UserRole::HighBidder;
     } else {
         for (int i = 0; i < BidItemCount && i < BidItemLimit; ++i) {
             if (std::strcmp(record.ItemNumber, BidItems[i]) == 0) {
-                record.UserStatus = '3';
+                record.UserStatus = UserRole::Outbid;
                 break;
             }
         }

@@ -34,7 +34,7 @@ std::string AuctionStats::BuildRowText(const AuctionRecord& record, std::time_t 
     row += '\t';
     row += record.Title;
     row += group >= 1 && group <= 9 ? static_cast<char>('0' + group) : '0';
-    row += record.UserStatus;
+    row += UserRoleCode(record.UserStatus);
     row += record.SnipeScheduled == 1 ? '1' : '0';
     row += secondsLeft < kLastHourSeconds ? '1' : '0';
     return row;

@@ -175,9 +175,9 @@ void ODListBox::DrawRow(QPainter& painter, int row, const QRect& rect, bool sele
     const RowText text = RowText::Split(RowTextAt(row));
 
     int image = 6;
-    if (text.Involvement == QLatin1Char('1')) {
+    if (text.Involvement == UserRole::Seller) {
         image = 4;
-    } else if (text.Involvement == QLatin1Char('2') || text.Involvement == QLatin1Char('3')) {
+    } else if (HasBid(text.Involvement)) {
         image = 5;
     }
     if (text.Snipe) {
@@ -224,8 +224,8 @@ void ODListBox::DrawRow(QPainter& painter, int row, const QRect& rect, bool sele
     for (int c = 0; c < 4; ++c) {
         const QRect box(rect.left() + kColumns[c].left, rect.top(),
                         kColumns[c].right - kColumns[c].left, rect.height());
-        painter.setPen(c == 1 && text.Involvement == QLatin1Char('2') ? kHighBidderPrice
-                                                                      : textColor);
+        painter.setPen(c == 1 && text.Involvement == UserRole::HighBidder ? kHighBidderPrice
+                                                                          : textColor);
         painter.setClipRect(box);
         painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, *columns[c]);
     }

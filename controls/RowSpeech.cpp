@@ -13,11 +13,11 @@ QString SpokenRowText(const QString& rowText) {
             parts << text;
         }
     }
-    if (row.Involvement == QLatin1Char('1')) {
+    if (row.Involvement == UserRole::Seller) {
         parts << QStringLiteral("your listing");
-    } else if (row.Involvement == QLatin1Char('2')) {
+    } else if (row.Involvement == UserRole::HighBidder) {
         parts << QStringLiteral("you are the high bidder");
-    } else if (row.Involvement == QLatin1Char('3')) {
+    } else if (row.Involvement == UserRole::Outbid) {
         parts << QStringLiteral("outbid");
     }
     if (row.Snipe) {

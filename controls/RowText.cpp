@@ -12,7 +12,8 @@ RowText RowText::Split(const QString& text) {
     if (n >= 4) {
         const QChar group = shown.at(n - 4);
         row.Group = group >= QLatin1Char('1') && group <= QLatin1Char('9') ? group.digitValue() : 0;
-        row.Involvement = shown.at(n - 3);
+        // A code outside Latin-1 reads as 0, which is no role.
+        row.Involvement = UserRoleFromCode(shown.at(n - 3).toLatin1());
         row.Snipe = shown.at(n - 2) == QLatin1Char('1');
         row.LastHour = shown.at(n - 1) == QLatin1Char('1');
         shown.truncate(n - 4);

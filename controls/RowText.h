@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UserRole.h"
+
 #include <QString>
 
 // One row of the auction list, read back from the row's text: four tab-separated
@@ -11,7 +13,7 @@ struct RowText {
     QString Price;
     QString TimeLeft;
     QString Title;
-    QChar Involvement{'0'}; // '0' watched, '1' seller, '2' high bidder, '3' has bid
+    UserRole Involvement = UserRole::NotInvolved;
     bool Snipe = false;
     bool LastHour = false;
     int Group = 0; // 1 to 9, 0 for none

@@ -44,7 +44,7 @@ AuctionEnd EndOf(const AuctionRecord& auction, std::time_t secondsLeft, const ch
 }
 
 bool TookPart(const AuctionRecord& auction, bool programBid) {
-    return programBid || auction.UserStatus == '2' || auction.UserStatus == '3';
+    return programBid || HasBid(auction.UserStatus);
 }
 
 int MinutesLeft(std::time_t secondsLeft) {

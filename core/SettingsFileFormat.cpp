@@ -335,8 +335,12 @@ bool IsWatched(const StoredSettings& s, const char* itemNumber) {
 bool ReadAuctionState(SettingsCursor& in, AuctionRecord& r, bool& snipeRestored) {
     int kind = 0;
     bool scheduled = false;
-    if (!in.ReadInteger(kind) || kind != 6 || !in.ReadChar(r.UserStatus) ||
-        !in.ReadInteger(r.EndTime) || !in.ReadBool(scheduled)) {
+    char status = 0;
+    if (!in.ReadInteger(kind) || kind != 6 || !in.ReadChar(status)) {
+        return false;
+    }
+    r.UserStatus = UserRoleFromCode(status); // an unknown code is kept as it came
+    if (!in.ReadInteger(r.EndTime) || !in.ReadBool(scheduled)) {
         return false;
     }
     if (!scheduled) {
@@ -511,8 +515,9 @@ std::string WriteSettingsText(const StoredSettings& s) {
         AppendText(out, r.Title);
         out += "\r\n6 ";
         // The reader takes the next non-blank character, so a blank status would shift.
-        const unsigned char status = static_cast<unsigned char>(r.UserStatus);
-        out += status > ' ' && status < 0x7f ? r.UserStatus : '0';
+        const char status = UserRoleCode(r.UserStatus);
+        const auto code = static_cast<unsigned char>(status);
+        out += code > ' ' && code < 0x7f ? status : UserRoleCode(UserRole::NotInvolved);
         out += ' ';
         AppendNumber(out, r.EndTime);
         out += r.SnipeScheduled == 1 ? " 1\r\n" : " 0\r\n";

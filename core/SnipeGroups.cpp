@@ -199,7 +199,7 @@ EndedRead SnipeGroups::NoteRead(const AuctionRecord& auction, std::time_t second
     const AuctionEnd end = EndOf(auction, secondsLeft, userId);
     if (end == AuctionEnd::Running || !PageShowsEnd(auction)) {
         // A running page says who leads now; the end is only what an ended page says.
-        member->Leading = shownHigh || auction.UserStatus == '2';
+        member->Leading = shownHigh || auction.UserStatus == UserRole::HighBidder;
         return read;
     }
     member->Leading = shownHigh;

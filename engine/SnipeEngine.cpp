@@ -282,7 +282,7 @@ void SnipeEngine::Settle(const std::string& itemNumberGiven, AcceptOutcome outco
         m_records.NoteBidOn(itemNumber.c_str());
         const int now = m_records.Find(itemNumber.c_str());
         if (now >= 0) {
-            m_records.At(now).UserStatus = '3';
+            m_records.At(now).UserStatus = UserRole::Outbid;
             emit RecordChanged(itemNumber);
         }
     }

@@ -48,7 +48,7 @@ void CheckRecord(const AuctionRecord& r) {
         std::abort(); // the reader never leaves the current price empty
     }
     if (std::strcmp(r.ItemNumber, "123456789") != 0 || std::strcmp(r.BidKey, "K") != 0 ||
-        r.SnipeScheduled != 1 || r.UserStatus != '3') {
+        r.SnipeScheduled != 1 || r.UserStatus != UserRole::Outbid) {
         std::abort(); // fields the page does not own stay as they were
     }
 }
@@ -76,7 +76,7 @@ AuctionRecord ListEntry() {
     CopyField(record.ItemNumber, "123456789");
     CopyField(record.BidKey, "K");
     record.SnipeScheduled = 1;
-    record.UserStatus = '3';
+    record.UserStatus = UserRole::Outbid;
     return record;
 }
 

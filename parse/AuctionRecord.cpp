@@ -72,7 +72,7 @@ void InitAuctionRecord(AuctionRecord& record) {
     // text survives past a terminator into a copy or a comparison.
     std::memset(&record, 0, sizeof record);
     record.EndTime = 0;
-    record.UserStatus = '0';
+    record.UserStatus = UserRole::NotInvolved;
     record.ReserveState = '0';
     record.SnipeScheduled = 0;
 }
@@ -105,9 +105,8 @@ std::ostream& operator<<(std::ostream& out, const AuctionRecord& record) {
         PrintQuoted(out, TextOf(record, field));
         out << ", ";
     }
-    out << "EndTime: " << static_cast<long long>(record.EndTime) << ", UserStatus: ";
-    PrintChar(out, record.UserStatus);
-    out << ", ReserveState: ";
+    out << "EndTime: " << static_cast<long long>(record.EndTime)
+        << ", UserStatus: " << record.UserStatus << ", ReserveState: ";
     PrintChar(out, record.ReserveState);
     out << ", SnipeScheduled: " << static_cast<int>(record.SnipeScheduled) << '}';
     return out;

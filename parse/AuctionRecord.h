@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UserRole.h"
+
 #include <cstddef>
 #include <ctime>
 #include <iosfwd>
@@ -27,7 +29,7 @@ struct AuctionRecord {
     char SnipeQuantity[15];
     char BidKey[100];
     std::time_t EndTime; // local clock scale; -1 when EndsText is unreadable
-    char UserStatus;     // '0' none, '1' seller, '2' high bidder, '3' has bid
+    UserRole UserStatus;
     char ReserveState;   // '0' initial, 'x' none mentioned, 'n' not met, 'y' met
     char SnipeScheduled; // 0 or 1
 };

@@ -229,7 +229,7 @@ TEST_F(BidCommands, BidNowReportsTheSitesAnswerAndNotesPlacedBids) {
         if (c.placed) {
             EXPECT_STREQ(window->BidItems[placed - 1], Compass);
             // The page read before the bid names another high bidder (or none).
-            EXPECT_EQ(Record(Compass).UserStatus, '3');
+            EXPECT_EQ(Record(Compass).UserStatus, UserRole::Outbid);
         }
     }
     // The bid with the lost reply, then high bidder, bob's, outbid.
@@ -242,8 +242,8 @@ TEST_F(BidCommands, PlacedBidFindsItsAuctionByNumberAndRespectsTheFullList) {
     CopyField(Record(Box).HighBidder, User);
 
     window->NoteBidPlaced(Box);
-    EXPECT_EQ(Record(Box).UserStatus, '2');
-    EXPECT_EQ(Record(Compass).UserStatus, '0');
+    EXPECT_EQ(Record(Box).UserStatus, UserRole::HighBidder);
+    EXPECT_EQ(Record(Compass).UserStatus, UserRole::NotInvolved);
     ASSERT_EQ(window->BidItemCount, 1);
     EXPECT_STREQ(window->BidItems[0], Box);
 
@@ -253,7 +253,7 @@ TEST_F(BidCommands, PlacedBidFindsItsAuctionByNumberAndRespectsTheFullList) {
     window->BidItemCount = 101;
     window->NoteBidPlaced(Compass);
     EXPECT_EQ(window->BidItemCount, 101);
-    EXPECT_EQ(Record(Compass).UserStatus, '0');
+    EXPECT_EQ(Record(Compass).UserStatus, UserRole::NotInvolved);
 }
 
 } // namespace

@@ -80,8 +80,8 @@ TEST_F(WindowNotifications, AWinningSnipeShowsAtOnceAndWonComesFromTheReadRightA
     window->TimerTick(Timer::Clock);
     SettleSnipes();
     // The reply said so: the row is the user's high bid at once; the price comes later.
-    EXPECT_EQ(Record(Compass).UserStatus, '2');
-    EXPECT_EQ(Row(Compass).Involvement, QLatin1Char('2'));
+    EXPECT_EQ(Record(Compass).UserStatus, UserRole::HighBidder);
+    EXPECT_EQ(Row(Compass).Involvement, UserRole::HighBidder);
     EXPECT_EQ(Row(Compass).Price, "$5.00 (1)");
     EXPECT_TRUE(window->EndWatcher()->Following(Compass));
 
@@ -121,14 +121,14 @@ TEST_F(WindowNotifications, AnOutbidSnipeIsLostFromTheReadRightAfterTheEnd) {
     InStep(Compass, 10000);
     window->TimerTick(Timer::Clock);
     SettleSnipes();
-    EXPECT_EQ(Record(Compass).UserStatus, '3');
+    EXPECT_EQ(Record(Compass).UserStatus, UserRole::Outbid);
     InStep(Compass, -1500);
     window->TimerTick(Timer::Clock);
     ASSERT_TRUE(WaitUntil([this] { return !window->EndWatcher()->Following(Compass); }));
     const std::vector<NotifyCall> told = Told();
     ASSERT_FALSE(told.empty());
     EXPECT_EQ(told.back().summary, Summary("Lost: Brass compass (100000001)"));
-    EXPECT_EQ(Row(Compass).Involvement, QLatin1Char('3'));
+    EXPECT_EQ(Row(Compass).Involvement, UserRole::Outbid);
     EXPECT_STREQ(Record(Compass).HighBidder, "bob");
 }
 

@@ -58,7 +58,7 @@ TEST_F(SettingsLoadSaveTest, AFileOverridesTheStartValues) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("lotsentry - bob"));
     ASSERT_EQ(window->AuctionCount, 1); // the '9' line ends the reading
     EXPECT_STREQ(window->Auctions[0].Title, "");
-    EXPECT_EQ(window->Auctions[0].UserStatus, '3');
+    EXPECT_EQ(window->Auctions[0].UserStatus, UserRole::Outbid);
     EXPECT_EQ(window->List->count(), 1);
 }
 
@@ -76,7 +76,7 @@ TEST_F(SettingsLoadSaveTest, AFullListWithSnipesSurvivesARestart) {
         CopyField(r.ItemNumber, std::to_string(300000000 + i));
         CopyField(r.Title, "Title\twith tab " + std::to_string(i));
         r.EndTime = 1'750'000'000 + i;
-        r.UserStatus = "0123"[i % 4];
+        r.UserStatus = UserRoleFromCode("0123"[i % 4]);
         if (i % 3 == 0) {
             r.SnipeScheduled = 1;
             CopyField(r.SnipeQuantity, "1");

@@ -49,7 +49,7 @@ TEST_F(SnipeSiteTest, PreparedSnipeSurvivesARestartFiresOnceUnderTheOffsetAndIsL
     EXPECT_STREQ(fired.BidKey, "");
     EXPECT_STREQ(fired.SnipeMaxBid, "");
     EXPECT_STREQ(fired.SnipeQuantity, "");
-    EXPECT_EQ(fired.UserStatus, '2'); // the reply named the user high bidder
+    EXPECT_EQ(fired.UserStatus, UserRole::HighBidder); // the reply named the user high bidder
     EXPECT_FALSE(window->SnipePending);
     ASSERT_EQ(window->BidItemCount, 1);
     EXPECT_STREQ(window->BidItems[0], Compass);
@@ -197,8 +197,8 @@ TEST_F(SnipeSiteTest, SnipesAreLoggedWithTheOutcomeTheSiteDecided) {
     EXPECT_EQ(lines[6], "Snipe failed: auction ended before bid submitted");
     ASSERT_EQ(window->BidItemCount, 1);
     EXPECT_STREQ(window->BidItems[0], Compass);
-    EXPECT_EQ(Record(Compass).UserStatus, '3');
-    EXPECT_EQ(Record(Box).UserStatus, '0');
+    EXPECT_EQ(Record(Compass).UserStatus, UserRole::Outbid);
+    EXPECT_EQ(Record(Box).UserStatus, UserRole::NotInvolved);
     EXPECT_FALSE(window->SnipePending);
 
     window->TimerTick(Timer::Clock);

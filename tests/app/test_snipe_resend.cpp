@@ -72,7 +72,7 @@ TEST_F(SnipeResendTest, ALostReplyIsSentAgainWithTheSameKeyAndTheSiteHoldsOneBid
         site->ClearFaults();
         EXPECT_EQ(BiddersOf(item.c_str()), std::vector<std::string>{User}) << c.mode;
         EXPECT_EQ(LastOutcome(), Success) << c.mode << " x" << c.count;
-        EXPECT_EQ(Record(item.c_str()).UserStatus, '2');
+        EXPECT_EQ(Record(item.c_str()).UserStatus, UserRole::HighBidder);
     }
     EXPECT_EQ(window->BidItemCount, static_cast<int>(std::size(cases)));
     EXPECT_FALSE(window->SnipePending);

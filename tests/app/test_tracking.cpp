@@ -54,7 +54,7 @@ TEST_F(TrackingTest, BidListIsReplacedWhateverTheSettingAndAddedOnlyWhenOn) {
         for (int i = 0; i < 2; ++i) {
             const AuctionRecord& added = window->Auctions[i];
             SCOPED_TRACE(added.ItemNumber);
-            EXPECT_EQ(added.UserStatus, '3');
+            EXPECT_EQ(added.UserStatus, UserRole::Outbid);
             EXPECT_EQ(added.EndTime, site->Item(added.ItemNumber)["end_time"].get<std::time_t>());
             EXPECT_STREQ(added.TimeLeftText, "") << "left for the next update pass";
             EXPECT_STREQ(added.Seller, "");
@@ -81,7 +81,7 @@ TEST_F(TrackingTest, ListingsJoinAsOwnAuctionsOrNoRequestWhenOff) {
     EXPECT_EQ(window->TrackListings(), 1);
     EXPECT_EQ(Watched(), (std::set<std::string>{"200000001", "200000002"}));
     for (int i = 0; i < window->AuctionCount; ++i) {
-        EXPECT_EQ(window->Auctions[i].UserStatus, '1');
+        EXPECT_EQ(window->Auctions[i].UserStatus, UserRole::Seller);
         EXPECT_STREQ(window->Auctions[i].CurrentBid, "No Bids");
     }
 
@@ -98,7 +98,7 @@ TEST_F(TrackingTest, AWatchedItemOnlyTakesThePriceFromTheList) {
     CopyField(watched.CurrentBid, "$1.00");
     CopyField(watched.Seller, "alice");
     CopyField(watched.TimeLeftText, "1 hour, 30 mins");
-    watched.UserStatus = '2';
+    watched.UserStatus = UserRole::HighBidder;
     AuctionRecord expected = watched;
     // Appended, not "$" + text: GCC 12 reports a false -Wrestrict for that form (PR 105329).
     std::string price = "$";
@@ -196,7 +196,8 @@ TEST_F(TrackingTest, CheckNewAuctionsPullsInTheAccountAndReadsEveryItemPage) {
             EXPECT_LE(window->Auctions[i - 1].EndTime, auction.EndTime);
         }
     }
-    EXPECT_EQ(window->Auctions[0].UserStatus, '1') << "the vase ends first and is the user's";
+    EXPECT_EQ(window->Auctions[0].UserStatus, UserRole::Seller)
+        << "the vase ends first and is the user's";
     EXPECT_STREQ(window->StatusText, std::string(35, ' ').c_str());
 
     // Busy: the command is ignored.

@@ -24,7 +24,7 @@ TEST_F(WatchListTest, AddingByNumberReadsTheItemPageAndShowsTheRow) {
     EXPECT_STREQ(r.Seller, "alice");
     EXPECT_STREQ(r.HighBidder, "bob");
     EXPECT_STREQ(r.BidCount, "1");
-    EXPECT_EQ(r.UserStatus, '0');
+    EXPECT_EQ(r.UserStatus, UserRole::NotInvolved);
     EXPECT_EQ(r.EndTime, ParseEndTime(r.EndsText));
     EXPECT_NEAR(static_cast<double>(SecondsLeft(r.EndTime, window->ClockOffset)), 7200, 5);
     const QString row = window->List->RowTextAt(0);
@@ -158,11 +158,14 @@ TEST_F(WatchListTest, UserStatusFollowsThePage) {
 
     const struct {
         std::string number;
-        char before;
-        char after;
+        UserRole before;
+        UserRole after;
     } cases[] = {
-        {selling, '2', '1'}, {leading, '0', '2'},          {outbid, '2', '3'},
-        {bidOn, '0', '3'},   {CreateItem(7200), '0', '0'},
+        {selling, UserRole::HighBidder, UserRole::Seller},
+        {leading, UserRole::NotInvolved, UserRole::HighBidder},
+        {outbid, UserRole::HighBidder, UserRole::Outbid},
+        {bidOn, UserRole::NotInvolved, UserRole::Outbid},
+        {CreateItem(7200), UserRole::NotInvolved, UserRole::NotInvolved},
     };
     for (const auto& c : cases) {
         AuctionRecord r;

@@ -389,7 +389,7 @@ TEST(WatchListRowText, ColumnsAndCodes) {
     EXPECT_EQ(AuctionStats::BuildRowText(r, -30), // the site's clock half a minute behind
               "123456789\t-\t10 mins, 30 secs\tVintage clock0001");
     CopyField(r.CurrentBid, "$12.50"); // from a list page: no bid count
-    r.UserStatus = '3';
+    r.UserStatus = UserRole::Outbid;
     r.SnipeScheduled = 1;
     EXPECT_EQ(AuctionStats::BuildRowText(r, 0),
               "123456789\t$12.50\t10 mins, 0 secs\tVintage clock0311");

@@ -39,7 +39,7 @@ TEST(RowText, SplitsColumnsAndCodes) {
         EXPECT_EQ(row.Price, c.price) << c.name;
         EXPECT_EQ(row.TimeLeft, c.timeLeft) << c.name;
         EXPECT_EQ(row.Title, c.title) << c.name;
-        EXPECT_EQ(row.Involvement, QLatin1Char(c.involvement)) << c.name;
+        EXPECT_EQ(row.Involvement, UserRoleFromCode(c.involvement)) << c.name;
         EXPECT_EQ(row.Snipe, c.snipe) << c.name;
         EXPECT_EQ(row.LastHour, c.lastHour) << c.name;
     }
@@ -66,7 +66,7 @@ TEST(RowText, ReadsAtMost511Characters) {
     // The codes are taken from the end of what is read, not from the end of the text.
     const QString text = QString(507, QLatin1Char('x')) + "0111" + "0000";
     const RowText row = RowText::Split(text);
-    EXPECT_EQ(row.Involvement, QLatin1Char('1'));
+    EXPECT_EQ(row.Involvement, UserRole::Seller);
     EXPECT_TRUE(row.Snipe);
     EXPECT_TRUE(row.LastHour);
 }

@@ -105,12 +105,12 @@ TEST(AuctionEnd, WonOnlyAsHighBidderWithTheReserveMet) {
 
 TEST(AuctionEnd, OnlyAuctionsTheUserTookPartIn) {
     AuctionRecord r = Auction();
-    for (const char status : {'0', '1'}) {
+    for (const UserRole status : {UserRole::NotInvolved, UserRole::Seller}) {
         r.UserStatus = status;
         EXPECT_FALSE(TookPart(r, false)) << status;
         EXPECT_TRUE(TookPart(r, true)) << status;
     }
-    for (const char status : {'2', '3'}) {
+    for (const UserRole status : {UserRole::HighBidder, UserRole::Outbid}) {
         r.UserStatus = status;
         EXPECT_TRUE(TookPart(r, false)) << status;
     }

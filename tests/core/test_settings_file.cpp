@@ -25,7 +25,7 @@ StoredSettings Read(const std::string& text, bool* complete = nullptr) {
     return s;
 }
 
-AuctionRecord Record(const char* item, const char* title, char status, std::time_t end) {
+AuctionRecord Record(const char* item, const char* title, UserRole status, std::time_t end) {
     AuctionRecord r;
     InitAuctionRecord(r);
     CopyField(r.ItemNumber, item);
@@ -71,7 +71,7 @@ TEST_P(SettingsLineEnds, ReadsTheExampleFile) {
     const AuctionRecord& r = s.Auctions[0];
     EXPECT_STREQ(r.ItemNumber, "123456789");
     EXPECT_STREQ(r.Title, "Vintage clock");
-    EXPECT_EQ(r.UserStatus, '3');
+    EXPECT_EQ(r.UserStatus, UserRole::Outbid);
     EXPECT_EQ(r.EndTime, 1700000000);
     EXPECT_EQ(r.SnipeScheduled, 1);
     EXPECT_STREQ(r.SnipeQuantity, "1");
@@ -243,12 +243,12 @@ TEST(SettingsFile, WritesTheExactFormat) {
     s.ClockSynced = true;
     s.ClockOffset = -120;
     CopyField(s.UserId, "someuser");
-    s.Auctions[0] = Record("123456789", "Vintage\nclock", '3', 1700000000);
+    s.Auctions[0] = Record("123456789", "Vintage\nclock", UserRole::Outbid, 1700000000);
     s.Auctions[0].SnipeScheduled = 1;
     CopyField(s.Auctions[0].SnipeQuantity, "1");
     CopyField(s.Auctions[0].SnipeMaxBid, "$25.00");
     CopyField(s.Auctions[0].BidKey, "KEY");
-    s.Auctions[1] = Record("987654321", "Lamp", '0', -1);
+    s.Auctions[1] = Record("987654321", "Lamp", UserRole::NotInvolved, -1);
     CopyField(s.Auctions[1].BidKey, "stale key not written");
     s.AuctionCount = 2;
     EXPECT_EQ(WriteSettingsText(s), "1 12 1 1 1 0 1 25 1 -120\r\n"
@@ -258,6 +258,28 @@ TEST(SettingsFile, WritesTheExactFormat) {
                                     "7 1\t$25.00\tKEY\r\n"
                                     "5 987654321\tLamp\r\n"
                                     "6 0 -1 0\r\n");
+}
+
+// A status code the program does not know is kept as it came and written back, and means
+// none of the roles; one that cannot be written as a word goes back as not involved.
+TEST(SettingsFile, UnknownStatusCodeIsKept) {
+    const StoredSettings s = Read("1 0 0 1 1 0 1 25 0 0\n5 1\tA\n6 x 9 0\n5 2\tB\n6 7 9 0\n"
+                                  "5 3\tC\n6 2 "); // cut after the code: the record keeps it
+    ASSERT_EQ(s.AuctionCount, 3);
+    EXPECT_EQ(UserRoleCode(s.Auctions[0].UserStatus), 'x');
+    EXPECT_EQ(UserRoleCode(s.Auctions[1].UserStatus), '7');
+    EXPECT_EQ(s.Auctions[2].UserStatus, UserRole::HighBidder);
+    for (const UserRole role :
+         {UserRole::NotInvolved, UserRole::Seller, UserRole::HighBidder, UserRole::Outbid}) {
+        EXPECT_NE(s.Auctions[0].UserStatus, role);
+    }
+
+    StoredSettings out = StartValues();
+    out.Auctions[0] = s.Auctions[0];
+    out.Auctions[1] = Record("2", "B", UserRoleFromCode('\x01'), 9);
+    out.AuctionCount = 2;
+    EXPECT_EQ(WriteSettingsText(out), "1 0 0 1 1 0 1 25 0 0\r\n5 1\tA\r\n6 x 9 0\r\n"
+                                      "5 2\tB\r\n6 0 9 0\r\n");
 }
 
 TEST(SettingsFile, OneCharacterUserIdIsNotKept) {
@@ -273,7 +295,7 @@ TEST(SettingsFile, NotificationsSwitchHasALineOfItsOwnOnlyWhenOff) {
     EXPECT_TRUE(s.Settings.DesktopNotifications);
     s.Settings.DesktopNotifications = false;
     CopyField(s.UserId, "someuser");
-    s.Auctions[0] = Record("123456789", "Lamp", '0', 1700000000);
+    s.Auctions[0] = Record("123456789", "Lamp", UserRole::NotInvolved, 1700000000);
     s.AuctionCount = 1;
     const std::string text = WriteSettingsText(s);
     EXPECT_EQ(text, "1 0 0 1 1 0 1 25 0 0\r\n4 notifications 0\r\n2 someuser\r\n"
@@ -294,13 +316,13 @@ TEST(SettingsFile, NotificationsSwitchHasALineOfItsOwnOnlyWhenOff) {
 
 TEST(SettingsFile, NotificationMarksFollowTheirAuction) {
     StoredSettings s = StartValues();
-    s.Auctions[0] = Record("123456789", "Lamp", '0', 1700000000);
+    s.Auctions[0] = Record("123456789", "Lamp", UserRole::NotInvolved, 1700000000);
     s.Auctions[0].SnipeScheduled = 1;
     CopyField(s.Auctions[0].SnipeQuantity, "1");
     CopyField(s.Auctions[0].SnipeMaxBid, "$5.00");
     CopyField(s.Auctions[0].BidKey, "KEY");
     s.KeyObtained[0] = 1699990000;
-    s.Auctions[1] = Record("987654321", "Clock", '0', 1700000000);
+    s.Auctions[1] = Record("987654321", "Clock", UserRole::NotInvolved, 1700000000);
     s.KeyObtained[1] = 1699990000; // no snipe: nothing to date
     s.EndTold[1] = true;
     s.AuctionCount = 2;
@@ -331,7 +353,7 @@ TEST(SettingsFile, NotificationMarksFollowTheirAuction) {
 namespace {
 
 AuctionRecord Sniped(const char* item, std::time_t end, const char* key) {
-    AuctionRecord r = Record(item, "Camera", '0', end);
+    AuctionRecord r = Record(item, "Camera", UserRole::NotInvolved, end);
     r.SnipeScheduled = 1;
     CopyField(r.SnipeQuantity, "1");
     CopyField(r.SnipeMaxBid, "$40.00");
@@ -345,8 +367,10 @@ AuctionRecord Sniped(const char* item, std::time_t end, const char* key) {
 // the 6; the tally has a line of its own. Older readers skip all three.
 TEST(SettingsFile, SnipeGroupsKeepMembersStatesAndTally) {
     StoredSettings s = StartValues();
-    s.Auctions[0] = Record("100000001", "Camera", '2', 1700000000); // won, snipe sent
-    s.Auctions[1] = Record("100000002", "Camera", '0', 1700000030); // cancelled by the win
+    s.Auctions[0] =
+        Record("100000001", "Camera", UserRole::HighBidder, 1700000000); // won, snipe sent
+    s.Auctions[1] =
+        Record("100000002", "Camera", UserRole::NotInvolved, 1700000030); // cancelled by the win
     s.Auctions[2] = Sniped("100000003", 1700000060, "K3");
     s.KeyObtained[2] = 1699990000;
     s.Auctions[3] = Sniped("100000004", 1700000090, "K4"); // in no group
@@ -423,8 +447,8 @@ TEST(SettingsFile, GroupLinesThatDoNotFitAreSkipped) {
 TEST(SettingsFile, WatchListSurvivesARestart) {
     StoredSettings s = StartValues();
     for (int i = 0; i < MaxWatchedAuctions; ++i) {
-        s.Auctions[i] =
-            Record(std::to_string(200000000 + i).c_str(), "Title\twith tab", '2', 1800000000LL + i);
+        s.Auctions[i] = Record(std::to_string(200000000 + i).c_str(), "Title\twith tab",
+                               UserRole::HighBidder, 1800000000LL + i);
     }
     s.Auctions[57].SnipeScheduled = 1;
     CopyField(s.Auctions[57].SnipeQuantity, "3");

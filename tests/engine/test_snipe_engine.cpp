@@ -165,7 +165,7 @@ TEST_F(SnipeEngineTest, ADueSnipeLeavesOnceAndSettlesAsTheHighBid) {
     EXPECT_EQ(settled[0].outcome, AcceptOutcome::HighBidder);
     EXPECT_EQ(BiddersOf(item), std::vector<std::string>{User});
     EXPECT_EQ(records.bidOn, std::vector<std::string>{item});
-    EXPECT_EQ(Record(item).UserStatus, '3');
+    EXPECT_EQ(Record(item).UserStatus, UserRole::Outbid);
 }
 
 TEST_F(SnipeEngineTest, ThePreciseTriggerIsArmedForItsMomentAndFiresWhenItGoesOff) {

@@ -21,7 +21,7 @@ TEST(AuctionRecord, InitEmptiesEveryFieldOfADirtyRecord) {
     EXPECT_STREQ(record.EndsText, "");
     EXPECT_STREQ(record.BidKey, "");
     EXPECT_EQ(record.EndTime, 0);
-    EXPECT_EQ(record.UserStatus, '0');
+    EXPECT_EQ(record.UserStatus, UserRole::NotInvolved);
     EXPECT_EQ(record.ReserveState, '0');
     EXPECT_EQ(record.SnipeScheduled, 0);
 
@@ -85,7 +85,7 @@ TEST(AuctionRecord, PrintsFieldsByName) {
     EXPECT_NE(text.find("ItemNumber: \"123456789\""), std::string::npos) << text;
     EXPECT_NE(text.find("BidKey: \"a\\\"b\\x01\""), std::string::npos) << text;
     EXPECT_NE(text.find("EndTime: 951782400"), std::string::npos) << text;
-    EXPECT_NE(text.find("UserStatus: '0'"), std::string::npos) << text;
+    EXPECT_NE(text.find("UserStatus: NotInvolved"), std::string::npos) << text;
     EXPECT_NE(text.find("SnipeScheduled: 0"), std::string::npos) << text;
 }
 

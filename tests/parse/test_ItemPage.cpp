@@ -106,7 +106,7 @@ AuctionRecord ListEntry() {
     CopyField(record.BidKey, "K");
     record.SnipeScheduled = 1;
     record.EndTime = 12345;
-    record.UserStatus = '3';
+    record.UserStatus = UserRole::Outbid;
     return record;
 }
 
