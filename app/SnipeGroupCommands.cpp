@@ -60,16 +60,19 @@ void AuctionStats::AssignSnipeGroup() {
                                     "typed), e.g. \"1\" or \"1 2\". Empty takes the snipe out "
                                     "of its group.")
                          .arg(Text(item));
+    // A member's dialog starts with what it has, so that a look and OK changes nothing.
+    QString current;
     if (member != nullptr) {
         prompt += QStringLiteral("\nNow in group %1: wants %2, won %3.")
                       .arg(member->Group)
                       .arg(m_groups.Wanted(member->Group))
                       .arg(m_groups.Wins(member->Group));
+        current = QStringLiteral("%1 %2").arg(member->Group).arg(m_groups.Wanted(member->Group));
     }
     std::optional<GroupChoice> choice;
     while (!choice) {
         const std::optional<QString> typed =
-            AskText(this, QStringLiteral("lotsentry - snipe group"), prompt, 10);
+            AskText(this, QStringLiteral("lotsentry - snipe group"), prompt, 10, current);
         if (!typed) {
             return;
         }

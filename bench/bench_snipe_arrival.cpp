@@ -55,7 +55,8 @@ public:
         std::fprintf(stderr, "message: %s | %s\n", qPrintable(title), qPrintable(text));
     }
     bool Ask(QWidget*, const QString&, const QString&) override { return false; }
-    std::optional<QString> Input(QWidget*, const QString&, const QString&, int) override {
+    std::optional<QString> Input(QWidget*, const QString&, const QString&, int,
+                                 const QString&) override {
         return std::nullopt;
     }
 };

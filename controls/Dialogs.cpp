@@ -69,17 +69,17 @@ bool AskYesNo(QWidget* owner, const QString& text, const QString& title) {
 }
 
 std::optional<QString> AskText(QWidget* owner, const QString& caption, const QString& prompt,
-                               int maxLength) {
+                               int maxLength, const QString& initial) {
     if (g_handler != nullptr) {
         if (ProgramTerminationRequested()) {
             return std::nullopt;
         }
-        return g_handler->Input(owner, caption, prompt, maxLength);
+        return g_handler->Input(owner, caption, prompt, maxLength, initial);
     }
     QInputDialog dialog(owner);
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);
-    dialog.setTextValue(QString());
+    dialog.setTextValue(initial.left(maxLength));
     if (auto* edit = dialog.findChild<QLineEdit*>()) {
         edit->setMaxLength(maxLength);
     }
@@ -96,7 +96,7 @@ void AskTextLater(QWidget* owner, const QString& caption, const QString& prompt,
         return;
     }
     if (g_handler != nullptr) {
-        answered(g_handler->Input(owner, caption, prompt, maxLength));
+        answered(g_handler->Input(owner, caption, prompt, maxLength, QString()));
         return;
     }
     auto* dialog = new QInputDialog(owner);

@@ -15,8 +15,10 @@ public:
     virtual void Message(QWidget* owner, const QString& title, const QString& text,
                          bool information) = 0;
     virtual bool Ask(QWidget* owner, const QString& title, const QString& text) = 0;
+    // initial: the text the input starts with.
     virtual std::optional<QString> Input(QWidget* owner, const QString& caption,
-                                         const QString& prompt, int maxLength) = 0;
+                                         const QString& prompt, int maxLength,
+                                         const QString& initial) = 0;
 };
 
 // Replaces the real dialogs (nullptr restores them). The handler is not owned.
@@ -32,9 +34,9 @@ void ShowMessage(QWidget* owner, const QString& text,
 // A Yes/No question; true for Yes.
 bool AskYesNo(QWidget* owner, const QString& text,
               const QString& title = QStringLiteral("lotsentry"));
-// The input dialog; nullopt when cancelled.
+// The input dialog, starting with initial; nullopt when cancelled.
 std::optional<QString> AskText(QWidget* owner, const QString& caption, const QString& prompt,
-                               int maxLength);
+                               int maxLength, const QString& initial = QString());
 // The input dialog without a loop of its own: it opens and this returns at once, so that
 // what runs meanwhile goes on; answered gets the text, or nullopt when cancelled. A test's
 // handler answers before this returns.

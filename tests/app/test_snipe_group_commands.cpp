@@ -93,8 +93,13 @@ TEST_F(SnipeGroupCommandTest, TypedGroupIsCheckedUntilItFitsAndShowsInTheRow) {
     EXPECT_EQ(Row("100000001").Group, 2);
     EXPECT_TRUE(Row("100000001").Snipe);
 
+    // The dialog of a member starts with its group and count, so that OK alone keeps
+    // them; a new one starts empty.
+    EXPECT_EQ(dialogs.initialInputs.first(), QString());
+    dialogs.initialInputs.clear();
     // A cancelled dialog changes nothing; an empty answer takes it out.
     ChooseGroup("100000001", {});
+    EXPECT_EQ(dialogs.initialInputs, QStringList{QStringLiteral("2 3")});
     EXPECT_EQ(window->Groups().GroupOf("100000001"), 2);
     ChooseGroup("100000001", {""});
     EXPECT_EQ(window->Groups().GroupOf("100000001"), 0);

@@ -27,7 +27,8 @@ public:
         Wait();
         return false;
     }
-    std::optional<QString> Input(QWidget*, const QString&, const QString&, int) override {
+    std::optional<QString> Input(QWidget*, const QString&, const QString&, int,
+                                 const QString&) override {
         Wait();
         return std::nullopt;
     }

@@ -23,8 +23,9 @@ bool ScriptedDialogs::Ask(QWidget*, const QString& title, const QString& text) {
 }
 
 std::optional<QString> ScriptedDialogs::Input(QWidget*, const QString& caption,
-                                              const QString& prompt, int) {
+                                              const QString& prompt, int, const QString& initial) {
     shown << caption + QLatin1Char('|') + prompt;
+    initialInputs << initial;
     if (inputs.empty()) {
         return std::nullopt;
     }

@@ -16,7 +16,7 @@ public:
                  bool information) override;
     bool Ask(QWidget* owner, const QString& title, const QString& text) override;
     std::optional<QString> Input(QWidget* owner, const QString& caption, const QString& prompt,
-                                 int maxLength) override;
+                                 int maxLength, const QString& initial) override;
 
     // Queued answers; an unscripted question answers No, an unscripted input cancels.
     std::deque<bool> answers;
@@ -24,4 +24,5 @@ public:
 
     QStringList shown;         // "title|text" of every message and question, in order
     QStringList texts() const; // just the texts
+    QStringList initialInputs; // what each input dialog started with, in order
 };
