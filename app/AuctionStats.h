@@ -565,6 +565,8 @@ private:
     bool m_addRetryArmed = false;
     // Adding (WatchList.cpp): whether number occurs inside a watched item number.
     bool FindAuctionContaining(const char* number) const;
+    // A number that is no item number or is already watched, told: true.
+    bool RefuseNumber(const std::string& number);
     // The rows (WatchListRows.cpp): whether a watched auction ends within half an hour.
     bool AnyAuctionEndsSoon() const;
     // The clock offset the rows' time left was last drawn with.

@@ -54,14 +54,21 @@ void AuctionStats::AddAuctionCommand() {
                  });
 }
 
-void AuctionStats::AddTypedNumber(const std::string& number) {
-    // Told at once what is wrong with the number; AddAuction checks again when it runs.
+bool AuctionStats::RefuseNumber(const std::string& number) {
     if (!ValidItemNumber(number)) {
         ShowMessage(this, QStringLiteral("Invalid Auction Number"));
-        return;
+        return true;
     }
     if (FindAuctionContaining(number.c_str())) {
         ShowMessage(this, QStringLiteral("This number is already on your list."));
+        return true;
+    }
+    return false;
+}
+
+void AuctionStats::AddTypedNumber(const std::string& number) {
+    // Told at once what is wrong with the number; AddAuction checks again when it runs.
+    if (RefuseNumber(number)) {
         return;
     }
     if (WaitForBusy(Command::AddAuction, number)) {
@@ -100,12 +107,7 @@ void AuctionStats::AddAuction(const char* text, bool prompt) {
     } else {
         number = std::string(text != nullptr ? text : "").substr(0, 10);
     }
-    if (!ValidItemNumber(number)) {
-        ShowMessage(this, QStringLiteral("Invalid Auction Number"));
-        return;
-    }
-    if (FindAuctionContaining(number.c_str())) {
-        ShowMessage(this, QStringLiteral("This number is already on your list."));
+    if (RefuseNumber(number)) {
         return;
     }
     SetStatus(Status::AddingAuction, 0, false);

@@ -86,13 +86,7 @@ protected:
 
     // The messages shown, without the group dialog's own prompts.
     QStringList Messages() const {
-        QStringList messages;
-        for (const QString& text : dialogs.texts()) {
-            if (!text.startsWith(QLatin1String("Snipe group of auction"))) {
-                messages.push_back(text);
-            }
-        }
-        return messages;
+        return dialogs.textsExcept(QStringLiteral("Snipe group of auction"));
     }
 
     int AcceptBids(const std::string& item) const {

@@ -34,6 +34,16 @@ std::optional<QString> ScriptedDialogs::Input(QWidget*, const QString& caption,
     return value;
 }
 
+QStringList ScriptedDialogs::textsExcept(const QString& prefix) const {
+    QStringList result;
+    for (const QString& text : texts()) {
+        if (!text.startsWith(prefix)) {
+            result << text;
+        }
+    }
+    return result;
+}
+
 QStringList ScriptedDialogs::texts() const {
     QStringList result;
     for (const QString& entry : shown) {

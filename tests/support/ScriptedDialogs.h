@@ -24,5 +24,7 @@ public:
 
     QStringList shown;         // "title|text" of every message and question, in order
     QStringList texts() const; // just the texts
+    // The texts, less those that start with prefix (an input's own prompt).
+    QStringList textsExcept(const QString& prefix) const;
     QStringList initialInputs; // what each input dialog started with, in order
 };
