@@ -522,8 +522,12 @@ private:
     EndWatch* m_endWatch = nullptr;
     // The sleep lock, the resume watch and the syncs owed after a resume (SleepGuard.cpp).
     WakeGuard m_wakeGuard{this, [this] { NoteAwake(); }};
-    // The lid lock and the portal's inhibition (AwakeGuard.cpp), with the sleep lock.
-    void GuardLidAndPortal();
+    // The lid lock and the portal's inhibition (AwakeGuard.cpp), with the sleep lock's reason.
+    void GuardLidAndPortal(const std::optional<QString>& sleepReason);
+    // What keeps the computer awake (SleepGuard.cpp): a snipe firing, or one due within
+    // window seconds; nullopt when none.
+    std::optional<QString> AwakeReason(std::time_t window) const;
+    static constexpr std::time_t kSleepWindowSeconds = 3600;
     AwakeLocks m_awakeLocks{this};
     // Desktop notifications (Notifications.cpp): the notifier and what it remembers.
     void Announce(const AuctionRecord& auction, bool almostOverSlot, const std::string& summary,

@@ -16,16 +16,19 @@ SleepInhibitor* AuctionStats::SleepGuard() const {
     return m_wakeGuard.Inhibitor();
 }
 
-void AuctionStats::GuardSleep() {
-    GuardLidAndPortal();
-    // While a snipe's AcceptBid waits its record no longer counts as scheduled.
+std::optional<QString> AuctionStats::AwakeReason(std::time_t window) const {
+    // While a snipe's AcceptBid (or the check of its outcome) waits, its record no longer
+    // counts as scheduled: the locks stay until it is settled.
     if (!m_snipes->Firing().empty()) {
-        // The same words as a due snipe's, so the lock is not asked for again while it fires.
-        m_wakeGuard.Hold(QStringLiteral("Snipe due on auction %1")
-                             .arg(QString::fromStdString(m_snipes->Firing().back())));
-        return;
+        return SleepInhibitor::SnipeReason(QString::fromStdString(m_snipes->Firing().back()));
     }
-    m_wakeGuard.Hold(SleepInhibitor::DueSnipeReason(Auctions, AuctionCount, ClockOffset));
+    return SleepInhibitor::DueSnipeReason(Auctions, AuctionCount, ClockOffset, window);
+}
+
+void AuctionStats::GuardSleep() {
+    const std::optional<QString> sleepReason = AwakeReason(kSleepWindowSeconds);
+    GuardLidAndPortal(sleepReason);
+    m_wakeGuard.Hold(sleepReason);
 }
 
 void AuctionStats::WatchForResume() {

@@ -98,5 +98,9 @@ std::optional<QString> SleepInhibitor::DueSnipeReason(const AuctionRecord* aucti
     if (earliest == nullptr) {
         return std::nullopt;
     }
-    return QStringLiteral("Snipe due on auction %1").arg(QString::fromLatin1(earliest->ItemNumber));
+    return SnipeReason(QString::fromLatin1(earliest->ItemNumber));
+}
+
+QString SleepInhibitor::SnipeReason(const QString& itemNumber) {
+    return QStringLiteral("Snipe due on auction %1").arg(itemNumber);
 }

@@ -39,6 +39,8 @@ public:
     static std::optional<QString> DueSnipeReason(const AuctionRecord* auctions, int count,
                                                  std::time_t clockOffset,
                                                  std::time_t window = 3600);
+    // The words of a due snipe's lock, also while it fires, so that it is not asked again.
+    static QString SnipeReason(const QString& itemNumber);
 
 signals:
     // The lock was taken or let go; for tests and a status display.
