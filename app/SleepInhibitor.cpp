@@ -1,5 +1,6 @@
 #include "SleepInhibitor.h"
 
+#include "AwakeReasons.h"
 #include "TimeFormats.h"
 
 #include <QDBusMessage>
@@ -77,30 +78,12 @@ void SleepInhibitor::Release() {
     emit HoldingChanged(false);
 }
 
+// The words are the session's (AwakeReasons).
 std::optional<QString> SleepInhibitor::DueSnipeReason(const AuctionRecord* auctions, int count,
                                                       std::time_t clockOffset, std::time_t window) {
-    const AuctionRecord* earliest = nullptr;
-    std::time_t earliestLeft = 0;
-    for (int i = 0; i < count; ++i) {
-        const AuctionRecord& auction = auctions[i];
-        if (auction.SnipeScheduled == 0 || auction.EndTime < 0) {
-            continue;
-        }
-        const std::time_t left = SecondsLeft(auction.EndTime, clockOffset);
-        if (left <= 0 || left > window) {
-            continue;
-        }
-        if (earliest == nullptr || left < earliestLeft) {
-            earliest = &auction;
-            earliestLeft = left;
-        }
-    }
-    if (earliest == nullptr) {
-        return std::nullopt;
-    }
-    return SnipeReason(QString::fromLatin1(earliest->ItemNumber));
+    return ::DueSnipeReason(auctions, count, clockOffset, window);
 }
 
 QString SleepInhibitor::SnipeReason(const QString& itemNumber) {
-    return QStringLiteral("Snipe due on auction %1").arg(itemNumber);
+    return ::SnipeReason(itemNumber);
 }

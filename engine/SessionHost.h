@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// What a watch session needs from the program it runs in, beyond its signals: the
+// questions that must be answered in the middle of an operation, where the password is
+// kept, how many list rows ls.cfg remembers, and the locks that keep the computer awake.
+// The main window answers with its message boxes, the keyring and its logind/portal
+// locks; a program without a window uses HeadlessHost or one of its own.
+class SessionHost {
+public:
+    using PasswordLoaded = std::function<void(std::optional<std::string>)>;
+
+    virtual ~SessionHost() = default;
+    // A Yes/No question; true for Yes.
+    virtual bool Ask(const QString& text, const QString& title) = 0;
+    // The password kept for the user, reported later (or never) through done.
+    virtual void LoadPassword(PasswordLoaded done) = 0;
+    virtual void StorePassword(std::string_view password) = 0;
+    virtual void ErasePassword() = 0;
+    // The list rows that ls.cfg keeps; loaded is what the file said at the start.
+    virtual int VisibleRows(int loaded) const = 0;
+    // Each clock tick: why the computer must stay awake now (nullopt: it need not), for
+    // the sleep lock (a snipe due within the hour) and the lid lock (within two minutes).
+    virtual void KeepAwake(const std::optional<QString>& sleepReason,
+                           const std::optional<QString>& lidReason) = 0;
+    // Each clock tick: true when a sync owed after a resume from sleep is due now (a busy
+    // session puts it off).
+    virtual bool ResumeSyncDue(bool busy) = 0;
+};
+
+// Nobody to ask: every question is answered No (nothing is dropped or changed without a
+// person saying so), the password lives in memory only, no lock is taken.
+class HeadlessHost : public SessionHost {
+public:
+    bool Ask(const QString& text, const QString& title) override;
+    void LoadPassword(PasswordLoaded done) override;
+    void StorePassword(std::string_view password) override;
+    void ErasePassword() override;
+    int VisibleRows(int loaded) const override;
+    void KeepAwake(const std::optional<QString>& sleepReason,
+                   const std::optional<QString>& lidReason) override;
+    bool ResumeSyncDue(bool busy) override;
+};
