@@ -30,9 +30,9 @@ TEST_F(HandOverTest, TheRunningCopyTakesItemsFromTheBus) {
     QTemporaryDir folder;
     SingleCopy running(folder.path());
     ASSERT_TRUE(running.TakeFolder());
-    running.Serve(BringForwardOnRequest(window.get()), [this](const QStringList& items, bool paste) {
-        window->AddHandedOver(items, paste);
-    });
+    running.Serve(
+        BringForwardOnRequest(window.get()),
+        [this](const QStringList& items, bool paste) { window->AddHandedOver(items, paste); });
     const std::string a = CreateItem(7200);
     const std::string b = CreateItem(7300);
     const std::string c = CreateItem(7400);
