@@ -6,12 +6,11 @@
 #include <QStringList>
 #include <functional>
 
-class QWidget;
-
 // One copy of lotsentry per working folder, since two copies would send the same snipes
 // and overwrite each other's ls.cfg. The first copy holds the lock file "lotsentry.lock"
 // in the folder (a lock left by a crashed copy is taken over) and answers on the session
-// bus under a name made from the folder; a later copy asks it to show its window.
+// bus under a name made from the folder; a later copy asks it to show its window. The
+// window's side (bringing it forward) is the program's: a copy without one serves too.
 class SingleCopy final {
 public:
     explicit SingleCopy(const QString& folder);
@@ -24,10 +23,13 @@ public:
     bool TakeFolder();
     // Auctions a later start handed over: item numbers, or the clipboard's (paste).
     using HandOver = std::function<void(const QStringList& items, bool paste)>;
-    // Answers the later copies' requests by bringing mainWindow forward and handing their
-    // auctions to handOver. Without a session bus the program runs on; later copies then
-    // report that it is running.
-    void Serve(QWidget* mainWindow, HandOver handOver = {});
+    // Brings the program's window forward, with the later start's activation token
+    // (empty when it had none).
+    using Show = std::function<void(const QString& activationToken)>;
+    // Answers the later copies' requests with show and hands their auctions to handOver.
+    // Without a session bus the program runs on; later copies then report that it is
+    // running.
+    void Serve(Show show, HandOver handOver = {});
 
     const QString& Folder() const { return m_folder; }
 

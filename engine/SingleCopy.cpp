@@ -1,7 +1,5 @@
 #include "SingleCopy.h"
 
-#include "WindowFront.h"
-
 #include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -10,10 +8,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QPointer>
 #include <QTimer>
-#include <QWidget>
 #include <memory>
 
 namespace {
@@ -32,24 +27,20 @@ constexpr int AskForMs = 5000;
 constexpr int AskAgainMs = 200;
 constexpr int CallTimeoutMs = 2000;
 
-// The object on the bus: it brings the main window forward, and takes the auctions a
-// later start hands over.
+// The object on the bus: it brings the program's window forward, and takes the auctions
+// a later start hands over.
 class WindowServant final : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.lotsentry.MainWindow")
 public:
-    WindowServant(QWidget* window, SingleCopy::HandOver handOver)
-        : m_window(window), m_handOver(std::move(handOver)) {}
+    WindowServant(SingleCopy::Show show, SingleCopy::HandOver handOver)
+        : m_show(std::move(show)), m_handOver(std::move(handOver)) {}
 
 public slots:
     Q_SCRIPTABLE void Show(const QString& activationToken) {
-        // On Wayland the compositor lets a window take the focus only with the token of
-        // the start the user just made, which the later copy received.
-        if (!activationToken.isEmpty() &&
-            QGuiApplication::platformName().startsWith(QStringLiteral("wayland"))) {
-            qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
+        if (m_show) {
+            m_show(activationToken);
         }
-        BringWindowToFront(m_window.data());
     }
     // The window comes forward, so that what the adding says is seen; the adding itself
     // runs once this call has been answered.
@@ -71,7 +62,7 @@ public slots:
 
 private:
     static constexpr int PasteDelayMs = 300;
-    QPointer<QWidget> m_window;
+    SingleCopy::Show m_show;
     SingleCopy::HandOver m_handOver;
 };
 
@@ -150,12 +141,12 @@ bool SingleCopy::TakeFolder() {
     return m_lock.error() != QLockFile::LockFailedError;
 }
 
-void SingleCopy::Serve(QWidget* mainWindow, HandOver handOver) {
+void SingleCopy::Serve(Show show, HandOver handOver) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || m_servant != nullptr) {
         return;
     }
-    m_servant = new WindowServant(mainWindow, std::move(handOver));
+    m_servant = new WindowServant(std::move(show), std::move(handOver));
     const QString name = SingleCopyServiceName(m_folder);
     if (!bus.registerObject(QString::fromLatin1(ObjectPath), m_servant,
                             QDBusConnection::ExportScriptableSlots)) {

@@ -8,7 +8,7 @@
 
 // Notices that the computer has been asleep (or that its clock was set): the wall clock
 // then moves by more than the monotonic clock, which stands still during suspend. The
-// main window answers by synchronising its clock with the site again at once, so that
+// owner answers by synchronising its clock with the site again at once, so that
 // count-downs and snipes follow the site's clock after a resume.
 class ResumeWatch final : public QObject {
     Q_OBJECT

@@ -1,7 +1,7 @@
 // Which snipe keeps the computer awake.
+#include "AwakeLocks.h"
 #include "Clock.h"
 #include "ScopedFakeTime.h"
-#include "SleepInhibitor.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ AuctionRecord Auction(const char* item, std::time_t secondsLeft, bool snipe) {
 }
 
 std::string Reason(const AuctionRecord* auctions, int count, std::time_t offset) {
-    const std::optional<QString> reason = SleepInhibitor::DueSnipeReason(auctions, count, offset);
+    const std::optional<QString> reason = AwakeLocks::DueSnipeReason(auctions, count, offset);
     return reason ? reason->toStdString() : "<none>";
 }
 

@@ -1,10 +1,10 @@
-// The sleep guard and the resume signal against python-dbusmock's logind on a private
-// bus of the test's own, so no real login manager is touched.
+// logind's awake lock and the resume signal against python-dbusmock's logind on a
+// private bus of the test's own, so no real login manager is touched.
+#include "LogindAwakeLock.h"
 #include "MockDBusService.h"
+#include "ResumeSyncs.h"
 #include "ResumeWatch.h"
 #include "ScopedEnvironment.h"
-#include "SleepInhibitor.h"
-#include "WakeGuard.h"
 
 #include <QObject>
 #include <gtest/gtest.h>
@@ -43,7 +43,7 @@ const QString AuctionB = QStringLiteral("Snipe due on auction 987654321");
 
 TEST_F(LogindTest, HoldsTheLockWhileASnipeIsDueAndLetsGoAfter) {
     StartLogind();
-    SleepInhibitor inhibitor(mock.Bus());
+    LogindAwakeLock inhibitor(mock.Bus());
     for (int tick = 0; tick < 5; ++tick) {
         inhibitor.Update(AuctionA);
     }
@@ -64,7 +64,7 @@ TEST_F(LogindTest, HoldsTheLockWhileASnipeIsDueAndLetsGoAfter) {
 
 TEST_F(LogindTest, MovesTheLockToTheNextAuctionWithoutAGap) {
     StartLogind();
-    SleepInhibitor inhibitor(mock.Bus());
+    LogindAwakeLock inhibitor(mock.Bus());
     inhibitor.Update(AuctionA);
     ASSERT_TRUE(WaitUntil([&] { return inhibitor.Holding(); }));
     inhibitor.Update(AuctionB);
@@ -75,7 +75,7 @@ TEST_F(LogindTest, MovesTheLockToTheNextAuctionWithoutAGap) {
 
 TEST_F(LogindTest, ALockThatArrivesAfterTheSnipeWentIsClosedAtOnce) {
     StartLogind();
-    SleepInhibitor inhibitor(mock.Bus());
+    LogindAwakeLock inhibitor(mock.Bus());
     inhibitor.Update(AuctionA);
     inhibitor.Update(std::nullopt); // before the reply came back
     ASSERT_TRUE(WaitUntil([&] { return !inhibitor.RequestPending(); }));
@@ -87,7 +87,7 @@ TEST_F(LogindTest, ALockThatArrivesAfterTheSnipeWentIsClosedAtOnce) {
 TEST_F(LogindTest, DestroyingTheGuardReleasesTheLock) {
     StartLogind();
     {
-        SleepInhibitor inhibitor(mock.Bus());
+        LogindAwakeLock inhibitor(mock.Bus());
         inhibitor.Update(AuctionA);
         ASSERT_TRUE(WaitUntil([&] { return inhibitor.Holding(); }));
     }
@@ -95,7 +95,7 @@ TEST_F(LogindTest, DestroyingTheGuardReleasesTheLock) {
 }
 
 TEST_F(LogindTest, WithoutLogindItGoesOnAndAsksAgainForTheNextSnipe) {
-    SleepInhibitor inhibitor(mock.Bus()); // nobody owns the name yet
+    LogindAwakeLock inhibitor(mock.Bus()); // nobody owns the name yet
     inhibitor.Update(AuctionA);
     ASSERT_TRUE(WaitUntil([&] { return !inhibitor.RequestPending(); }));
     EXPECT_FALSE(inhibitor.Holding());
@@ -129,12 +129,12 @@ TEST_F(LogindTest, ResumeSignalAsksForAClockSyncOnce) {
 }
 
 // After a resume the clock is synced at the next tick and once more 30 ticks later, in
-// case the network was not back yet; a busy window puts a sync off to a later tick.
+// case the network was not back yet; a busy owner puts a sync off to a later tick.
 TEST_F(LogindTest, AResumeOwesASyncAtOnceAndOneMoreLater) {
     StartLogind();
-    QObject window;
+    QObject owner;
     int resumes = 0;
-    WakeGuard guard(&window, [&] { ++resumes; });
+    ResumeSyncs guard(&owner, [&] { ++resumes; });
     guard.UseBus(mock.Bus());
     EXPECT_FALSE(guard.SyncDue(false)) << "nothing owed before a resume";
 
@@ -153,10 +153,10 @@ TEST_F(LogindTest, AResumeOwesASyncAtOnceAndOneMoreLater) {
     EXPECT_EQ(resumes, 1);
 }
 
-TEST(SleepInhibitorNoBus, UnreachableSystemBusIsSilent) {
+TEST(LogindAwakeLockNoBus, UnreachableSystemBusIsSilent) {
     const ScopedEnvironment nowhere("DBUS_SYSTEM_BUS_ADDRESS",
                                     "unix:path=/nonexistent/lotsentry-test-bus");
-    SleepInhibitor inhibitor;
+    LogindAwakeLock inhibitor;
     inhibitor.Update(AuctionA);
     EXPECT_FALSE(inhibitor.RequestPending());
     EXPECT_FALSE(inhibitor.Holding());

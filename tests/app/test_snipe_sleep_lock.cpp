@@ -1,16 +1,16 @@
-// The main window's sleep guard and resume re-sync, against python-dbusmock's logind on
+// The main window's sleep lock and resume re-sync, against python-dbusmock's logind on
 // a private bus and the sandbox site.
+#include "LogindAwakeLock.h"
 #include "MockDBusService.h"
 #include "ProgramIds.h"
 #include "SiteWindowSuites.h"
-#include "SleepInhibitor.h"
 
 namespace {
 
 // The waits of these tests give up after 20 s.
 constexpr int GuardRounds = 2000;
 
-class SnipeSleepGuard : public SnipeSiteTest {
+class SnipeSleepLock : public SnipeSiteTest {
 protected:
     void SetUp() override {
         if (!MockDBusService::Installed()) {
@@ -30,7 +30,7 @@ protected:
 
 const QString CompassDue = QStringLiteral("Snipe due on auction 100000001");
 
-TEST_F(SnipeSleepGuard, ADueSnipeHoldsTheLockUntilItIsCancelledOrSent) {
+TEST_F(SnipeSleepLock, ADueSnipeHoldsTheLockUntilItIsCancelledOrSent) {
     Watch(Compass);
     Sync();
     PrepareSnipe(Compass, "9.00");
@@ -45,14 +45,14 @@ TEST_F(SnipeSleepGuard, ADueSnipeHoldsTheLockUntilItIsCancelledOrSent) {
     window->List->SetSelectedIndex(window->FindAuction(Compass));
     window->DispatchCommand(Command::CancelSnipe);
     EXPECT_TRUE(ReasonsAre({}));
-    ASSERT_FALSE(window->SleepGuard()->Holding());
+    ASSERT_FALSE(window->SleepLock()->Holding());
 
     // Prepared again and fired: the lock is let go only after the bid has left.
     PrepareSnipe(Compass, "9.00");
     window->TimerTick(Timer::Clock);
-    ASSERT_TRUE(WaitUntil([&] { return window->SleepGuard()->Holding(); }, GuardRounds));
+    ASSERT_TRUE(WaitUntil([&] { return window->SleepLock()->Holding(); }, GuardRounds));
     std::size_t bidsAtRelease = 99;
-    QObject::connect(window->SleepGuard(), &SleepInhibitor::HoldingChanged, window.get(),
+    QObject::connect(window->SleepLock(), &LogindAwakeLock::HoldingChanged, window.get(),
                      [&](bool holding) {
                          if (!holding) {
                              bidsAtRelease = BiddersOf(Compass).size();
@@ -66,7 +66,7 @@ TEST_F(SnipeSleepGuard, ADueSnipeHoldsTheLockUntilItIsCancelledOrSent) {
     EXPECT_TRUE(ReasonsAre({}));
 }
 
-TEST_F(SnipeSleepGuard, AResumeSynchronisesTheClockAgain) {
+TEST_F(SnipeSleepLock, AResumeSynchronisesTheClockAgain) {
     Sync();
     const std::time_t before = window->ClockOffset;
     site->MoveClock(120);
