@@ -21,7 +21,7 @@ void AuctionStats::OpenBidDialog() {
         const bool opensNow = !ActiveBidDialog;
         TMakeBid* dialog =
             TMakeBid::OpenOrRaise(this, Auctions[index], session.UserId, session.Password,
-                                  session.ClockOffset, index, CopyWindowColors(Colors));
+                                  session.ClockOffset, CopyWindowColors(Colors));
         if (opensNow) {
             dialog->AwaitAuctionRead();
         }
@@ -59,7 +59,7 @@ void AuctionStats::OpenBidDialogOn(const std::string& itemNumber) {
     }
     TMakeBid* dialog =
         TMakeBid::OpenOrRaise(this, Auctions[index], session.UserId, session.Password,
-                              session.ClockOffset, index, CopyWindowColors(Colors));
+                              session.ClockOffset, CopyWindowColors(Colors));
     // Queued, as the dialog closes first; unique, as an open dialog is only raised.
     const auto how = static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection);
     connect(dialog, &TMakeBid::SnipePrepared, &session, &WatchSession::StoreSnipe, how);

@@ -10,7 +10,6 @@
 #include <QStringList>
 #include <QUrl>
 
-
 ItemReferences AuctionStats::ReadItemReferences(const QMimeData& mime) {
     std::string text;
     if (mime.hasUrls()) {
@@ -42,7 +41,8 @@ void AuctionStats::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     // Not inside the drop: the browser waits for it to end, and the adding waits for the site.
     QMetaObject::invokeMethod(
-        this, [this, found = std::move(found)]() mutable { m_session->AddAuctions(std::move(found)); },
+        this,
+        [this, found = std::move(found)]() mutable { m_session->AddAuctions(std::move(found)); },
         Qt::QueuedConnection);
 }
 

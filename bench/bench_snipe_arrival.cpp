@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     site.Admin("/admin/clock/move", {{"ms", SiteSkewMs}});
 
     AuctionStats window;
-    window.Desktop().UseSleepBus(QDBusConnection(QStringLiteral("bench-no-bus")));
+    window.Session().UseSleepBus(QDBusConnection(QStringLiteral("bench-no-bus")));
     window.SetupWindow();
     window.Session().KillTimer(
         Timer::StartupCheck); // no start-up tracking; the clock tick (Timer::Clock) runs

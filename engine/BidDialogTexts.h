@@ -7,7 +7,8 @@
 #include <QString>
 #include <ctime>
 
-// The texts the bid dialog shows and the messages it answers with, in one place.
+// The texts the bid dialog shows and the messages it answers with, in one place; a
+// snipe prepared without the dialog is refused in the same words.
 namespace BidDialogTexts {
 
 // An auction counts as Dutch when its current-bid text says so.

@@ -1,10 +1,10 @@
 // A member's e-mail address from the site (the details window's click on a member); the
 // program opens the mail program with it.
-#include "WatchSession.h"
 #include "ItemPage.h"
 #include "ListReplies.h"
 #include "PageFetch.h"
 #include "SiteRequests.h"
+#include "WatchSession.h"
 
 #include <cstring>
 #include <memory>

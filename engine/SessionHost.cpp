@@ -17,10 +17,3 @@ void HeadlessHost::ErasePassword() {}
 int HeadlessHost::VisibleRows(int loaded) const {
     return loaded;
 }
-
-void HeadlessHost::KeepAwake(const std::optional<QString>& /*sleepReason*/,
-                             const std::optional<QString>& /*lidReason*/) {}
-
-bool HeadlessHost::ResumeSyncDue(bool /*busy*/) {
-    return false;
-}

@@ -8,9 +8,8 @@
 
 // What a watch session needs from the program it runs in, beyond its signals: the
 // questions that must be answered in the middle of an operation, where the password is
-// kept, how many list rows ls.cfg remembers, and the locks that keep the computer awake.
-// The main window answers with its message boxes, the keyring and its logind/portal
-// locks; a program without a window uses HeadlessHost or one of its own.
+// kept, and how many list rows ls.cfg remembers. The main window answers with its message
+// boxes and the keyring; a program without a window uses HeadlessHost or one of its own.
 class SessionHost {
 public:
     using PasswordLoaded = std::function<void(std::optional<std::string>)>;
@@ -24,17 +23,10 @@ public:
     virtual void ErasePassword() = 0;
     // The list rows that ls.cfg keeps; loaded is what the file said at the start.
     virtual int VisibleRows(int loaded) const = 0;
-    // Each clock tick: why the computer must stay awake now (nullopt: it need not), for
-    // the sleep lock (a snipe due within the hour) and the lid lock (within two minutes).
-    virtual void KeepAwake(const std::optional<QString>& sleepReason,
-                           const std::optional<QString>& lidReason) = 0;
-    // Each clock tick: true when a sync owed after a resume from sleep is due now (a busy
-    // session puts it off).
-    virtual bool ResumeSyncDue(bool busy) = 0;
 };
 
 // Nobody to ask: every question is answered No (nothing is dropped or changed without a
-// person saying so), the password lives in memory only, no lock is taken.
+// person saying so), and the password lives in memory only.
 class HeadlessHost : public SessionHost {
 public:
     bool Ask(const QString& text, const QString& title) override;
@@ -42,7 +34,4 @@ public:
     void StorePassword(std::string_view password) override;
     void ErasePassword() override;
     int VisibleRows(int loaded) const override;
-    void KeepAwake(const std::optional<QString>& sleepReason,
-                   const std::optional<QString>& lidReason) override;
-    bool ResumeSyncDue(bool busy) override;
 };

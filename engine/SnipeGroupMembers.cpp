@@ -2,9 +2,9 @@
 // leaving with their snipe or auction, and what a completed group or a member held back
 // too long does (key dropped, snipe log, one notification). The rule itself is
 // SnipeGroups (core), the words GroupTexts.
-#include "WatchSession.h"
 #include "GroupTexts.h"
 #include "MonthlyLogs.h"
+#include "WatchSession.h"
 
 #include <optional>
 

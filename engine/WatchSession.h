@@ -13,8 +13,9 @@
 //   connect(...signals below...);
 //   session.Start();                       // reads ls.cfg, starts timers 4 (start-up
 //                                          // sync and check) and 5 (the clock tick)
-//   ... commands: AddAuctions, AddNumber, RemoveAuction, DeleteAuctionAt, UpdateAuctionAt,
-//       UpdateAllAuctions, CheckNewAuctions, SyncClockCommand, StoreSnipe, CancelSnipe,
+//   ... commands: AddAuctions, AddItemTexts, AddNumber, DeleteAuctionCommand,
+//       UpdateAuctionCommand, UpdateAllAuctions, CheckNewAuctions, SyncClockCommand,
+//       PrepareSnipe (MakeBid, then StoreSnipe), StoreSnipe, CancelSnipeCommand,
 //       SetSnipeGroup, ApplyAccount, NoteBidPlaced, LookUpEmail, Quit ...
 //   session.Shutdown();                    // ls.cfg and the ended log written, snipes on
 //                                          // their way logged; Quit() does it for a
@@ -28,6 +29,7 @@
 // readings aimed at the site's change of second), lives in SiteClock() (core/SiteTime),
 // is saved in ls.cfg, and every time left (rows, snipes, end reads) is SiteTime's.
 #include "AuctionRecord.h"
+#include "AwakeLocks.h"
 #include "BusyScope.h"
 #include "EnteredAccount.h"
 #include "ItemReferences.h"
@@ -36,6 +38,7 @@
 #include "PreparedSnipe.h"
 #include "ProgramIds.h"
 #include "ProgramSettings.h"
+#include "ResumeSyncs.h"
 #include "SessionHost.h"
 #include "SiteTime.h"
 #include "SnipeEngine.h"
@@ -58,6 +61,10 @@
 
 class AsyncFetch;
 class EndWatch;
+class LogindAwakeLock;
+class PortalAwakeLock;
+class QDBusConnection;
+class SnipePreparation;
 struct EndReading;
 class SessionSnipeHost;
 
@@ -265,6 +272,12 @@ public:
     // Nothing is stored, and the user is told why, when that auction is no longer watched
     // or its AcceptBid request would be too long to send.
     void StoreSnipe(const PreparedSnipe& snipe);
+    // For a program without the bid dialog: asks the site for the bid key (MakeBid) of
+    // the amount and quantity, and stores the snipe once it is in. done gets nullopt once
+    // the snipe is stored, or the words of the refusal; it never waits.
+    using SnipePrepared = std::function<void(const std::optional<QString>& refusal)>;
+    void PrepareSnipe(const std::string& itemNumber, const std::string& amount,
+                      const std::string& quantity, SnipePrepared done);
     // Bid Now was taken: the auction joins the items bid on.
     void NoteBidPlaced(const std::string& itemNumber);
     // Command::CancelSnipe: a prepared snipe also leaves its group.
@@ -314,11 +327,18 @@ public:
     void FollowEnd(const char* itemNumber);
     EndWatch* EndWatcher();
 
-    // ---- keeping awake (AwakeReasons.cpp) ----
+    // ---- keeping awake (AwakeReasons.cpp; the locks in AwakeLocks) ----
     // What keeps the computer awake: a snipe firing, or one due within window seconds.
     std::optional<QString> AwakeReason(std::time_t window) const;
-    // The host's locks held for the reasons of now.
+    // The awake locks held for the reasons of now, let go when there are none.
     void GuardSleep();
+    // logind's bus for the sleep and lid locks and the resume signal (the system bus
+    // unless given; tests give private ones), and the portal's bus (the session bus).
+    void UseSleepBus(const QDBusConnection& bus);
+    void UseAwakeBuses(const QDBusConnection& system, const QDBusConnection& session);
+    LogindAwakeLock* SleepLock() const;
+    LogindAwakeLock* LidLock() const;
+    PortalAwakeLock* PortalLock() const;
 
     // ---- desktop notifications: what to tell, and when (Notifications.cpp) ----
     void NotifySnipeSent(const AuctionRecord& snipe, AcceptOutcome outcome);
@@ -420,11 +440,15 @@ private:
 
     std::unique_ptr<SessionSnipeHost> m_snipeHost;
     std::unique_ptr<SnipeEngine> m_snipes;
+    std::map<std::string, std::shared_ptr<SnipePreparation>> m_preparations;
     SnipeGroups m_groups;
     std::set<std::string> m_groupEndReadsTried;
     std::map<std::string, std::shared_ptr<AsyncFetch>> m_groupEndReads;
     EndWatch* m_endWatch = nullptr;
     NotificationMemory m_notificationMemory;
+    // The resume watch and the syncs owed after a resume; the awake locks.
+    ResumeSyncs m_resumeSyncs{this, [this] { NoteAwake(); }};
+    AwakeLocks m_awakeLocks{this};
 
     WaitingCommands m_waiting;
     std::optional<EnteredAccount> m_waitingAccount;

@@ -33,7 +33,7 @@ protected:
         site.primary.port = site.secondary.port = site.host.port = m_nobody.Port();
         SetSiteConfig(site);
         window = std::make_unique<AuctionStats>();
-        window->Desktop().UseSleepBus(QDBusConnection(QStringLiteral("lotsentry-test-no-bus")));
+        window->Session().UseSleepBus(QDBusConnection(QStringLiteral("lotsentry-test-no-bus")));
         window->move(10, 10);
         window->SetupWindow();
         for (int timer : {Timer::Update, Timer::Tracking, Timer::StartupCheck, Timer::Clock}) {

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     NoSecrets secrets;
     SetSecretBackend(&secrets);
     AuctionStats window;
-    window.Desktop().UseSleepBus(QDBusConnection(QStringLiteral("lotsentry-save-loop-no-bus")));
+    window.Session().UseSleepBus(QDBusConnection(QStringLiteral("lotsentry-save-loop-no-bus")));
     window.SetupWindow();
     for (int timer : {Timer::Update, Timer::Tracking, Timer::StartupCheck, Timer::Clock}) {
         window.Session().KillTimer(timer);

@@ -41,7 +41,7 @@ void SiteWindowTest::TearDown() {
 
 void SiteWindowTest::OpenWindow() {
     window = std::make_unique<AuctionStats>();
-    window->Desktop().UseSleepBus(QDBusConnection(QStringLiteral("lotsentry-test-no-bus")));
+    window->Session().UseSleepBus(QDBusConnection(QStringLiteral("lotsentry-test-no-bus")));
     window->SetupWindow();
     for (int timer : {Timer::Update, Timer::Tracking, Timer::StartupCheck, Timer::Clock}) {
         window->Session().KillTimer(timer);
