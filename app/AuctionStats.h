@@ -173,7 +173,8 @@ private:
     void CreateControls();
     // The session's signals turned into drawing, boxes and the desktop (AuctionStats.cpp).
     void ConnectSession();
-    // The rows (WatchListRows.cpp): every row anew, selection kept; one row anew; gone.
+    // The rows (WatchListRows.cpp): every row anew, or one; the selection stays on its
+    // auction (by item number) wherever it sorts now, and is cleared when it has left.
     void DrawRows();
     void DrawRow(int index);
     void SelectAfterDelete(int index);

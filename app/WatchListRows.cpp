@@ -44,7 +44,8 @@ std::string AuctionStats::BuildRowText(const AuctionRecord& record, std::time_t 
 
 void AuctionStats::DrawRows() {
     const WatchSession& session = *m_session;
-    const int selected = List->SelectedIndex();
+    // The selection follows its auction, wherever the session's sort has put it.
+    const QString selected = List->SelectedItemNumber();
     List->setUpdatesEnabled(false);
     List->clear();
     for (int i = 0; i < session.AuctionCount; ++i) {
@@ -53,7 +54,7 @@ void AuctionStats::DrawRows() {
                                         session.Groups().GroupOf(auction.ItemNumber))
                                .c_str());
     }
-    List->SetSelectedIndex(selected);
+    List->SelectItemNumber(selected);
     List->setUpdatesEnabled(true);
     m_rowsOffset = session.ClockOffset;
 }
@@ -63,6 +64,7 @@ void AuctionStats::DrawRow(int index) {
     if (index < 0 || index >= session.AuctionCount) {
         return;
     }
+    const QString selected = List->SelectedItemNumber();
     if (index < List->count()) {
         List->DeleteRow(index);
     }
@@ -71,9 +73,8 @@ void AuctionStats::DrawRow(int index) {
         std::min(index, List->count()),
         BuildRowText(auction, session.ClockOffset, session.Groups().GroupOf(auction.ItemNumber))
             .c_str());
-    // Taking the row out moves the selection to its neighbour; a later menu command
-    // must not hit that other auction.
-    List->SetSelectedIndex(-1);
+    // Back on the auction it was on: never on the neighbour that took the row's place.
+    List->SelectItemNumber(selected);
 }
 
 void AuctionStats::SelectAfterDelete(int index) {

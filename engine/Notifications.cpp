@@ -23,6 +23,7 @@ AuctionRecord AuctionNamed(const WatchSession& session, const AuctionRecord& dia
     InitAuctionRecord(standIn);
     CopyField(standIn.ItemNumber, dialogs.ItemNumber);
     CopyField(standIn.Title, dialogs.Title);
+    CopyField(standIn.CurrentBid, dialogs.CurrentBid);
     return standIn;
 }
 
@@ -51,7 +52,7 @@ void WatchSession::AnnounceGroup(const AuctionRecord& won, const std::string& su
 void WatchSession::NotifySnipeSent(const AuctionRecord& snipe, AcceptOutcome outcome) {
     m_notificationMemory.programBids.insert(snipe.ItemNumber);
     Announce(snipe, false, NotificationTexts::SnipeSentSummary(snipe),
-             NotificationTexts::OutcomeBody(outcome, snipe.SnipeMaxBid));
+             NotificationTexts::OutcomeBody(outcome, snipe.SnipeMaxBid, snipe.CurrentBid));
 }
 
 void WatchSession::NotifySnipeReplyLost(const AuctionRecord& snipe) {
@@ -65,7 +66,7 @@ void WatchSession::NotifyBidOutcome(const AuctionRecord& dialogs, const std::str
     const AuctionRecord auction = AuctionNamed(*this, dialogs);
     m_notificationMemory.programBids.insert(auction.ItemNumber);
     Announce(auction, false, NotificationTexts::BidPlacedSummary(auction),
-             NotificationTexts::OutcomeBody(outcome, amount));
+             NotificationTexts::OutcomeBody(outcome, amount, auction.CurrentBid));
 }
 
 void WatchSession::NotifyBidReplyLost(const AuctionRecord& dialogs, const std::string& amount) {

@@ -83,8 +83,8 @@ TEST_F(WatchLoopTest, StartsSyncsUpdatesSnipesReadsTheEndAndQuitsWithoutAWindow)
     ASSERT_TRUE(WaitUntil([this, &item] { return !session->EndWatcher()->Following(item); }));
     EXPECT_STREQ(Record(item).TimeLeftText, "Auction has ended.") << "the page read after the end";
     ASSERT_FALSE(told.empty());
-    EXPECT_EQ(told.back().summary, QStringLiteral("Won: Brass compass (%1)")
-                                       .arg(QString::fromStdString(item)));
+    EXPECT_EQ(told.back().summary,
+              QStringLiteral("Won: Brass compass (%1)").arg(QString::fromStdString(item)));
 
     // The quit: nothing waits, so the session shuts down at once and ls.cfg keeps the list.
     bool finished = false;
