@@ -62,7 +62,8 @@ bool PushNotifier::UsableUrl(const QString& url, QString* why) {
 
 QByteArray PushNotifier::TitleHeader(const QString& title) {
     QString oneLine = title;
-    oneLine.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    oneLine.replace(QLatin1Char('\r'), QLatin1Char(' '))
+        .replace(QLatin1Char('\n'), QLatin1Char(' '));
     bool ascii = true;
     for (const QChar c : oneLine) {
         if (c.unicode() < 0x20 || c.unicode() > 0x7e) {

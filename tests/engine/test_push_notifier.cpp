@@ -67,9 +67,10 @@ private:
         request.body = buffer.mid(headEnd + 4, length);
         received.push_back(request);
         const int status = m_next < m_statuses.size() ? m_statuses[m_next++] : 200;
-        socket->write(QStringLiteral("HTTP/1.1 %1 X\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}")
-                          .arg(status)
-                          .toLatin1());
+        socket->write(
+            QStringLiteral("HTTP/1.1 %1 X\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}")
+                .arg(status)
+                .toLatin1());
         socket->disconnectFromHost();
         m_buffers.remove(socket);
     }
@@ -89,7 +90,9 @@ class PushNotifierTest : public ::testing::Test {
 protected:
     void Watch(PushNotifier& push) {
         QObject::connect(&push, &PushNotifier::LogLine, &push,
-                         [this](const QString& text, bool failed) { log.push_back({text, failed}); });
+                         [this](const QString& text, bool failed) {
+                             log.push_back({text, failed});
+                         });
     }
     bool Settled(const PushNotifier& push, std::size_t lines) {
         return WaitUntil([&] { return push.Pending() == 0 && log.size() == lines; });
@@ -102,7 +105,8 @@ TEST_F(PushNotifierTest, OnePostCarriesTheTextAsBodyAndTheTitleInItsHeader) {
     PushNotifier push(service.Url());
     Watch(push);
     ASSERT_TRUE(push.Enabled());
-    push.Notify(QStringLiteral("Snipe sent"), QStringLiteral("$12.50 on Brass compass (100000001)"));
+    push.Notify(QStringLiteral("Snipe sent"),
+                QStringLiteral("$12.50 on Brass compass (100000001)"));
     EXPECT_EQ(push.Pending(), 1) << "Notify returns before the service answers";
     ASSERT_TRUE(Settled(push, 1));
 
@@ -123,9 +127,13 @@ TEST_F(PushNotifierTest, AFailedPostIsSentOnceMoreAndLoggedOnce) {
         const char* line;
     } cases[] = {
         {{503}, 2, false, "Push notification sent: Won: Brass compass"},
-        {{500, 502}, 2, true,
+        {{500, 502},
+         2,
+         true,
          "Push notification not sent, also on the second try (HTTP 502): Won: Brass compass"},
-        {{404, 404, 200}, 2, true,
+        {{404, 404, 200},
+         2,
+         true,
          "Push notification not sent, also on the second try (HTTP 404): Won: Brass compass"},
     };
     for (const auto& c : cases) {
@@ -159,9 +167,12 @@ TEST_F(PushNotifierTest, AServiceThatCannotBeReachedIsLoggedWithoutItsAddress) {
 }
 
 TEST_F(PushNotifierTest, TitlesBeyondAsciiAndLineBreaksStayOneHeader) {
-    EXPECT_EQ(PushNotifier::TitleHeader(QStringLiteral("Lost: Brass compass")), "Lost: Brass compass");
-    EXPECT_EQ(PushNotifier::TitleHeader(QStringLiteral("At risk\r\nX-Evil: 1")), "At risk  X-Evil: 1");
-    const QByteArray encoded = PushNotifier::TitleHeader(QStringLiteral("Won: Kompass \u00e0 l'ancienne"));
+    EXPECT_EQ(PushNotifier::TitleHeader(QStringLiteral("Lost: Brass compass")),
+              "Lost: Brass compass");
+    EXPECT_EQ(PushNotifier::TitleHeader(QStringLiteral("At risk\r\nX-Evil: 1")),
+              "At risk  X-Evil: 1");
+    const QByteArray encoded =
+        PushNotifier::TitleHeader(QStringLiteral("Won: Kompass \u00e0 l'ancienne"));
     ASSERT_TRUE(encoded.startsWith("=?UTF-8?B?") && encoded.endsWith("?="));
     EXPECT_EQ(QString::fromUtf8(QByteArray::fromBase64(encoded.mid(10, encoded.size() - 12))),
               QStringLiteral("Won: Kompass \u00e0 l'ancienne"));
