@@ -48,7 +48,8 @@ std::vector<ApiCall> CallsFor(const CtlCommand& command) {
         return calls;
     }
     case Kind::Snipe: {
-        nlohmann::json order{{"amount", command.amount}, {"quantity", command.quantity.value_or(1)}};
+        nlohmann::json order{{"amount", command.amount},
+                             {"quantity", command.quantity.value_or(1)}};
         if (command.leadSeconds) {
             order["lead_s"] = *command.leadSeconds;
         }
@@ -112,7 +113,8 @@ ApiAnswer SendCall(const CtlCommand& command, const ApiCall& call) {
     const CURLcode result = curl_easy_perform(handle);
     if (result != CURLE_OK) {
         // Over the socket, curl's own text would name a port 80 that nobody asked for.
-        answer.failure = error[0] != '\0' && !command.url.empty() ? error : curl_easy_strerror(result);
+        answer.failure =
+            error[0] != '\0' && !command.url.empty() ? error : curl_easy_strerror(result);
         return answer;
     }
     answer.reached = true;

@@ -10,9 +10,9 @@ namespace {
 using Kind = CtlCommand::Kind;
 
 const std::map<std::string, Kind> Commands = {
-    {"list", Kind::List},     {"add", Kind::Add},       {"remove", Kind::Remove},
-    {"snipe", Kind::Snipe},   {"cancel", Kind::Cancel}, {"status", Kind::Status},
-    {"log", Kind::Log},       {"help", Kind::Help},
+    {"list", Kind::List},   {"add", Kind::Add},       {"remove", Kind::Remove},
+    {"snipe", Kind::Snipe}, {"cancel", Kind::Cancel}, {"status", Kind::Status},
+    {"log", Kind::Log},     {"help", Kind::Help},
 };
 
 // Item numbers go into the request's path: digits only, so that none can name another call.
@@ -22,9 +22,8 @@ constexpr int MaxQuantity = 999;
 constexpr int MaxLeadSeconds = 3600;
 
 bool AllDigits(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
-        return std::isdigit(c) != 0;
-    });
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
 std::optional<int> WholeNumber(const std::string& text, int low, int high) {
@@ -207,7 +206,8 @@ CtlArguments ParseCtlArguments(const std::vector<std::string>& arguments,
     }
     command.kind = *kind;
     for (const std::string& option : given) {
-        const bool fits = option == "month" ? command.kind == Kind::Log : command.kind == Kind::Snipe;
+        const bool fits =
+            option == "month" ? command.kind == Kind::Log : command.kind == Kind::Snipe;
         if (!fits) {
             return Bad("--" + option + " does not go with this command");
         }
@@ -226,7 +226,8 @@ CtlArguments ParseCtlArguments(const std::vector<std::string>& arguments,
         if (!command.socketPath.empty()) {
             return Bad("give either --url or --socket, not both");
         }
-        if (command.url.compare(0, 7, "http://") != 0 && command.url.compare(0, 8, "https://") != 0) {
+        if (command.url.compare(0, 7, "http://") != 0 &&
+            command.url.compare(0, 8, "https://") != 0) {
             return Bad("--url begins with http:// or https://");
         }
         while (!command.url.empty() && command.url.back() == '/') {

@@ -15,7 +15,7 @@ struct CtlCommand {
     std::optional<int> quantity;
     std::optional<std::string> group; // "G/N"
     std::optional<int> leadSeconds;
-    std::string logName = "snipe"; // log: "snipe" or "ended"
+    std::string logName = "snipe";    // log: "snipe" or "ended"
     std::optional<std::string> month; // log: "YYYY-MM"
 
     bool json = false;

@@ -24,8 +24,9 @@ long long Number(const json& object, const char* key, long long otherwise = 0) {
 
 // Columns are measured in characters, not bytes: UTF-8 continuation bytes take no room.
 std::size_t Columns(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(
-        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
 }
 
 std::string CutToColumns(const std::string& text, std::size_t columns) {
@@ -52,7 +53,8 @@ std::string Padded(const std::string& text, std::size_t columns) {
 }
 
 std::string SnipeCell(const json& auction) {
-    if (const auto outcome = auction.find("outcome"); outcome != auction.end() && outcome->is_object()) {
+    if (const auto outcome = auction.find("outcome");
+        outcome != auction.end() && outcome->is_object()) {
         return Text(*outcome, "result");
     }
     const auto snipe = auction.find("snipe");
@@ -86,7 +88,8 @@ std::string TimeLeftText(long long seconds) {
     constexpr long long Minute = 60;
     constexpr long long Hour = 60 * Minute;
     constexpr long long Day = 24 * Hour;
-    const auto two = [](long long big, const char* bigUnit, long long small, const char* smallUnit) {
+    const auto two = [](long long big, const char* bigUnit, long long small,
+                        const char* smallUnit) {
         return std::to_string(big) + bigUnit + " " + std::to_string(small) + smallUnit;
     };
     if (seconds >= Day) {
@@ -125,8 +128,8 @@ std::string AuctionTable(const json& list, std::size_t width) {
     if (auctions == list.end() || !auctions->is_array() || auctions->empty()) {
         return "No auctions are watched.\n";
     }
-    const std::vector<std::string> heads = {"ITEM", "ENDS IN", "PRICE", "BIDS", "YOU", "SNIPE",
-                                            "TITLE"};
+    const std::vector<std::string> heads = {"ITEM", "ENDS IN", "PRICE", "BIDS",
+                                            "YOU",  "SNIPE",   "TITLE"};
     std::vector<std::vector<std::string>> rows;
     for (const json& auction : *auctions) {
         rows.push_back({Text(auction, "item"), EndsIn(auction), Text(auction, "price"),
@@ -148,14 +151,16 @@ std::string AuctionTable(const json& list, std::size_t width) {
     // The title takes what is left of the line, but never less than a word's room.
     constexpr std::size_t LeastTitle = 10;
     const std::size_t titleRoom =
-        width == 0 ? std::string::npos : std::max(LeastTitle, width > beforeTitle ? width - beforeTitle : 0);
+        width == 0 ? std::string::npos
+                   : std::max(LeastTitle, width > beforeTitle ? width - beforeTitle : 0);
     std::ostringstream out;
     const auto line = [&](const std::vector<std::string>& cells) {
         std::string text;
         for (std::size_t c = 0; c < titleColumn; ++c) {
             text += Padded(cells[c], columns[c]) + "  ";
         }
-        text += titleRoom == std::string::npos ? cells[titleColumn] : CutToColumns(cells[titleColumn], titleRoom);
+        text += titleRoom == std::string::npos ? cells[titleColumn]
+                                               : CutToColumns(cells[titleColumn], titleRoom);
         while (!text.empty() && text.back() == ' ') {
             text.pop_back();
         }
@@ -196,11 +201,11 @@ std::string StatusText(const json& status) {
         out << "clock:       " << (isSynced ? "synced" : "not synced") << ", offset "
             << (offset >= 0 ? "+" : "") << offset << " ms\n";
     }
-    out << "armed:       " << Number(status, "armed") << " snipe" << (Number(status, "armed") == 1 ? "" : "s")
-        << '\n';
+    out << "armed:       " << Number(status, "armed") << " snipe"
+        << (Number(status, "armed") == 1 ? "" : "s") << '\n';
     if (const auto next = status.find("next_snipe"); next != status.end() && next->is_object()) {
-        out << "next snipe:  " << Text(*next, "item") << " in " << TimeLeftText(Number(*next, "in_s"))
-            << '\n';
+        out << "next snipe:  " << Text(*next, "item") << " in "
+            << TimeLeftText(Number(*next, "in_s")) << '\n';
     }
     if (const std::string said = Text(status, "status_text"); !said.empty()) {
         out << "status:      " << said << '\n';
@@ -215,8 +220,8 @@ std::string AddText(const json& added) {
     }
     if (const auto items = added.find("added"); items != added.end() && items->is_array()) {
         for (const json& item : *items) {
-            out << "added    " << TerminalSafe(item.is_string() ? item.get<std::string>() : item.dump())
-                << '\n';
+            out << "added    "
+                << TerminalSafe(item.is_string() ? item.get<std::string>() : item.dump()) << '\n';
         }
     }
     if (const auto refused = added.find("refused"); refused != added.end() && refused->is_array()) {
@@ -240,7 +245,8 @@ std::string LogText(const json& log, std::string_view name) {
         return out.str();
     }
     for (const json& entry : *entries) {
-        std::string text = TerminalSafe(entry.is_string() ? entry.get<std::string>() : entry.dump(), true);
+        std::string text =
+            TerminalSafe(entry.is_string() ? entry.get<std::string>() : entry.dump(), true);
         while (!text.empty() && text.back() == '\n') {
             text.pop_back();
         }

@@ -73,7 +73,8 @@ int RunCtl(const CtlCommand& command, std::ostream& out, std::ostream& err, std:
     json removed = json::array();
     std::size_t index = 0;
     for (const ApiCall& call : CallsFor(command)) {
-        const std::string item = index < command.items.size() ? command.items[index] : std::string();
+        const std::string item =
+            index < command.items.size() ? command.items[index] : std::string();
         ++index;
         const ApiAnswer answer = SendCall(command, call);
         if (!answer.reached) {

@@ -22,8 +22,8 @@ CtlArguments Parse(std::vector<std::string> arguments, const Environment& env = 
 }
 
 TEST(CtlArguments, EachCommandTakesItsOperandsAndOptions) {
-    CtlArguments parsed = Parse({"snipe", "123456789", "12.50", "--quantity", "3", "--group=2/1",
-                                 "--lead", "5"});
+    CtlArguments parsed =
+        Parse({"snipe", "123456789", "12.50", "--quantity", "3", "--group=2/1", "--lead", "5"});
     ASSERT_TRUE(parsed.command) << parsed.error;
     EXPECT_EQ(parsed.command->kind, Kind::Snipe);
     EXPECT_EQ(parsed.command->items, std::vector<std::string>{"123456789"});
@@ -111,7 +111,8 @@ TEST(CtlArguments, BadArgumentsAreRefusedWithTheReason) {
         {{"list", "--json=yes"}, "--json takes no value"},
         {{"list", "--token", "t"}, "--token goes with --url; the socket needs none"},
         {{"list", "--url", "127.0.0.1:8787"}, "--url begins with http:// or https://"},
-        {{"list", "--url", "http://a", "--socket", "/s"}, "give either --url or --socket, not both"},
+        {{"list", "--url", "http://a", "--socket", "/s"},
+         "give either --url or --socket, not both"},
     };
     for (const auto& c : cases) {
         const CtlArguments parsed = Parse(c.arguments);

@@ -17,16 +17,13 @@ namespace {
 using nlohmann::json;
 using Reply = StandInDaemon::Reply;
 
-const json CompassSnipe{{"item", "123456789"},
-                        {"title", "Brass compass"},
-                        {"time_left_s", 90},
-                        {"ended", false},
-                        {"snipe",
-                         {{"amount", "$12.50"},
-                          {"quantity", 2},
-                          {"lead_s", 5},
-                          {"group", "1/2"},
-                          {"state", "armed"}}}};
+const json CompassSnipe{
+    {"item", "123456789"},
+    {"title", "Brass compass"},
+    {"time_left_s", 90},
+    {"ended", false},
+    {"snipe",
+     {{"amount", "$12.50"}, {"quantity", 2}, {"lead_s", 5}, {"group", "1/2"}, {"state", "armed"}}}};
 
 class CtlDaemonTest : public ::testing::Test {
 protected:
@@ -75,9 +72,9 @@ TEST_F(CtlDaemonTest, EachCommandMakesItsCallOverTheSocket) {
 
     EXPECT_EQ(Run({"list"}), ExitDone) << err.str();
     EXPECT_NE(out.str().find("123456789  1m 30s"), std::string::npos) << out.str();
-    EXPECT_EQ(Run({"snipe", "123456789", "12.50", "--quantity", "2", "--group", "1/2", "--lead",
-                   "5"}),
-              ExitDone);
+    EXPECT_EQ(
+        Run({"snipe", "123456789", "12.50", "--quantity", "2", "--group", "1/2", "--lead", "5"}),
+        ExitDone);
     EXPECT_EQ(out.str(), "Snipe armed on 123456789: $12.50, quantity 2, group 1/2, 5 s before "
                          "the end; ends in 1m 30s.\n");
     EXPECT_EQ(Run({"snipe", "123456789", "9"}), ExitDone);
@@ -96,13 +93,12 @@ TEST_F(CtlDaemonTest, EachCommandMakesItsCallOverTheSocket) {
         calls.push_back(request.method + " " + request.target);
         EXPECT_EQ(request.headers.count("authorization"), 0u) << "the socket needs no token";
     }
-    EXPECT_EQ(calls, (std::vector<std::string>{"GET /api/auctions",
-                                               "PUT /api/auctions/123456789/snipe",
-                                               "PUT /api/auctions/123456789/snipe",
-                                               "DELETE /api/auctions/123456789/snipe",
-                                               "DELETE /api/auctions/1", "DELETE /api/auctions/2",
-                                               "GET /api/logs/ended?month=2027-01",
-                                               "POST /api/auctions", "GET /api/logs/snipe"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{
+                         "GET /api/auctions", "PUT /api/auctions/123456789/snipe",
+                         "PUT /api/auctions/123456789/snipe",
+                         "DELETE /api/auctions/123456789/snipe", "DELETE /api/auctions/1",
+                         "DELETE /api/auctions/2", "GET /api/logs/ended?month=2027-01",
+                         "POST /api/auctions", "GET /api/logs/snipe"}));
     EXPECT_EQ(json::parse(requests[1].body),
               (json{{"amount", "12.50"}, {"quantity", 2}, {"lead_s", 5}, {"group", "1/2"}}));
     EXPECT_EQ(json::parse(requests[2].body), (json{{"amount", "9"}, {"quantity", 1}}));

@@ -14,9 +14,9 @@ TEST(CtlOutput, TimeLeftIsTwoUnitsAtMost) {
         long long seconds;
         const char* text;
     } cases[] = {
-        {-5, "ended"},      {0, "ended"},        {1, "1s"},          {59, "59s"},
-        {60, "1m 0s"},      {3599, "59m 59s"},   {3600, "1h 0m"},    {8040, "2h 14m"},
-        {86399, "23h 59m"}, {86400, "1d 0h"},    {273600, "3d 4h"},
+        {-5, "ended"},      {0, "ended"},      {1, "1s"},         {59, "59s"},
+        {60, "1m 0s"},      {3599, "59m 59s"}, {3600, "1h 0m"},   {8040, "2h 14m"},
+        {86399, "23h 59m"}, {86400, "1d 0h"},  {273600, "3d 4h"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TimeLeftText(c.seconds), c.text) << c.seconds;
@@ -26,15 +26,19 @@ TEST(CtlOutput, TimeLeftIsTwoUnitsAtMost) {
 TEST(CtlOutput, TextFromTheDaemonCannotDriveTheTerminal) {
     EXPECT_EQ(TerminalSafe("Brass \x1b[2Jcompass\r\n"), "Brass ?[2Jcompass??");
     EXPECT_EQ(TerminalSafe("a\tb\x7f"), "a b?");
-    EXPECT_EQ(TerminalSafe("K\xc2\x9b" "31m\xc3\xa9"), "K?31m\xc3\xa9") << "C1 CSI goes, é stays";
+    EXPECT_EQ(TerminalSafe("K\xc2\x9b"
+                           "31m\xc3\xa9"),
+              "K?31m\xc3\xa9")
+        << "C1 CSI goes, é stays";
     EXPECT_EQ(TerminalSafe("line one\nline two\x07", true), "line one\nline two?");
 }
 
 json Auction(const char* item, long long left, const char* title, json snipe = nullptr,
              json outcome = nullptr) {
-    return json{{"item", item},       {"title", title},       {"price", "$12.00"},
-                {"bids", 3},          {"time_left_s", left},   {"ended", left <= 0},
-                {"user_part", "high bidder"}, {"snipe", snipe}, {"outcome", outcome}};
+    return json{
+        {"item", item},        {"title", title},     {"price", "$12.00"},          {"bids", 3},
+        {"time_left_s", left}, {"ended", left <= 0}, {"user_part", "high bidder"}, {"snipe", snipe},
+        {"outcome", outcome}};
 }
 
 TEST(CtlOutput, TheTableFitsTheTerminalByCuttingTheTitle) {
@@ -42,8 +46,8 @@ TEST(CtlOutput, TheTableFitsTheTerminalByCuttingTheTitle) {
         {"auctions",
          {Auction("123456789", 8040, "Brass compass",
                   {{"amount", "$12.50"}, {"quantity", 2}, {"group", "1/2"}, {"state", "armed"}}),
-          Auction("987654321", -1, "A very long title of an old \xc3\xa9tagere in oak",
-                  nullptr, {{"result", "won"}, {"reason", ""}})}}};
+          Auction("987654321", -1, "A very long title of an old \xc3\xa9tagere in oak", nullptr,
+                  {{"result", "won"}, {"reason", ""}})}}};
     EXPECT_EQ(AuctionTable(list, 0),
               "ITEM       ENDS IN  PRICE   BIDS  YOU          SNIPE                 TITLE\n"
               "123456789  2h 14m   $12.00  3     high bidder  $12.50 x2 g1/2 armed  Brass compass\n"
@@ -77,10 +81,14 @@ TEST(CtlOutput, StatusSnipeAddAndLogReadAsSentences) {
               "armed:       1 snipe\n"
               "next snipe:  123456789 in 2h 14m\n"
               "status:      1 snipe armed, next in 2 h 14 min\n");
-    EXPECT_EQ(SnipeText(Auction("123456789", 90, "Brass compass",
-                                {{"amount", "$12.50"}, {"quantity", 1}, {"lead_s", 5},
-                                 {"group", nullptr}, {"state", "armed"}})),
-              "Snipe armed on 123456789: $12.50, quantity 1, 5 s before the end; ends in 1m 30s.\n");
+    EXPECT_EQ(
+        SnipeText(Auction("123456789", 90, "Brass compass",
+                          {{"amount", "$12.50"},
+                           {"quantity", 1},
+                           {"lead_s", 5},
+                           {"group", nullptr},
+                           {"state", "armed"}})),
+        "Snipe armed on 123456789: $12.50, quantity 1, 5 s before the end; ends in 1m 30s.\n");
     EXPECT_EQ(AddText(json{{"added", {"1"}},
                            {"refused", {{{"item", "2"}, {"why", "not found"}}}},
                            {"message", "1 auction added."}}),
