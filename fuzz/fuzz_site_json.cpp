@@ -89,6 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Store store(":memory:");
     SiteClock clock(1.0, [] { return std::int64_t{1'750'000'000'000}; });
     Market market(store, clock);
+    // A seller, so that items made from the input can be stored; straight into the store, as
+    // hashing a password each run would slow the search down.
+    (void)store.AddUser({"fuzzseller", "00", "00", 1, "s@example.com", 0});
     if (document.is_object()) {
         std::string error;
         (void)ItemFromJson(document, clock.NowSeconds(), error);
@@ -99,8 +102,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::runtime_error&) {
         // a refused catalogue
     }
-    // A seller, so that items made from a query can be stored.
-    (void)market.CreateUser({"fuzzseller", "p", "s@example.com", 0});
 
     // The same bytes as the body of an admin call, or as its query (percent-decoded, so any
     // byte reaches the texts).

@@ -195,8 +195,8 @@ AdminReply AdminApi::Handle(const HttpRequest& request, const Target& target) {
                 return Error(404, "no such item");
             }
             // Both sides bounded before the arithmetic, so that no value can overflow it.
-            if (before && *before >= -limitMs && *before <= limitMs &&
-                view->facts.endTime >= 0 && view->facts.endTime <= limitMs / 1000) {
+            if (before && *before >= -limitMs && *before <= limitMs && view->facts.endTime >= 0 &&
+                view->facts.endTime <= limitMs / 1000) {
                 at = view->facts.endTime * 1000 - *before;
             }
         }
