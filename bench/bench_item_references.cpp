@@ -15,8 +15,8 @@ std::string Numbers(int count, bool distinct, bool links) {
     std::string text;
     for (int i = 0; i < count; ++i) {
         const std::string number = std::to_string(100000000 + (distinct ? i : 7));
-        text += links ? "http://127.0.0.1:8080/aw-cgi/eBayISAPI.dll?ViewItem&item=" + number
-                      : number;
+        text +=
+            links ? "http://127.0.0.1:8080/aw-cgi/eBayISAPI.dll?ViewItem&item=" + number : number;
         text += '\n';
     }
     return text;

@@ -62,7 +62,8 @@ StartRequest ReadStartRequest(const std::vector<std::string>& arguments,
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         ItemReferences found = FindItemReferences(arguments[i], siteHosts);
         if (found.items.size() != 1 || !found.junk.empty()) {
-            return Bad("'" + arguments[i] + "' is not an auction number or an item page of the site");
+            return Bad("'" + arguments[i] +
+                       "' is not an auction number or an item page of the site");
         }
         if (seen.insert(found.items.front()).second) {
             request.items.push_back(std::move(found.items.front()));
