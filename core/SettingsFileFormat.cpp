@@ -1,5 +1,8 @@
 #include "SettingsFileFormat.h"
 
+#include "OutcomeLine.h"
+#include "SnipeLead.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -193,6 +196,8 @@ void ReadLegacyPassword(SettingsCursor& in, StoredSettings& s) {
 constexpr std::string_view NotificationsLine = "notifications ";
 constexpr std::string_view KeyTimeLine = "keytime ";
 constexpr std::string_view EndToldLine = "endtold";
+constexpr std::string_view LeadLine = "lead ";
+constexpr std::string_view OutcomeLine = "outcome ";
 
 // A whole decimal number, or nothing.
 bool ParseWholeNumber(std::string_view text, std::time_t& value) {
@@ -313,6 +318,17 @@ void ReadOptionalLine(SettingsCursor& in, StoredSettings& s, int last) {
     }
     if (line == EndToldLine) {
         s.EndTold[last] = true;
+        return;
+    }
+    if (line.substr(0, OutcomeLine.size()) == OutcomeLine) {
+        ReadOutcomeFields(line.substr(OutcomeLine.size()), s.Auctions[last].Outcome);
+        return;
+    }
+    std::time_t lead = 0;
+    if (line.substr(0, LeadLine.size()) == LeadLine && s.Auctions[last].SnipeScheduled == 1 &&
+        ParseWholeNumber(line.substr(LeadLine.size()), lead) && lead <= MaxSnipeLeadSeconds &&
+        LeadInRange(static_cast<int>(lead))) {
+        s.Auctions[last].SnipeLead = static_cast<int>(lead);
         return;
     }
     std::time_t obtained = 0;
@@ -544,10 +560,22 @@ std::string WriteSettingsText(const StoredSettings& s) {
                 AppendNumber(out, s.KeyObtained[i]);
                 out += "\r\n";
             }
+            if (LeadInRange(r.SnipeLead)) {
+                out += "4 ";
+                out += LeadLine;
+                AppendNumber(out, r.SnipeLead);
+                out += "\r\n";
+            }
         }
         if (s.EndTold[i]) {
             out += "4 ";
             out += EndToldLine;
+            out += "\r\n";
+        }
+        if (const std::string outcome = OutcomeFields(r.Outcome); !outcome.empty()) {
+            out += "4 ";
+            out += OutcomeLine;
+            AppendText(out, outcome.c_str());
             out += "\r\n";
         }
     }
