@@ -22,7 +22,8 @@ std::optional<QString> AuctionStats::AwakeReason(std::time_t window) const {
     if (!m_snipes->Firing().empty()) {
         return SleepInhibitor::SnipeReason(QString::fromStdString(m_snipes->Firing().back()));
     }
-    return SleepInhibitor::DueSnipeReason(Auctions, AuctionCount, ClockOffset, window);
+    return SleepInhibitor::DueSnipeReason(Auctions, AuctionCount, ClockOffset, window,
+                                          Settings.SnipeOffset);
 }
 
 void AuctionStats::GuardSleep() {

@@ -1,5 +1,6 @@
 #include "SleepInhibitor.h"
 
+#include "SnipeLead.h"
 #include "TimeFormats.h"
 
 #include <QDBusMessage>
@@ -78,7 +79,8 @@ void SleepInhibitor::Release() {
 }
 
 std::optional<QString> SleepInhibitor::DueSnipeReason(const AuctionRecord* auctions, int count,
-                                                      std::time_t clockOffset, std::time_t window) {
+                                                      std::time_t clockOffset, std::time_t window,
+                                                      int snipeOffset) {
     const AuctionRecord* earliest = nullptr;
     std::time_t earliestLeft = 0;
     for (int i = 0; i < count; ++i) {
@@ -87,7 +89,7 @@ std::optional<QString> SleepInhibitor::DueSnipeReason(const AuctionRecord* aucti
             continue;
         }
         const std::time_t left = SecondsLeft(auction.EndTime, clockOffset);
-        if (left <= 0 || left > window) {
+        if (left <= 0 || left - LeadOf(auction, snipeOffset) > window) {
             continue;
         }
         if (earliest == nullptr || left < earliestLeft) {

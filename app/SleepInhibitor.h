@@ -34,11 +34,12 @@ public:
     const std::optional<QString>& HeldReason() const { return m_held; }
     bool RequestPending() const { return m_requesting; }
 
-    // The reason for the earliest scheduled snipe that ends within the window (one hour
-    // by default) on the site's clock, or nullopt when no snipe is due that soon.
+    // The reason for the earliest scheduled snipe whose moment (its end less its lead,
+    // snipeOffset for one without a lead of its own) lies within the window (one hour by
+    // default) on the site's clock, or nullopt when no snipe is due that soon.
     static std::optional<QString> DueSnipeReason(const AuctionRecord* auctions, int count,
-                                                 std::time_t clockOffset,
-                                                 std::time_t window = 3600);
+                                                 std::time_t clockOffset, std::time_t window = 3600,
+                                                 int snipeOffset = 0);
     // The words of a due snipe's lock, also while it fires, so that it is not asked again.
     static QString SnipeReason(const QString& itemNumber);
 
