@@ -256,7 +256,7 @@ int main(int argc, char** argv) {
                 char line[200];
                 char what[64];
                 if (timing.lead > 0) {
-                    std::snprintf(what, sizeof what, "own lead %d s, snipe offset %d s",
+                    std::snprintf(what, sizeof what, "own lead %d s with snipe offset %d s",
                                   timing.lead, timing.offset);
                 } else {
                     std::snprintf(what, sizeof what, "snipe offset %d s", timing.offset);
