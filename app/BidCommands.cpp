@@ -23,7 +23,7 @@ void AuctionStats::OpenBidDialog() {
         WaitForBusy(Command::OpenBidDialog, Auctions[index].ItemNumber)) {
         const bool opensNow = !ActiveBidDialog;
         TMakeBid* dialog =
-            TMakeBid::OpenOrRaise(this, Auctions[index], UserId, Password, ClockOffset, index,
+            TMakeBid::OpenOrRaise(this, Auctions[index], UserId, Password, ClockOffset,
                                   CopyWindowColors(Colors), Settings.SnipeOffset);
         if (opensNow) {
             dialog->AwaitAuctionRead();
@@ -59,7 +59,7 @@ void AuctionStats::OpenBidDialogOn(const std::string& itemNumber) {
         dialog->CloseDialog(); // made for the other kind of auction: opened anew
     }
     TMakeBid* dialog = TMakeBid::OpenOrRaise(this, Auctions[index], UserId, Password, ClockOffset,
-                                             index, CopyWindowColors(Colors), Settings.SnipeOffset);
+                                             CopyWindowColors(Colors), Settings.SnipeOffset);
     // Queued, as the dialog closes first; unique, as an open dialog is only raised.
     const auto how = static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection);
     connect(dialog, &TMakeBid::SnipePrepared, this, &AuctionStats::StoreSnipe, how);

@@ -27,13 +27,13 @@ std::string Outbid(const SnipeOutcome& o, const char* how) {
     return line + " (" + how + ")";
 }
 
-const char* RefusalWords(Refusal refusal) {
+const char* RefusalWords(SiteRefusal refusal) {
     switch (refusal) {
-    case Refusal::Amount:
+    case SiteRefusal::Amount:
         return "bid under the current asking price";
-    case Refusal::Quantity:
+    case SiteRefusal::Quantity:
         return "problem with bid quantity";
-    case Refusal::Login:
+    case SiteRefusal::Login:
         return "invalid password or username";
     }
     return "refused";

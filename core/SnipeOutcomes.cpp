@@ -19,15 +19,15 @@ SnipeOutcome ReplyOutcome(AcceptOutcome outcome, const char* maximum, const Send
         break;
     case AcceptOutcome::AmountProblem:
         o.Reason = OutcomeReason::Refused;
-        o.Refused = Refusal::Amount;
+        o.Refused = SiteRefusal::Amount;
         break;
     case AcceptOutcome::QuantityProblem:
         o.Reason = OutcomeReason::Refused;
-        o.Refused = Refusal::Quantity;
+        o.Refused = SiteRefusal::Quantity;
         break;
     case AcceptOutcome::BadLogin:
         o.Reason = OutcomeReason::Refused;
-        o.Refused = Refusal::Login;
+        o.Refused = SiteRefusal::Login;
         break;
     case AcceptOutcome::Ended:
         o.Reason = OutcomeReason::ArrivedLate;

@@ -12,7 +12,7 @@ enum class OutcomeReason : char {
     OutbidLater,    // a bid after the user's took the lead; Price, Maximum
     ReserveNotMet,
     ArrivedLate,   // SentMs, AnsweredMs
-    Refused,       // Refusal: the site's own words
+    Refused,       // Refused: the site's own words
     NoConnection,  // not sent: the site could not be reached at the moment
     Missed,        // not sent: not running (Asleep false) or asleep at the moment
     GroupComplete, // not sent: its snipe group had its wins
@@ -22,7 +22,7 @@ enum class OutcomeReason : char {
 };
 
 // What the site refused in an AcceptBid.
-enum class Refusal : char { Amount, Quantity, Login };
+enum class SiteRefusal : char { Amount, Quantity, Login };
 
 // Why the facts did not settle the outcome.
 enum class UnknownWhy : char {
@@ -41,7 +41,7 @@ struct SnipeOutcome {
     // reply's first byte; the bid reached the site between the two.
     std::int64_t SentMs;
     std::int64_t AnsweredMs;
-    Refusal Refused;
+    SiteRefusal Refused;
     UnknownWhy Why;
     bool Asleep;      // Missed: the computer slept through it (else: not running)
     char Earlier[30]; // EarlierOpen: the item number of the member waited for

@@ -24,7 +24,7 @@ SnipeOutcome Outbid(OutcomeReason reason, const char* price, const char* maximum
     return o;
 }
 
-SnipeOutcome Refused(Refusal refusal) {
+SnipeOutcome Refused(SiteRefusal refusal) {
     SnipeOutcome o = Outcome(OutcomeReason::Refused);
     o.Refused = refusal;
     return o;
@@ -92,9 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "Lost: outbid at $31.00 (a later bid beat yours)"},
         WordCase{"Reserve", Outcome(OutcomeReason::ReserveNotMet),
                  "Lost: the reserve price was not met"},
-        WordCase{"Refused", Refused(Refusal::Login),
+        WordCase{"Refused", Refused(SiteRefusal::Login),
                  "Refused by the site: invalid password or username"},
-        WordCase{"RefusedAmount", Refused(Refusal::Amount),
+        WordCase{"RefusedAmount", Refused(SiteRefusal::Amount),
                  "Refused by the site: bid under the current asking price"},
         WordCase{"NoConnection", NotSentOutcome(OutcomeReason::NoConnection),
                  "Not sent: no connection to the site at the moment of the snipe"},
@@ -131,8 +131,9 @@ TEST(OutcomeWords, NeverSentReasonsBeginNotSentAndOthersDoNot) {
         EXPECT_TRUE(OutcomeTexts::NotSent(o));
         EXPECT_EQ(OutcomeTexts::Line(o).rfind("Not sent", 0), 0u) << OutcomeTexts::Line(o);
     }
-    for (const SnipeOutcome& o : {Outbid(OutcomeReason::Won, "$1.00", ""), Refused(Refusal::Amount),
-                                  UnknownOutcome(UnknownWhy::Stopped), Late(1, 2)}) {
+    for (const SnipeOutcome& o :
+         {Outbid(OutcomeReason::Won, "$1.00", ""), Refused(SiteRefusal::Amount),
+          UnknownOutcome(UnknownWhy::Stopped), Late(1, 2)}) {
         EXPECT_FALSE(OutcomeTexts::NotSent(o));
         EXPECT_NE(OutcomeTexts::Line(o).rfind("Not sent", 0), 0u);
     }
@@ -160,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                                Outbid(OutcomeReason::OutbidAtMoment, "GBP 31.00", "30.00"), ""},
                       WordCase{"OutbidLater", Outbid(OutcomeReason::OutbidLater, "", ""), ""},
                       WordCase{"Late", Late(1798580399950, 1798580400310), ""},
-                      WordCase{"Refused", Refused(Refusal::Quantity), ""},
+                      WordCase{"Refused", Refused(SiteRefusal::Quantity), ""},
                       WordCase{"Asleep", NotSentOutcome(OutcomeReason::Missed, "", true), ""},
                       WordCase{"EarlierOpen", EarlierOpen(), ""},
                       WordCase{"Cancelled", NotSentOutcome(OutcomeReason::Cancelled), ""},
@@ -169,12 +170,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(OutcomeFieldsRoundTrip, RefusesFieldsWithoutTheirFacts) {
-    SnipeOutcome o = Refused(Refusal::Amount);
+    SnipeOutcome o = Refused(SiteRefusal::Amount);
     for (const char* fields : {"", "nonsense", "won", "outbid $1.00", "late 12", "late x 12",
                                "refused password", "missed", "unknown because", "earlieropen"}) {
         EXPECT_FALSE(ReadOutcomeFields(fields, o)) << fields;
     }
-    EXPECT_TRUE(o == Refused(Refusal::Amount));
+    EXPECT_TRUE(o == Refused(SiteRefusal::Amount));
 }
 
 TEST(SettingsFileOutcome, KeepsLeadAndOutcomeAmongTheAuctionsLines) {
@@ -239,9 +240,10 @@ TEST(ReplyOutcome, EachReplyGivesItsReason) {
     const SnipeOutcome outbid = ReplyOutcome(AcceptOutcome::Outbid, "30.00", sent);
     EXPECT_EQ(outbid.Reason, OutcomeReason::OutbidAtMoment);
     EXPECT_STREQ(outbid.Maximum, "30.00");
-    EXPECT_TRUE(ReplyOutcome(AcceptOutcome::BadLogin, "30.00", sent) == Refused(Refusal::Login));
+    EXPECT_TRUE(ReplyOutcome(AcceptOutcome::BadLogin, "30.00", sent) ==
+                Refused(SiteRefusal::Login));
     EXPECT_TRUE(ReplyOutcome(AcceptOutcome::QuantityProblem, "30.00", sent) ==
-                Refused(Refusal::Quantity));
+                Refused(SiteRefusal::Quantity));
     EXPECT_TRUE(ReplyOutcome(AcceptOutcome::Ended, "30.00", sent) == Late(1000, 1300));
     EXPECT_EQ(ReplyOutcome(AcceptOutcome::Unknown, "30.00", sent).Why, UnknownWhy::ReplyLost);
 
@@ -272,8 +274,9 @@ TEST(EndedOutcome, ThePageAfterTheEndDecides) {
         EndedOutcome(Outcome(OutcomeReason::None), Page("rival", "$31.00"), "sniper", false).Reason,
         OutcomeReason::None);
     // What the snipe's own exchange settled stays, unless the user won by another bid.
-    for (const SnipeOutcome& kept : {Refused(Refusal::Login), NotSentOutcome(OutcomeReason::Missed),
-                                     Late(1, 2), UnknownOutcome(UnknownWhy::ReplyLost)}) {
+    for (const SnipeOutcome& kept :
+         {Refused(SiteRefusal::Login), NotSentOutcome(OutcomeReason::Missed), Late(1, 2),
+          UnknownOutcome(UnknownWhy::ReplyLost)}) {
         EXPECT_TRUE(EndedOutcome(kept, Page("rival", "$31.00"), "sniper", true) == kept);
         EXPECT_EQ(EndedOutcome(kept, Page("sniper", "$31.00"), "sniper", true).Reason,
                   OutcomeReason::Won);

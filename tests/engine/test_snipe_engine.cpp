@@ -226,7 +226,7 @@ TEST_F(SnipeEngineTest, EachExchangeLeavesTheReasonItShowed) {
     context.password = "s3cret&pw";
     ASSERT_EQ(settled.size(), 1u);
     EXPECT_EQ(settled[0].reason.Reason, OutcomeReason::Refused);
-    EXPECT_EQ(settled[0].reason.Refused, Refusal::Login);
+    EXPECT_EQ(settled[0].reason.Refused, SiteRefusal::Login);
 
     // After the end on the site: arrived late, with the moments it was sent and answered.
     const std::string late = SnipeOn();
