@@ -127,7 +127,10 @@ void ODListBox::SetRowOutcome(int index, const QString& reason) {
 }
 
 void ODListBox::DeleteRow(int index) {
+    // The view would hand the selection of a removed row to its neighbour.
+    const QString selected = index == SelectedIndex() ? QString() : SelectedItemNumber();
     delete takeItem(index);
+    SelectItemNumber(selected);
 }
 
 void ODListBox::SetRowText(int index, const char* text) {
@@ -184,6 +187,21 @@ void ODListBox::SetSelectedIndex(int index) {
         clearSelection();
         setCurrentRow(-1);
     }
+}
+
+QString ODListBox::SelectedItemNumber() const {
+    const int row = SelectedIndex();
+    return row >= 0 ? RowText::Split(RowTextAt(row)).ItemNumber : QString();
+}
+
+void ODListBox::SelectItemNumber(const QString& itemNumber) {
+    for (int row = 0; !itemNumber.isEmpty() && row < count(); ++row) {
+        if (RowText::Split(RowTextAt(row)).ItemNumber == itemNumber) {
+            SetSelectedIndex(row);
+            return;
+        }
+    }
+    SetSelectedIndex(-1);
 }
 
 int ODListBox::TopIndex() const {
