@@ -403,15 +403,21 @@ void ReadOptionalLine(Reading& r) {
         r.s.EndTold[r.last] = true;
         return;
     }
+    AuctionRecord& record = r.s.Auctions[r.last];
     if (line.substr(0, OutcomeLine.size()) == OutcomeLine) {
-        ReadOutcomeFields(line.substr(OutcomeLine.size()), s.Auctions[last].Outcome);
+        if (!ReadOutcomeFields(line.substr(OutcomeLine.size()), record.Outcome)) {
+            r.Damage(record.ItemNumber, "unreadable outcome");
+        }
         return;
     }
-    std::time_t lead = 0;
-    if (line.substr(0, LeadLine.size()) == LeadLine && s.Auctions[last].SnipeScheduled == 1 &&
-        ParseWholeNumber(line.substr(LeadLine.size()), lead) && lead <= MaxSnipeLeadSeconds &&
-        LeadInRange(static_cast<int>(lead))) {
-        s.Auctions[last].SnipeLead = static_cast<int>(lead);
+    if (line.substr(0, LeadLine.size()) == LeadLine) {
+        std::time_t lead = 0;
+        if (!ParseWholeNumber(line.substr(LeadLine.size()), lead) || lead > MaxSnipeLeadSeconds ||
+            !LeadInRange(static_cast<int>(lead))) {
+            r.Damage(record.ItemNumber, "snipe lead out of range");
+        } else if (record.SnipeScheduled == 1) {
+            record.SnipeLead = static_cast<int>(lead);
+        }
         return;
     }
     std::time_t obtained = 0;
