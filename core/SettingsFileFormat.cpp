@@ -12,6 +12,7 @@
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace {
 
@@ -643,17 +644,20 @@ std::string SettingsDamageText(const std::vector<SettingsDamage>& damaged) {
         return "";
     }
     constexpr std::size_t shown = 10;
+    // A file of 4 MiB may hold hundreds of thousands of damaged lines.
     std::vector<int> lines;
     std::vector<std::string> items;
+    std::unordered_set<int> seenLines;
+    std::unordered_set<std::string> seenItems;
     for (const SettingsDamage& d : damaged) {
-        if (std::find(lines.begin(), lines.end(), d.Line) == lines.end()) {
+        if (seenLines.insert(d.Line).second) {
             lines.push_back(d.Line);
         }
-        if (!d.ItemNumber.empty() &&
-            std::find(items.begin(), items.end(), d.ItemNumber) == items.end()) {
+        if (!d.ItemNumber.empty() && seenItems.insert(d.ItemNumber).second) {
             items.push_back(d.ItemNumber);
         }
     }
+    std::sort(lines.begin(), lines.end());
     const auto more = [](std::size_t count) {
         return count > shown ? " and " + std::to_string(count - shown) + " more" : std::string();
     };

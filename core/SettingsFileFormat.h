@@ -50,7 +50,7 @@ constexpr unsigned char LegacyPasswordShift = 3;
 struct SettingsDamage {
     int Line = 0;           // counted from 1
     std::string ItemNumber; // the auction it touched; empty when none
-    std::string What;
+    const char* What = "";  // for tests and logs
 };
 
 // Everything ls.cfg holds, plus the legacy password when the file still had one.
