@@ -155,7 +155,8 @@ TEST_F(TerminationTest, AMessageBoxThatIsUpIsCancelled) {
     });
     poll.start(10);
     window->Session().Busy = true;
-    window->Session().UpdateAllAuctions(true); // "Can't connect to server." stays up until cancelled
+    window->Session().UpdateAllAuctions(
+        true); // "Can't connect to server." stays up until cancelled
     window->Session().Busy = false;
     EXPECT_EQ(boxText, QStringLiteral("Can't connect to server."));
     ASSERT_TRUE(WaitClosed());
