@@ -9,7 +9,9 @@
 #include "BidOutcomeCheck.h"
 #include "Clock.h"
 #include "MonthlyLogs.h"
+#include "PreopenedConnection.h"
 #include "SiteRequests.h"
+#include "SnipeAim.h"
 #include "TGetHtml.h"
 #include "Termination.h"
 
@@ -56,6 +58,8 @@ struct SnipeEngine::InFlightState {
     int sends = 0;
     bool checkedOnce = false;
     std::unique_ptr<AsyncFetch> fetch;
+    // Opened ahead for the first send; gone once that send has it.
+    std::unique_ptr<PreopenedConnection> preopened;
     std::unique_ptr<BidOutcomeCheck> check;
     std::unique_ptr<QTimer> recheck;
 
@@ -168,6 +172,10 @@ void SnipeEngine::FireNow(int index) {
     state->logPath = MonthlyLogPath("", "snipe", true);
     m_inFlight[item] = state;
     m_firing.push_back(item);
+    if (const auto open = m_preopened.find(item); open != m_preopened.end()) {
+        state->preopened = std::move(open->second);
+        m_preopened.erase(open);
+    }
     ClearSnipe(auction); // a snipe fires once
     // The request leaves first: the rows, the notifications and the sleep lock that the
     // signals reach must not delay it.
@@ -196,12 +204,18 @@ void SnipeEngine::Send(const std::string& itemNumber) {
     state->fetch = std::make_unique<AsyncFetch>(
         path, PrimaryServer, [this, itemNumber](TGetHtml& fetch) { Replied(itemNumber, fetch); });
     WipeSecret(path);
+    if (state->preopened) {
+        state->fetch->UseConnection(state->preopened->Take());
+    }
     state->fetch->Start();
+    state->preopened.reset(); // after the start: its worker's end must not delay the request
 }
 
 void SnipeEngine::Replied(const std::string& itemNumber, TGetHtml& fetch) {
     fetch.WipeRequestPath();
-    if (fetch.SendMs >= 0) {
+    if (fetch.UsedOpenConnection) {
+        ++m_sentOnOpenConnection;
+    } else if (fetch.SendMs >= 0) {
         // What the next snipes subtract: the recent time to connect and send.
         m_sendLeadMs = m_sendLeadMeasured
                            ? std::clamp((3 * m_sendLeadMs + fetch.SendMs) / 4, 0, 2000)
@@ -304,10 +318,44 @@ std::int64_t SnipeEngine::MsLeft(const AuctionRecord& record) const {
            CurrentTimeMs();
 }
 
+SnipeAim SnipeEngine::Aim() const {
+    SnipeAim aim;
+    aim.leadMs = static_cast<std::int64_t>(m_context.SnipeOffsetSeconds()) * 1000 - AimInsideMs;
+    aim.roundTripMs = m_context.RoundTripMs();
+    aim.connectMs = m_sendLeadMs;
+    return aim;
+}
+
 std::int64_t SnipeEngine::FireMsLeft() const {
-    // Connected and sent (SendMs), the request still has half a round trip to travel.
-    return static_cast<std::int64_t>(m_context.SnipeOffsetSeconds()) * 1000 - AimInsideMs +
-           m_sendLeadMs + std::max<std::int64_t>(m_context.RoundTripMs(), 0) / 2;
+    return Aim().OnOpenConnectionMsLeft();
+}
+
+std::int64_t SnipeEngine::FireMsLeft(const AuctionRecord& auction) const {
+    const SnipeAim aim = Aim();
+    const auto open = m_preopened.find(auction.ItemNumber);
+    if (open != m_preopened.end()) {
+        return open->second->GetState() == PreopenedConnection::State::Failed
+                   ? aim.OnNewConnectionMsLeft()
+                   : aim.OnOpenConnectionMsLeft();
+    }
+    // Still time to open one first, or none: then it connects at its moment.
+    return MsLeft(auction) > aim.OnNewConnectionMsLeft() ? aim.OnOpenConnectionMsLeft()
+                                                         : aim.OnNewConnectionMsLeft();
+}
+
+const PreopenedConnection* SnipeEngine::Preopened(const char* itemNumber) const {
+    const auto found = m_preopened.find(itemNumber);
+    return found != m_preopened.end() ? found->second.get() : nullptr;
+}
+
+void SnipeEngine::Preopen(const std::string& itemNumber) {
+    auto connection = std::make_unique<PreopenedConnection>(CurrentSiteConfig().primary, [this] {
+        // On its worker thread: a failed one moves the snipe's moment, from the event loop.
+        QMetaObject::invokeMethod(
+            this, [this] { ArmTriggers(); }, Qt::QueuedConnection);
+    });
+    connection->Start();
+    m_preopened[itemNumber] = std::move(connection);
 }
 
 void SnipeEngine::SeedSendLead(int ms) {
@@ -330,14 +378,13 @@ bool SnipeEngine::FireDue() {
     if (!m_context.ClockSynced() || m_records.Count() <= 0 || ProgramTerminationRequested()) {
         return false;
     }
-    const std::int64_t fireAt = FireMsLeft();
     for (int i = 0; i < m_records.Count(); ++i) {
         const AuctionRecord& auction = m_records.At(i);
         if (auction.SnipeScheduled == 0 || InFlight(auction.ItemNumber)) {
             continue;
         }
         const std::int64_t left = MsLeft(auction);
-        if (left > 0 && left <= fireAt && Fire(i)) {
+        if (left > 0 && left <= FireMsLeft(auction) && Fire(i)) {
             return true;
         }
     }
@@ -347,7 +394,7 @@ bool SnipeEngine::FireDue() {
 void SnipeEngine::ArmTriggers() {
     std::set<std::string> wanted;
     if (m_context.ClockSynced()) {
-        const std::int64_t fireAt = FireMsLeft();
+        const SnipeAim aim = Aim();
         const std::int64_t now = MonotonicMs();
         for (int i = 0; i < m_records.Count(); ++i) {
             const AuctionRecord& auction = m_records.At(i);
@@ -355,17 +402,32 @@ void SnipeEngine::ArmTriggers() {
                 continue;
             }
             const std::int64_t left = MsLeft(auction);
-            const std::int64_t until = left - fireAt;
+            const std::int64_t until = left - FireMsLeft(auction);
             if (left <= 0 || until > ArmAheadMs) {
                 continue;
             }
             const std::string item = auction.ItemNumber;
             wanted.insert(item);
+            ArmedTrigger& armed = m_triggers[item];
+            // The connection is opened ahead while there is time for its handshake.
+            if (m_preopened.count(item) == 0 && left > aim.OnNewConnectionMsLeft()) {
+                const std::int64_t untilOpen = left - aim.OpenConnectionMsLeft();
+                if (untilOpen <= EarlyToleranceMs) {
+                    Preopen(item);
+                } else {
+                    if (armed.openTimer == nullptr) {
+                        armed.openTimer = new QTimer(this);
+                        armed.openTimer->setSingleShot(true);
+                        armed.openTimer->setTimerType(Qt::PreciseTimer);
+                        connect(armed.openTimer, &QTimer::timeout, this, [this] { ArmTriggers(); });
+                    }
+                    armed.openTimer->start(static_cast<int>(untilOpen));
+                }
+            }
             if (m_waiting.count(item) != 0) {
                 continue; // its trigger asks the gate again
             }
             const std::int64_t interval = std::max<std::int64_t>(until, 0);
-            ArmedTrigger& armed = m_triggers[item];
             if (armed.timer != nullptr && armed.timer->isActive() &&
                 std::llabs(armed.fireAtMonotonicMs - (now + interval)) <= RearmToleranceMs) {
                 continue;
@@ -383,27 +445,42 @@ void SnipeEngine::ArmTriggers() {
     }
     for (auto it = m_triggers.begin(); it != m_triggers.end();) {
         if (wanted.count(it->first) == 0) {
-            it->second.timer->deleteLater();
+            DeleteTimers(it->second);
             it = m_triggers.erase(it);
         } else {
             ++it;
         }
     }
+    for (auto it = m_preopened.begin(); it != m_preopened.end();) {
+        it = wanted.count(it->first) == 0 ? m_preopened.erase(it) : std::next(it);
+    }
+}
+
+void SnipeEngine::DeleteTimers(ArmedTrigger& armed) {
+    for (QTimer* timer : {armed.timer, armed.openTimer}) {
+        if (timer != nullptr) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    }
+    armed = {};
 }
 
 void SnipeEngine::Disarm(const std::string& itemNumber) {
     const auto found = m_triggers.find(itemNumber);
     if (found != m_triggers.end()) {
-        found->second.timer->stop();
-        found->second.timer->deleteLater();
+        DeleteTimers(found->second);
         m_triggers.erase(found);
     }
+    m_preopened.erase(itemNumber);
 }
 
 int SnipeEngine::ArmedIntervalMs(const char* itemNumber) const {
     const auto found = m_triggers.find(itemNumber);
-    return found != m_triggers.end() && found->second.timer->isActive() ? found->second.intervalMs
-                                                                        : -1;
+    return found != m_triggers.end() && found->second.timer != nullptr &&
+                   found->second.timer->isActive()
+               ? found->second.intervalMs
+               : -1;
 }
 
 void SnipeEngine::TriggerFired(const std::string& itemNumber) {
@@ -415,7 +492,7 @@ void SnipeEngine::TriggerFired(const std::string& itemNumber) {
         return;
     }
     const std::int64_t left = MsLeft(m_records.At(index));
-    if (left > 0 && left <= FireMsLeft() + EarlyToleranceMs) {
+    if (left > 0 && left <= FireMsLeft(m_records.At(index)) + EarlyToleranceMs) {
         Fire(index);
         return;
     }
