@@ -16,8 +16,7 @@ constexpr int ConnectLimitMs = 10000;
 
 } // namespace
 
-PreopenedConnection::PreopenedConnection(const SiteAddress& server,
-                                         std::function<void()> onChange)
+PreopenedConnection::PreopenedConnection(const SiteAddress& server, std::function<void()> onChange)
     : m_server(server), m_onChange(std::move(onChange)) {
     if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
         m_wake[0] = m_wake[1] = -1;

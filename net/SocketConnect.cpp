@@ -18,8 +18,7 @@ int StartConnect(const SiteAddress& server) {
     if (fd < 0) {
         return -1;
     }
-    const int result =
-        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    const int result = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     if (result != 0 && errno != EINPROGRESS) {
         ::close(fd);
         return -1;

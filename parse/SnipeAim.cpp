@@ -11,7 +11,6 @@ std::int64_t SnipeAim::OnNewConnectionMsLeft() const {
 }
 
 std::int64_t SnipeAim::OpenConnectionMsLeft() const {
-    const std::int64_t handshake =
-        std::max({roundTripMs, connectMs, static_cast<std::int64_t>(0)});
+    const std::int64_t handshake = std::max({roundTripMs, connectMs, static_cast<std::int64_t>(0)});
     return OnOpenConnectionMsLeft() + handshake + OpenMarginMs;
 }

@@ -20,6 +20,7 @@ enum class FaultMode {
     Trickle,    // send the reply one byte at a time, `delay_ms` apart
     Overloaded, // a short "503 Service Unavailable" page (`bytes` long, default 2,000)
     Drop,       // read the request and close without handling it: the site never saw it
+    IdleClose,  // close (FIN) a connection that has sent nothing for `hold_ms`; kind "any"
 };
 
 struct Fault {
@@ -42,6 +43,10 @@ public:
     // The fault for the next request of kind, counted down; the kind's own faults come
     // before those for "any".
     std::optional<Fault> Take(const std::string& kind);
+    // How long a connection that has sent nothing is kept while an IdleClose fault waits.
+    std::optional<std::int64_t> IdleCloseMs();
+    // Counts one connection closed under it; false when none waits any more.
+    bool TakeIdleClose();
     std::vector<Fault> Pending();
     void Clear();
 
