@@ -433,6 +433,8 @@ public:
     // The last sync's round trip to the secondary server and back (request sent to the
     // reply's first byte), averaged over its readings; 0 before the first sync.
     std::int64_t SyncRoundTripMs() const { return m_syncRoundTripMs; }
+    // How wide the last sync's range for the offset was (0 before one).
+    std::int64_t SyncWidthMs() const { return m_syncWidthMs; }
 
     // ---- persistence: the settings file (SettingsFile.cpp) ----
     // ls.cfg in the working directory; the password lives in the Secret Service.
@@ -591,6 +593,7 @@ private:
     QColor m_clockColor;
     bool m_syncRunning = false;
     std::int64_t m_syncRoundTripMs = 0;
+    std::int64_t m_syncWidthMs = 0;
 
     // ---- persistence ----
     bool m_settingsLoaded = false;

@@ -130,14 +130,13 @@ void AuctionStats::SyncClock() {
     std::int64_t roundTrips = 0;
     std::int64_t sends = 0;
     int measured = 0;
-    int most = MostReadings;
-    for (int reading = 0; reading < most && !Stopping(m_cleanedUp); ++reading) {
+    for (int reading = 0; reading < MostReadings + ExtraReadings && !Stopping(m_cleanedUp);
+         ++reading) {
         if (reading > 0) {
             if (estimate.WidthMs() <= WantedWidthMs) {
                 break;
             }
             if (reading == MostReadings) {
-                most += ExtraReadings;
                 std::fprintf(stderr, "lotsentry: %s\n", estimate.WideText(WantedWidthMs).c_str());
             }
             // Nothing of the sync talks to the site in the pause, so Busy is free there:
@@ -188,6 +187,7 @@ void AuctionStats::SyncClock() {
     }
     ClockSynced = true;
     m_syncRoundTripMs = roundTrips / measured;
+    m_syncWidthMs = estimate.WidthMs();
     std::fprintf(stderr, "lotsentry: %s, round trip %lld ms\n",
                  estimate.SyncedText(WantedWidthMs).c_str(),
                  static_cast<long long>(m_syncRoundTripMs));

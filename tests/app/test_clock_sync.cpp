@@ -98,6 +98,29 @@ TEST_F(WatchListTest, ASyncGivesUpAfterFourSecondsWhateverTheReceiveTimeOut) {
     EXPECT_EQ(window->ClockOffset, 77);
 }
 
+TEST_F(WatchListTest, ARangeThatStaysTooWideGetsMoreReadingsAndTheLogSaysSo) {
+    // A site clock that runs three times as fast: no two readings agree, so the range
+    // never narrows below a second.
+    site = std::make_unique<SiteProcess>(Seed(), false, "",
+                                         std::vector<std::string>{"--clock-rate", "3"});
+    ASSERT_TRUE(site->Started());
+    site->UseAsSite();
+    testing::internal::CaptureStderr();
+    window->SyncClock();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(window->ClockSynced);
+    EXPECT_EQ(site->Requests("TimeShow"), 11) << "seven readings, and four more";
+    EXPECT_GT(window->SyncWidthMs(), 25);
+    EXPECT_NE(log.find("clock sync still " + std::to_string(window->SyncWidthMs()) +
+                       " ms wide after 7 readings (wanted 25 ms): taking more"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("clock synchronised from 11 readings, " +
+                       std::to_string(window->SyncWidthMs()) + " ms wide (wanted 25 ms)"),
+              std::string::npos)
+        << log;
+}
+
 TEST_F(WatchListTest, ASyncWhileBusyDoesNothing) {
     window->Busy = true;
     window->SyncClock();
