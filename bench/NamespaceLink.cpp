@@ -113,16 +113,19 @@ bool NamespaceLink::SetUp(int delayMs, int jitterMs) {
         return Fail("ip (iproute2), vde_switch and wirefilter (vde2) are needed");
     }
     const std::string pid = std::to_string(::getpid());
-    for (const char* side : {"site", "program"}) {
-        std::string& name = side[0] == 's' ? m_siteName : m_programName;
-        const std::string wanted = std::string("lsbench-") + side + "-" + pid;
-        if (!Run({ip, "netns", "add", wanted})) {
-            return Fail("cannot make the network namespace " + wanted);
+    struct Namespace {
+        std::string& name;
+        int& fd;
+        const char* side;
+    } namespaces[] = {{m_siteName, m_siteFd, "site"}, {m_programName, m_programFd, "program"}};
+    for (const Namespace& space : namespaces) {
+        const std::string name = std::string("lsbench-") + space.side + "-" + pid;
+        if (!Run({ip, "netns", "add", name})) {
+            return Fail("cannot make the network namespace " + name);
         }
-        name = wanted;
-        int& fd = side[0] == 's' ? m_siteFd : m_programFd;
-        fd = ::open(("/run/netns/" + name).c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 || !Run({ip, "-n", name, "link", "set", "lo", "up"})) {
+        space.name = name; // deleted again by the destructor
+        space.fd = ::open(("/run/netns/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+        if (space.fd < 0 || !Run({ip, "-n", name, "link", "set", "lo", "up"})) {
             return Fail("cannot use the network namespace " + name);
         }
     }
@@ -135,8 +138,8 @@ bool NamespaceLink::SetUp(int delayMs, int jitterMs) {
     const auto tapThere = [&](const std::string& name, const char* tap) {
         return WaitFor([&] { return Run({ip, "-n", name, "link", "show", tap}); });
     };
-    m_switch = Spawn(m_siteFd, {vdeSwitch, "--hub", "--tap", SiteTap, "--sock", socket},
-                     m_switchInput);
+    m_switch =
+        Spawn(m_siteFd, {vdeSwitch, "--hub", "--tap", SiteTap, "--sock", socket}, m_switchInput);
     if (m_switch <= 0 || !tapThere(m_siteName, SiteTap) ||
         !WaitFor([&] { return std::filesystem::exists(socket + "/ctl"); })) {
         return Fail("vde_switch did not start");
@@ -163,8 +166,8 @@ bool NamespaceLink::SetUp(int delayMs, int jitterMs) {
             !Run({ip, "-n", side.name, "addr", "add", std::string(side.address) + "/24", "dev",
                   side.tap}) ||
             !Run({ip, "-n", side.name, "link", "set", side.tap, "up"}) ||
-            !Run({ip, "-n", side.name, "neigh", "replace", side.peerAddress, "lladdr",
-                  side.peerMac, "dev", side.tap, "nud", "permanent"})) {
+            !Run({ip, "-n", side.name, "neigh", "replace", side.peerAddress, "lladdr", side.peerMac,
+                  "dev", side.tap, "nud", "permanent"})) {
             return Fail("cannot set up the tap " + std::string(side.tap) + " in " + side.name);
         }
     }

@@ -54,7 +54,16 @@ endif()
 if(EXISTS "${PREFIX}/share/lotsentry")
   list(APPEND failures "something was installed into share/lotsentry, a data folder")
 endif()
-foreach(page lotsentry lotsentry-site lotsentry-launch)
+# Both programs say their version, as installed.
+foreach(program lotsentry lotsentry-site)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+      "${PREFIX}/bin/${program}" --version
+    OUTPUT_VARIABLE said RESULT_VARIABLE status ERROR_QUIET)
+  if(NOT status EQUAL 0 OR NOT said MATCHES "^${program} [0-9]+\\.[0-9]+")
+    list(APPEND failures "${program} --version said '${said}' (exit ${status})")
+  endif()
+endforeach()
+foreach(page lotsentry lotsentry-site lotsentry-launch lotsentryd)
   if(NOT EXISTS "${PREFIX}/share/man/man1/${page}.1.gz")
     list(APPEND failures "no manual page ${page}.1.gz")
   endif()
