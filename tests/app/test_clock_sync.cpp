@@ -99,10 +99,10 @@ TEST_F(WatchListTest, ASyncGivesUpAfterFourSecondsWhateverTheReceiveTimeOut) {
 }
 
 TEST_F(WatchListTest, ARangeThatStaysTooWideGetsMoreReadingsAndTheLogSaysSo) {
-    // A site clock that runs three times as fast: no two readings agree, so the range
-    // never narrows below a second.
+    // A site clock that runs a hundred times as fast: every reading is seconds away from
+    // the one before, so the range starts again each time and stays a second wide.
     site = std::make_unique<SiteProcess>(Seed(), false, "",
-                                         std::vector<std::string>{"--clock-rate", "3"});
+                                         std::vector<std::string>{"--clock-rate", "100"});
     ASSERT_TRUE(site->Started());
     site->UseAsSite();
     testing::internal::CaptureStderr();
@@ -110,13 +110,12 @@ TEST_F(WatchListTest, ARangeThatStaysTooWideGetsMoreReadingsAndTheLogSaysSo) {
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(window->ClockSynced);
     EXPECT_EQ(site->Requests("TimeShow"), 11) << "seven readings, and four more";
-    EXPECT_GT(window->SyncWidthMs(), 25);
-    EXPECT_NE(log.find("clock sync still " + std::to_string(window->SyncWidthMs()) +
-                       " ms wide after 7 readings (wanted 25 ms): taking more"),
-              std::string::npos)
+    EXPECT_EQ(window->SyncWidthMs(), 1000);
+    EXPECT_NE(
+        log.find("clock sync still 1000 ms wide after 7 readings (wanted 25 ms): taking more"),
+        std::string::npos)
         << log;
-    EXPECT_NE(log.find("clock synchronised from 11 readings, " +
-                       std::to_string(window->SyncWidthMs()) + " ms wide (wanted 25 ms)"),
+    EXPECT_NE(log.find("clock synchronised from 11 readings, 1000 ms wide (wanted 25 ms)"),
               std::string::npos)
         << log;
 }
