@@ -48,7 +48,7 @@ namespace {
 constexpr std::int64_t SiteSkewMs = -2600;
 constexpr double WindowSeconds = 0.05;
 // The aim sits this far inside the window's later edge (the engine's own aim).
-constexpr double AimInsideSeconds = 0.015;
+constexpr double AimInsideSeconds = 0.020;
 constexpr int FullOffsets[] = {1, 3, 10, 25};
 constexpr int QuickOffsets[] = {1, 3};
 enum class Route { Loopback, Relay, Namespaces };

@@ -23,9 +23,10 @@
 namespace {
 
 // The site should receive the bid this far inside the snipe offset. The 50 ms before
-// the offset are the target; the trigger going off and the request starting take a few
-// milliseconds of their own, so the aim sits short of their middle.
-constexpr std::int64_t AimInsideMs = 15;
+// the offset are the target; the trigger going off, the request starting and the site
+// taking it take a few milliseconds of their own, so the aim sits short of their middle,
+// leaving about as much room on either side for the clock's error and the path's jitter.
+constexpr std::int64_t AimInsideMs = 20;
 // A trigger is armed this long before its moment; further out the clock tick re-checks.
 constexpr std::int64_t ArmAheadMs = 5000;
 // A trigger that is already this close to its planned moment is left alone.
@@ -338,9 +339,10 @@ std::int64_t SnipeEngine::FireMsLeft(const AuctionRecord& auction) const {
                    ? aim.OnNewConnectionMsLeft()
                    : aim.OnOpenConnectionMsLeft();
     }
-    // Still time to open one first, or none: then it connects at its moment.
-    return MsLeft(auction) > aim.OnNewConnectionMsLeft() ? aim.OnOpenConnectionMsLeft()
-                                                         : aim.OnNewConnectionMsLeft();
+    // Before its moment one is opened (however short the time left for its handshake:
+    // the send then waits for the rest of it, no later than a new connection would be).
+    return MsLeft(auction) > aim.OnOpenConnectionMsLeft() ? aim.OnOpenConnectionMsLeft()
+                                                          : aim.OnNewConnectionMsLeft();
 }
 
 const PreopenedConnection* SnipeEngine::Preopened(const char* itemNumber) const {
@@ -409,8 +411,8 @@ void SnipeEngine::ArmTriggers() {
             const std::string item = auction.ItemNumber;
             wanted.insert(item);
             ArmedTrigger& armed = m_triggers[item];
-            // The connection is opened ahead while there is time for its handshake.
-            if (m_preopened.count(item) == 0 && left > aim.OnNewConnectionMsLeft()) {
+            // The connection is opened ahead, a round trip and a margin before the send.
+            if (m_preopened.count(item) == 0 && left > aim.OnOpenConnectionMsLeft()) {
                 const std::int64_t untilOpen = left - aim.OpenConnectionMsLeft();
                 if (untilOpen <= EarlyToleranceMs) {
                     Preopen(item);

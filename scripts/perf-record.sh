@@ -266,7 +266,7 @@ with open(out, "w") as f:
         f.write("\n## Snipe arrivals on three paths\n\n")
         f.write("How long before the end each snipe reached the site, by the site's own clock "
                 "(2.6 s slow of the computer's); the window is [offset - 0.05 s, offset], the "
-                "aim 0.015 s inside the offset.\n\n")
+                "aim 0.020 s inside the offset.\n\n")
         f.write(snipe_table)
     f.write("\n## Machine\n\n")
     f.write("- Measured: %s\n" % datetime.datetime.now().strftime("%Y-%m-%d %H:%M"))
