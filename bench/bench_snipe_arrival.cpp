@@ -5,16 +5,19 @@
 // 120 ms (give or take 15 ms) each way but accepts a connection at once; and kernel TCP
 // with its real handshake between two network namespaces joined by a vde2 link that
 // delays every frame 120 ms (give or take 10 ms) each way (root only: elsewhere it says
-// so and runs the other two). On each path, after a clock sync over it, and for each
-// snipe offset (1, 3, 10 and 25 s) it snipes 20 auctions ending a second apart, while
-// update passes read slowly trickling item pages the whole time, so that most snipes
+// so and runs the other two). On each path, after a clock sync over it, for each snipe
+// offset (1, 3, 10 and 25 s) and for snipes with leads of their own (1 and 2 s while the
+// offset is 10 s), it snipes 20 auctions ending a second apart, while update passes read
+// slowly trickling item pages the whole time, so that most snipes
 // fall due inside a pass's wait. The site's admin bid list gives each arrival in
-// milliseconds on the site's clock. Every snipe must arrive exactly once, between the
-// offset minus 0.05 s and the offset before the end; the exit code says whether all did.
+// milliseconds on the site's clock. Every snipe must arrive exactly once, between its
+// lead (the offset, or its own) minus 0.05 s and its lead before the end; the exit code
+// says whether all did.
 //
-//   bench_snipe_arrival            20 snipes per offset, about ten minutes
-//   bench_snipe_arrival --quick    2 snipes at offsets 1 and 3 s (also any --benchmark_*
-//                                  option, as the test script passes to every benchmark)
+//   bench_snipe_arrival            20 snipes per offset or lead, about fifteen minutes
+//   bench_snipe_arrival --quick    2 snipes at offsets 1 and 3 s and an own lead of 2 s
+//                                  (also any --benchmark_* option, as the test script
+//                                  passes to every benchmark)
 #include "AuctionStats.h"
 #include "BidReplies.h"
 #include "DelayRelay.h"
@@ -49,8 +52,13 @@ constexpr std::int64_t SiteSkewMs = -2600;
 constexpr double WindowSeconds = 0.05;
 // The aim sits this far inside the window's later edge (the engine's own aim).
 constexpr double AimInsideSeconds = 0.020;
-constexpr int FullOffsets[] = {1, 3, 10, 25};
-constexpr int QuickOffsets[] = {1, 3};
+// The program-wide offset, and the snipes' own lead (0: none, the offset holds).
+struct Timing {
+    int offset;
+    int lead;
+};
+constexpr Timing FullTimings[] = {{1, 0}, {3, 0}, {10, 0}, {25, 0}, {10, 1}, {10, 2}};
+constexpr Timing QuickTimings[] = {{1, 0}, {3, 0}, {10, 2}};
 enum class Route { Loopback, Relay, Namespaces };
 struct Path {
     const char* name;
@@ -177,9 +185,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int snipesPerOffset = quick ? 2 : 20;
     const int others = quick ? 2 : 8; // watched without a snipe, read by the passes
-    const std::vector<int> offsets =
-        quick ? std::vector<int>(std::begin(QuickOffsets), std::end(QuickOffsets))
-              : std::vector<int>(std::begin(FullOffsets), std::end(FullOffsets));
+    const std::vector<Timing> timings =
+        quick ? std::vector<Timing>(std::begin(QuickTimings), std::end(QuickTimings))
+              : std::vector<Timing>(std::begin(FullTimings), std::end(FullTimings));
     // Time to add the auction and fetch its key before the first one is due.
     const int leadInSeconds = quick ? 8 : 20;
 
@@ -274,13 +282,15 @@ int main(int argc, char** argv) {
                       static_cast<long long>(window.SyncRoundTripMs()));
         std::fprintf(stderr, "%s\n", sync);
         syncs.emplace_back(sync);
-        for (const int offset : offsets) {
+        for (const Timing& timing : timings) {
+            const int offset = timing.lead > 0 ? timing.lead : timing.offset;
             site.ClearFaults();
-            window.Settings.SnipeOffset = offset;
+            window.Settings.SnipeOffset = timing.offset;
             const int onOpenBefore = window.Snipes().SentOnOpenConnection();
             std::vector<std::string> items;
             for (int i = 0; i < snipesPerOffset; ++i) {
-                const std::string item = CreateItem(site, serial++, offset + leadInSeconds + i);
+                const std::string item =
+                    CreateItem(site, serial++, timing.offset + leadInSeconds + i);
                 window.AddAuction(item.c_str(), false);
                 char key[100] = {};
                 if (window.FindAuction(item.c_str()) < 0 || !FetchKey(item, key)) {
@@ -293,6 +303,7 @@ int main(int argc, char** argv) {
                 snipe.amount = "9.00";
                 snipe.quantity = "1";
                 snipe.key = key;
+                snipe.lead = timing.lead;
                 window.StoreSnipe(snipe);
                 items.push_back(item);
             }
@@ -323,25 +334,32 @@ int main(int argc, char** argv) {
                 if (arrivals == 1) {
                     leads.push_back(lead);
                 }
-                std::printf("%s, offset %d, snipe %s: %d arrival%s, %.3f s before the end%s\n",
-                            path.name, offset, item.c_str(), arrivals, arrivals == 1 ? "" : "s",
-                            lead, good ? "" : "  <-- outside the window");
+                std::printf("%s, %s %d, snipe %s: %d arrival%s, %.3f s before the end%s\n",
+                            path.name, timing.lead > 0 ? "own lead" : "offset", offset,
+                            item.c_str(), arrivals, arrivals == 1 ? "" : "s", lead,
+                            good ? "" : "  <-- outside the window");
             }
             sniped += static_cast<int>(items.size());
             if (!leads.empty()) {
                 const double median = Median(leads);
                 const double aim = offset - AimInsideSeconds;
                 char line[300];
-                std::snprintf(
-                    line, sizeof line,
-                    "lead before the end (%s, snipe offset %d s): min %.3f s, median %.3f s, "
-                    "max %.3f s over %zu snipes, %d sent on a connection opened ahead",
-                    path.name, offset, *std::min_element(leads.begin(), leads.end()), median,
-                    *std::max_element(leads.begin(), leads.end()), leads.size(),
-                    window.Snipes().SentOnOpenConnection() - onOpenBefore);
+                char what[64];
+                if (timing.lead > 0) {
+                    std::snprintf(what, sizeof what, "own lead %d s with snipe offset %d s",
+                                  timing.lead, timing.offset);
+                } else {
+                    std::snprintf(what, sizeof what, "snipe offset %d s", timing.offset);
+                }
+                std::snprintf(line, sizeof line,
+                              "lead before the end (%s, %s): min %.3f s, median %.3f s, "
+                              "max %.3f s over %zu snipes, %d sent on a connection opened ahead",
+                              path.name, what, *std::min_element(leads.begin(), leads.end()),
+                              median, *std::max_element(leads.begin(), leads.end()), leads.size(),
+                              window.Snipes().SentOnOpenConnection() - onOpenBefore);
                 table.push_back(line);
                 if (std::abs(median - aim) > 0.02) {
-                    std::printf("%s, offset %d: the median %s s is more than 0.02 s off the aim "
+                    std::printf("%s, lead %d: the median %s s is more than 0.02 s off the aim "
                                 "%s s\n",
                                 path.name, offset, Seconds(median).c_str(), Seconds(aim).c_str());
                     allGood = false;
@@ -361,13 +379,14 @@ int main(int argc, char** argv) {
         }
         window.RefreshList();
     }
+    // One entry told by the reply for each snipe (the end's outcome may add its own).
     std::ifstream log(MonthlyLogPath("", "snipe", true));
-    int logLines = 0;
+    int logged = 0;
     for (std::string line; std::getline(log, line);) {
-        ++logLines;
+        logged += line == "Snipe was a success, you were the high bidder" ? 1 : 0;
     }
-    if (logLines != 4 * sniped) {
-        std::printf("snipe log has %d lines, expected %d\n", logLines, 4 * sniped);
+    if (logged != sniped) {
+        std::printf("snipe log tells %d snipes, expected %d\n", logged, sniped);
         allGood = false;
     }
     std::printf("site clock %.3f s off, %d update pass(es) ran meanwhile\n",
@@ -378,7 +397,7 @@ int main(int argc, char** argv) {
     for (const std::string& line : table) {
         std::printf("%s\n", line.c_str());
     }
-    std::printf("%s\n", allGood ? "every snipe arrived once inside [offset - 0.05 s, offset]"
+    std::printf("%s\n", allGood ? "every snipe arrived once inside [lead - 0.05 s, lead]"
                                 : "SOME SNIPES MISSED THE WINDOW");
     SetDialogHandler(nullptr);
     SetSecretBackend(nullptr);

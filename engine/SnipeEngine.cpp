@@ -12,6 +12,8 @@
 #include "PreopenedConnection.h"
 #include "SiteRequests.h"
 #include "SnipeAim.h"
+#include "SnipeLead.h"
+#include "SnipeOutcomes.h"
 #include "TGetHtml.h"
 #include "Termination.h"
 
@@ -58,6 +60,8 @@ struct SnipeEngine::InFlightState {
     std::string logPath;   // the month it fired in
     int sends = 0;
     bool checkedOnce = false;
+    SendFacts facts;              // what the exchanges showed, for the outcome's reason
+    std::int64_t sendStartMs = 0; // the last send's start on the site clock
     std::unique_ptr<AsyncFetch> fetch;
     // Opened ahead for the first send; gone once that send has it.
     std::unique_ptr<PreopenedConnection> preopened;
@@ -81,6 +85,8 @@ void SnipeEngine::Schedule(int index, const PreparedSnipe& snipe) {
     CopyField(auction.SnipeMaxBid, snipe.amount);
     CopyField(auction.SnipeQuantity, snipe.quantity);
     CopyField(auction.BidKey, snipe.key);
+    auction.SnipeLead = LeadInRange(snipe.lead) ? snipe.lead : 0;
+    auction.Outcome = SnipeOutcome{}; // a new snipe: what became of an earlier one is past
     m_waiting.erase(auction.ItemNumber);
     emit RecordChanged(auction.ItemNumber);
     ArmTriggers();
@@ -91,6 +97,7 @@ void SnipeEngine::ClearSnipe(AuctionRecord& auction) {
     WipeField(auction.BidKey);
     CopyField(auction.SnipeMaxBid, "");
     CopyField(auction.SnipeQuantity, "");
+    auction.SnipeLead = 0;
     m_waiting.erase(auction.ItemNumber);
     Disarm(auction.ItemNumber);
 }
@@ -198,10 +205,12 @@ void SnipeEngine::Send(const std::string& itemNumber) {
     // A path cut to the fetcher's buffer would send other values than the user's.
     if (path.size() >= RequestPathSize) {
         WipeSecret(path);
+        state->facts.tooLong = true;
         Settle(itemNumber, AcceptOutcome::Unknown);
         return;
     }
     ++state->sends;
+    state->sendStartMs = SiteNowMs();
     state->fetch = std::make_unique<AsyncFetch>(
         path, PrimaryServer, [this, itemNumber](TGetHtml& fetch) { Replied(itemNumber, fetch); });
     WipeSecret(path);
@@ -227,6 +236,13 @@ void SnipeEngine::Replied(const std::string& itemNumber, TGetHtml& fetch) {
     const std::shared_ptr<InFlightState> state = FindInFlight(itemNumber);
     if (!state) {
         return;
+    }
+    if (fetch.SendMs >= 0) {
+        // The moments the site's "ended" reply is told with: the bid arrived between.
+        state->facts.connected = true;
+        state->facts.sentMs = state->sendStartMs + fetch.SendMs;
+        state->facts.answeredMs =
+            state->sendStartMs + (fetch.FirstByteMs >= 0 ? fetch.FirstByteMs : fetch.TotalMs);
     }
     state->fetch.reset(); // the fetch is not read after this
     const AcceptOutcome outcome = result.outcome;
@@ -293,6 +309,10 @@ void SnipeEngine::Settle(const std::string& itemNumberGiven, AcceptOutcome outco
     }
     m_inFlight.erase(itemNumber);
     m_firing.erase(std::remove(m_firing.begin(), m_firing.end(), itemNumber), m_firing.end());
+    state->snipe.Outcome = ReplyOutcome(outcome, state->snipe.SnipeMaxBid, state->facts);
+    if (const int watched = m_records.Find(itemNumber.c_str()); watched >= 0) {
+        m_records.At(watched).Outcome = state->snipe.Outcome;
+    }
     if (BidTaken(outcome)) {
         m_records.NoteBidOn(itemNumber.c_str());
         const int now = m_records.Find(itemNumber.c_str());
@@ -310,6 +330,7 @@ void SnipeEngine::Settle(const std::string& itemNumberGiven, AcceptOutcome outco
 void SnipeEngine::SettleAllInFlight() {
     while (!m_inFlight.empty()) {
         const std::string item = m_inFlight.begin()->first; // a copy: the entry goes
+        m_inFlight.begin()->second->facts.stopped = true;
         Settle(item, AcceptOutcome::Unknown);
     }
 }
@@ -319,21 +340,29 @@ std::int64_t SnipeEngine::MsLeft(const AuctionRecord& record) const {
            CurrentTimeMs();
 }
 
-SnipeAim SnipeEngine::Aim() const {
+std::int64_t SnipeEngine::SiteNowMs() const {
+    return CurrentTimeMs() + m_context.ClockOffsetMs();
+}
+
+SnipeAim SnipeEngine::Aim(int leadSeconds) const {
     SnipeAim aim;
-    aim.leadMs = static_cast<std::int64_t>(m_context.SnipeOffsetSeconds()) * 1000 - AimInsideMs;
+    aim.leadMs = static_cast<std::int64_t>(leadSeconds) * 1000 - AimInsideMs;
     aim.roundTripMs = m_context.RoundTripMs();
     aim.connectMs = m_sendLeadMs;
     return aim;
 }
 
-std::int64_t SnipeEngine::FireMsLeft() const {
-    return Aim().OnOpenConnectionMsLeft();
+std::int64_t SnipeEngine::FireMsLeft(int leadSeconds) const {
+    return Aim(leadSeconds).OnOpenConnectionMsLeft();
 }
 
-std::int64_t SnipeEngine::FireMsLeft(const AuctionRecord& auction) const {
-    const SnipeAim aim = Aim();
-    const auto open = m_preopened.find(auction.ItemNumber);
+std::int64_t SnipeEngine::FireMsLeft() const {
+    return FireMsLeft(m_context.SnipeOffsetSeconds());
+}
+
+std::int64_t SnipeEngine::FireMsLeft(const AuctionRecord& record) const {
+    const SnipeAim aim = Aim(LeadOf(record, m_context.SnipeOffsetSeconds()));
+    const auto open = m_preopened.find(record.ItemNumber);
     if (open != m_preopened.end()) {
         return open->second->GetState() == PreopenedConnection::State::Failed
                    ? aim.OnNewConnectionMsLeft()
@@ -341,8 +370,8 @@ std::int64_t SnipeEngine::FireMsLeft(const AuctionRecord& auction) const {
     }
     // Before its moment one is opened (however short the time left for its handshake:
     // the send then waits for the rest of it, no later than a new connection would be).
-    return MsLeft(auction) > aim.OnOpenConnectionMsLeft() ? aim.OnOpenConnectionMsLeft()
-                                                          : aim.OnNewConnectionMsLeft();
+    return MsLeft(record) > aim.OnOpenConnectionMsLeft() ? aim.OnOpenConnectionMsLeft()
+                                                         : aim.OnNewConnectionMsLeft();
 }
 
 const PreopenedConnection* SnipeEngine::Preopened(const char* itemNumber) const {
@@ -396,7 +425,6 @@ bool SnipeEngine::FireDue() {
 void SnipeEngine::ArmTriggers() {
     std::set<std::string> wanted;
     if (m_context.ClockSynced()) {
-        const SnipeAim aim = Aim();
         const std::int64_t now = MonotonicMs();
         for (int i = 0; i < m_records.Count(); ++i) {
             const AuctionRecord& auction = m_records.At(i);
@@ -412,6 +440,7 @@ void SnipeEngine::ArmTriggers() {
             wanted.insert(item);
             ArmedTrigger& armed = m_triggers[item];
             // The connection is opened ahead, a round trip and a margin before the send.
+            const SnipeAim aim = Aim(LeadOf(auction, m_context.SnipeOffsetSeconds()));
             if (m_preopened.count(item) == 0 && left > aim.OnOpenConnectionMsLeft()) {
                 const std::int64_t untilOpen = left - aim.OpenConnectionMsLeft();
                 if (untilOpen <= EarlyToleranceMs) {
@@ -505,7 +534,6 @@ void SnipeEngine::PrereadDue() {
     if (!m_context.ClockSynced()) {
         return;
     }
-    const std::int64_t fireAt = FireMsLeft();
     const std::int64_t now = MonotonicMs();
     for (int i = 0; i < m_records.Count(); ++i) {
         const AuctionRecord& auction = m_records.At(i);
@@ -514,7 +542,7 @@ void SnipeEngine::PrereadDue() {
             m_prereads.count(item) != 0) {
             continue;
         }
-        const std::int64_t until = MsLeft(auction) - fireAt;
+        const std::int64_t until = MsLeft(auction) - FireMsLeft(auction);
         if (until > PrereadAheadMs || until < PrereadLatestMs) {
             continue;
         }

@@ -99,12 +99,15 @@ public:
     // ---- timing ----
     // Site clock milliseconds left before the record's end.
     std::int64_t MsLeft(const AuctionRecord& record) const;
-    // The time left at which a snipe is sent on the connection opened ahead of it: the
-    // offset, a little inside it, plus half a round trip for the request to reach the site.
+    // The time left at which a snipe with this lead is sent on the connection opened ahead
+    // of it: the lead, a little inside it, plus half a round trip for the request to reach
+    // the site.
+    std::int64_t FireMsLeft(int leadSeconds) const;
+    // With the program-wide offset, for snipes without a lead of their own.
     std::int64_t FireMsLeft() const;
-    // This snipe's: as above, or, when no connection could be opened ahead, earlier by
-    // the measured time to connect and send.
-    std::int64_t FireMsLeft(const AuctionRecord& auction) const;
+    // The record's snipe, with its own lead or the program-wide offset: as above, or, when
+    // no connection could be opened ahead, earlier by the measured time to connect and send.
+    std::int64_t FireMsLeft(const AuctionRecord& record) const;
     // The connection opened ahead for this auction's snipe, or none.
     const PreopenedConnection* Preopened(const char* itemNumber) const;
     // Sends that went on a connection opened ahead.
@@ -134,6 +137,8 @@ signals:
     // The reply was lost or unclear: the item page decides now.
     void SnipeReplyLost(const AuctionRecord& snipe);
     // The outcome of a fired snipe; logPath is the snipe log of the month it fired in.
+    // snipe.Outcome holds the reason that the exchange gave (ReplyOutcome), also written
+    // into the watched record.
     void SnipeSettled(const AuctionRecord& snipe, AcceptOutcome outcome,
                       const std::string& logPath);
     // The gate dropped the snipe before it fired.
@@ -160,10 +165,12 @@ private:
     void CheckOutcome(const std::string& itemNumber);
     void OutcomeChecked(const std::string& itemNumber, bool highBidder);
     void Settle(const std::string& itemNumber, AcceptOutcome outcome);
+    // The site clock now, in milliseconds.
+    std::int64_t SiteNowMs() const;
     void Disarm(const std::string& itemNumber);
     void DeleteTimers(ArmedTrigger& armed);
-    // The snipe offset's aim, with the path as measured.
-    SnipeAim Aim() const;
+    // A snipe's aim with this lead, on the path as measured.
+    SnipeAim Aim(int leadSeconds) const;
     void Preopen(const std::string& itemNumber);
     void StorePreread(const std::string& itemNumber, const AuctionRecord& before, TGetHtml& fetch);
 

@@ -164,9 +164,9 @@ if m:
 
 # The snipe arrivals get a table of their own: one column per path, side by side.
 snipes = text("bench_snipe_arrival")
-leads = re.findall(r"lead before the end \((.+?), snipe offset (\d+) s\): min ([\d.]+) s, "
-                   r"median ([\d.]+) s, max ([\d.]+) s over (\d+) snipes, (\d+) sent on a "
-                   r"connection opened ahead", snipes)
+leads = re.findall(r"lead before the end \((.+?), (snipe offset \d+ s|own lead \d+ s with snipe "
+                   r"offset \d+ s)\): min ([\d.]+) s, median ([\d.]+) s, max ([\d.]+) s over (\d+) "
+                   r"snipes, (\d+) sent on a connection opened ahead", snipes)
 syncs = re.findall(r"clock sync \((.+?)\): (\d+) ms wide, offset off by (-?\d+) ms, "
                    r"round trip (\d+) ms", snipes)
 skipped = re.findall(r"^(.+?): not measured: (.*)$", snipes, re.M)
@@ -179,18 +179,16 @@ if paths:
     cell = {}
     for path, width, error, trip in syncs:
         cell[(path, "sync")] = "%s ms wide, off by %s ms, round trip %s ms" % (width, error, trip)
-    offsets = []
-    for path, offset, low, median, high, count, ahead in leads:
-        if offset not in offsets:
-            offsets.append(offset)
-        cell[(path, offset)] = "median %s s, min %s s, max %s s (%s snipes, %s opened ahead)" % (
+    whats = []
+    for path, what, low, median, high, count, ahead in leads:
+        if what not in whats:
+            whats.append(what)
+        cell[(path, what)] = "median %s s, min %s s, max %s s (%s snipes, %s opened ahead)" % (
             median, low, high, count, ahead)
-    offsets.sort(key=int)
     snipe_table = "| | " + " | ".join(paths) + " |\n|---" + "|---" * len(paths) + "|\n"
     snipe_table += "| clock sync | " + " | ".join(cell.get((p, "sync"), "") for p in paths) + " |\n"
-    for offset in offsets:
-        snipe_table += "| lead, offset %s s | " % offset + " | ".join(
-            cell.get((p, offset), "") for p in paths) + " |\n"
+    for what in whats:
+        snipe_table += "| lead, %s | " % what + " | ".join(cell.get((p, what), "") for p in paths) + " |\n"
     for path, why in skipped:
         snipe_table += "\n%s: not measured (%s).\n" % (path, why)
 elif snipes:
@@ -265,7 +263,8 @@ with open(out, "w") as f:
     if snipe_table:
         f.write("\n## Snipe arrivals on three paths\n\n")
         f.write("How long before the end each snipe reached the site, by the site's own clock "
-                "(2.6 s slow of the computer's); the window is [offset - 0.05 s, offset], the "
+                "(2.6 s slow of the computer's); the window is [lead - 0.05 s, lead] for the lead "
+                "(the offset, or the snipe's own), the "
                 "aim 0.020 s inside the offset.\n\n")
         f.write(snipe_table)
     f.write("\n## Machine\n\n")
