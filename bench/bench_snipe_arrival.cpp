@@ -154,11 +154,11 @@ std::string CreateItem(const PathSite& site, int serial, int endsIn) {
 void RunFor(int ms, const PathSite& site, AuctionStats& window) {
     QTimer::singleShot(ms, QCoreApplication::instance(), [&] {
         site.ClearFaults();
-        window.StopRequested = true;
+        window.Session().StopRequested = true;
         QCoreApplication::exit(0);
     });
     QCoreApplication::exec();
-    window.StopRequested = false;
+    window.Session().StopRequested = false;
 }
 
 std::string Seconds(double value) {
@@ -199,24 +199,24 @@ int main(int argc, char** argv) {
     SetSecretBackend(&secrets);
 
     AuctionStats window;
-    window.UseSleepBus(QDBusConnection(QStringLiteral("bench-no-bus")));
+    window.Session().UseSleepBus(QDBusConnection(QStringLiteral("bench-no-bus")));
     window.SetupWindow();
-    window.KillTimer(
+    window.Session().KillTimer(
         Timer::StartupCheck); // no start-up tracking; the clock tick (Timer::Clock) runs
-    window.Settings.CheckOnStartup = false;
-    CopyField(window.UserId, "sniper");
-    CopyField(window.Password, "pw");
+    window.Session().Settings.CheckOnStartup = false;
+    CopyField(window.Session().UserId, "sniper");
+    CopyField(window.Session().Password, "pw");
     window.show();
 
     // A full pass starts whenever none runs; item pages trickle in a byte a millisecond.
     int passes = 0;
     QTimer passTimer;
     QObject::connect(&passTimer, &QTimer::timeout, &window, [&] {
-        if (!window.Busy) {
-            window.Busy = true;
+        if (!window.Session().Busy) {
+            window.Session().Busy = true;
             ++passes;
-            window.UpdateAllAuctions(false);
-            window.Busy = false;
+            window.Session().UpdateAllAuctions(false);
+            window.Session().Busy = false;
         }
     });
 
@@ -266,34 +266,34 @@ int main(int argc, char** argv) {
         std::vector<std::string> watched;
         for (int i = 0; i < others; ++i) {
             watched.push_back(CreateItem(site, serial++, 3 * 3600 + i * 60));
-            window.AddAuction(watched.back().c_str(), false);
+            window.Session().AddAuction(watched.back().c_str());
         }
-        window.SyncClock();
-        if (!window.ClockSynced) {
+        window.Session().SyncClock();
+        if (!window.Session().ClockSynced) {
             std::fprintf(stderr, "%s: the clock did not synchronise\n", path.name);
             return 2;
         }
-        const std::int64_t offsetError = window.ClockOffsetMs() - SiteSkewMs;
+        const std::int64_t offsetError = window.Session().ClockOffsetMs() - SiteSkewMs;
         char sync[200];
         std::snprintf(sync, sizeof sync,
                       "clock sync (%s): %lld ms wide, offset off by %lld ms, round trip %lld ms",
-                      path.name, static_cast<long long>(window.SyncWidthMs()),
+                      path.name, static_cast<long long>(window.Session().SyncWidthMs()),
                       static_cast<long long>(offsetError),
-                      static_cast<long long>(window.SyncRoundTripMs()));
+                      static_cast<long long>(window.Session().SyncRoundTripMs()));
         std::fprintf(stderr, "%s\n", sync);
         syncs.emplace_back(sync);
         for (const Timing& timing : timings) {
             const int offset = timing.lead > 0 ? timing.lead : timing.offset;
             site.ClearFaults();
-            window.Settings.SnipeOffset = timing.offset;
-            const int onOpenBefore = window.Snipes().SentOnOpenConnection();
+            window.Session().Settings.SnipeOffset = timing.offset;
+            const int onOpenBefore = window.Session().Engine().SentOnOpenConnection();
             std::vector<std::string> items;
             for (int i = 0; i < snipesPerOffset; ++i) {
                 const std::string item =
                     CreateItem(site, serial++, timing.offset + leadInSeconds + i);
-                window.AddAuction(item.c_str(), false);
+                window.Session().AddAuction(item.c_str());
                 char key[100] = {};
-                if (window.FindAuction(item.c_str()) < 0 || !FetchKey(item, key)) {
+                if (window.Session().FindAuction(item.c_str()) < 0 || !FetchKey(item, key)) {
                     std::fprintf(stderr, "could not prepare the snipe on %s\n", item.c_str());
                     return 2;
                 }
@@ -304,7 +304,7 @@ int main(int argc, char** argv) {
                 snipe.quantity = "1";
                 snipe.key = key;
                 snipe.lead = timing.lead;
-                window.StoreSnipe(snipe);
+                window.Session().StoreSnipe(snipe);
                 items.push_back(item);
             }
             site.AddFault("trickle", "ViewItem", 100000, {{"delay_ms", 1}});
@@ -356,7 +356,7 @@ int main(int argc, char** argv) {
                               "max %.3f s over %zu snipes, %d sent on a connection opened ahead",
                               path.name, what, *std::min_element(leads.begin(), leads.end()),
                               median, *std::max_element(leads.begin(), leads.end()), leads.size(),
-                              window.Snipes().SentOnOpenConnection() - onOpenBefore);
+                              window.Session().Engine().SentOnOpenConnection() - onOpenBefore);
                 table.push_back(line);
                 if (std::abs(median - aim) > 0.02) {
                     std::printf("%s, lead %d: the median %s s is more than 0.02 s off the aim "
@@ -370,14 +370,14 @@ int main(int argc, char** argv) {
             }
             // Ended and measured: out of the list, which holds 100 at most.
             for (const std::string& item : items) {
-                window.RemoveAuction(window.FindAuction(item.c_str()));
+                window.Session().RemoveAuction(window.Session().FindAuction(item.c_str()));
             }
-            window.RefreshList();
+            window.Session().RefreshList();
         }
         for (const std::string& item : watched) {
-            window.RemoveAuction(window.FindAuction(item.c_str()));
+            window.Session().RemoveAuction(window.Session().FindAuction(item.c_str()));
         }
-        window.RefreshList();
+        window.Session().RefreshList();
     }
     // One entry told by the reply for each snipe (the end's outcome may add its own).
     std::ifstream log(MonthlyLogPath("", "snipe", true));
