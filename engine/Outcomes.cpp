@@ -64,10 +64,9 @@ void WatchSession::TellMissedSnipes() {
         told.push_back(Auctions[index]);
     }
     if (!told.empty() && Settings.DesktopNotifications) {
-        emit NotificationDue(SessionNotice{QString::fromLatin1(told.front().ItemNumber),
-                                           SessionNotice::Slot::Auction,
-                                           Text(MissedSummary(told.size())), Text(MissedBody(told)),
-                                           true});
+        emit NotificationDue(SessionNotice{
+            QString::fromLatin1(told.front().ItemNumber), SessionNotice::Slot::Auction,
+            Text(MissedSummary(told.size())), Text(MissedBody(told)), true});
     }
 }
 
@@ -76,8 +75,8 @@ void WatchSession::MakeSleepWarning(const QDBusConnection& bus) {
     m_sleepWarning = new SleepWarning(
         bus,
         [this]() -> std::optional<QString> {
-            const DueSnipes due = SnipesDueWithin(Auctions, AuctionCount,
-                                                  CurrentTime() + ClockOffset, Settings.SnipeOffset);
+            const DueSnipes due = SnipesDueWithin(
+                Auctions, AuctionCount, CurrentTime() + ClockOffset, Settings.SnipeOffset);
             if (due.count == 0) {
                 return std::nullopt;
             }
