@@ -34,8 +34,7 @@ protected:
 };
 
 TEST_F(SettingsLoadSaveTest, AFullListWithSnipesSurvivesARestart) {
-    session->ApplyAccount(
-        EnteredAccount("sniper", "secret-pw")); // kept in the settings window
+    session->ApplyAccount(EnteredAccount("sniper", "secret-pw")); // kept in the settings window
     session->ClockSynced = true;
     session->ClockOffset = -120;
     session->Settings.DeleteWhenOver = true;
@@ -145,8 +144,7 @@ TEST_F(SettingsLoadSaveTest, AnLsCfgThatIsNoRegularFileIsLeftAlone) {
         EXPECT_TRUE(session->Settings.NotifyAlmostOver) << c.kind;
         QCoreApplication::sendPostedEvents();
         ASSERT_EQ(host.texts().size(), 1) << c.kind;
-        EXPECT_TRUE(
-            host.texts().first().startsWith(QStringLiteral("ls.cfg is not a regular file")))
+        EXPECT_TRUE(host.texts().first().startsWith(QStringLiteral("ls.cfg is not a regular file")))
             << c.kind;
         CopyField(session->UserId, "bob");
         session->Shutdown();
@@ -230,8 +228,7 @@ TEST_F(SettingsLoadSaveTest, ThePasswordReachesTheSecretServiceAndNoFile) {
     while (session->PasswordReadPending() && since.elapsed() < 30000) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
-    EXPECT_EQ(std::string(session->Password), password)
-        << "the same bytes after a restart";
+    EXPECT_EQ(std::string(session->Password), password) << "the same bytes after a restart";
     for (const QString& root : {QDir::currentPath(), QDir::homePath()}) {
         QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {

@@ -27,9 +27,7 @@ AuctionRecord Stored(const std::string& number, std::time_t endTime, const char*
 
 class WatchListUpdateTest : public SessionWatchListTest {
 protected:
-    void Watch(const AuctionRecord& r) {
-        session->Auctions[session->AuctionCount++] = r;
-    }
+    void Watch(const AuctionRecord& r) { session->Auctions[session->AuctionCount++] = r; }
     // Added through the add command, so that its page has been read.
     std::string AddRead(std::int64_t endsIn) {
         const std::string number = CreateItem(endsIn);
