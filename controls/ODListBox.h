@@ -76,6 +76,8 @@ protected:
     void changeEvent(QEvent* event) override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles) override;
+    // A row's tooltip says its marks in words (RowMarksText), from its text as it is now.
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void ForwardPopupCommand(int popupId);
