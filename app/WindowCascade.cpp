@@ -26,10 +26,10 @@ int OtherRunningCopies(const QDBusConnection& bus, const QString& ownFolder) {
         return 0;
     }
     const QString own = SingleCopyServiceName(ownFolder);
-    return static_cast<int>(std::count_if(names.value().cbegin(), names.value().cend(),
-                                          [&](const QString& name) {
-                                              return name.startsWith(kFolderNames) && name != own;
-                                          }));
+    return static_cast<int>(
+        std::count_if(names.value().cbegin(), names.value().cend(), [&](const QString& name) {
+            return name.startsWith(kFolderNames) && name != own;
+        }));
 }
 
 QPoint CascadedPosition(int step, const QRect& available, const QSize& window) {

@@ -14,9 +14,9 @@ TEST(WindowCascade, EachFurtherCopyOpensOffsetAndComesBackWithinTheScreen) {
         int step;
         QPoint at;
     } cases[] = {
-        {0, {10, 10}},   {1, {40, 40}}, {2, {70, 70}},
-        {17, {520, 520}}, // the last place where the window stays whole
-        {18, {10, 10}},   {19, {40, 40}},
+        {0, {10, 10}},  {1, {40, 40}},
+        {2, {70, 70}},  {17, {520, 520}}, // the last place where the window stays whole
+        {18, {10, 10}}, {19, {40, 40}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CascadedPosition(c.step, screen, window), c.at) << "step " << c.step;
