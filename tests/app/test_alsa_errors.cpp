@@ -37,7 +37,6 @@ TEST(AlsaErrors, QuietedTheLibraryPrintsNothing) {
     EXPECT_EQ(StderrOfAMissingDevice(), "");
     snd_lib_error_set_handler(nullptr);
     snd_config_update_free_global(); // the configuration ALSA read and keeps
-
 }
 
 } // namespace

@@ -24,7 +24,8 @@ protected:
 
     // Real input, as a user's: through the X server to whatever window it reaches.
     static void Xdo(const QStringList& args) {
-        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), args), 0) << args.join(' ').toStdString();
+        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), args), 0)
+            << args.join(' ').toStdString();
     }
     static void PointerTo(const QPoint& at) {
         Xdo({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
@@ -35,9 +36,9 @@ protected:
     // hears of its new place only at the end.
     QPoint ServerPosition() const {
         QProcess query;
-        query.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"),
-                                                QStringLiteral("--shell"),
-                                                QString::number(window->winId())});
+        query.start(QStringLiteral("xdotool"),
+                    {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
+                     QString::number(window->winId())});
         query.waitForFinished();
         QPoint at;
         for (const QByteArray& line : query.readAllStandardOutput().split('\n')) {
@@ -94,15 +95,16 @@ TEST_F(UnderWindowManager, ADragOnTheBannerMovesTheWindowWithThePointer) {
     PointerTo(grip + by);
     Xdo({QStringLiteral("mouseup"), QStringLiteral("1")});
     ASSERT_TRUE(pressed) << "the press never reached the window";
-    ASSERT_TRUE(followed) << "the window went from " << before.x() << "," << before.y()
-                          << " to " << ServerPosition().x() << "," << ServerPosition().y();
+    ASSERT_TRUE(followed) << "the window went from " << before.x() << "," << before.y() << " to "
+                          << ServerPosition().x() << "," << ServerPosition().y();
     // Once let go, the window knows its new place (the secondary windows open from it).
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->pos() == before + by; }, kWaitMs))
         << window->pos().x() << "," << window->pos().y();
     EXPECT_TRUE(window->isActiveWindow());
 }
 
-TEST_F(UnderWindowManager, ADoubleClickReadsTheRowsAuctionAndEnterAndEscapeOpenAndCloseTheBidDialog) {
+TEST_F(UnderWindowManager,
+       ADoubleClickReadsTheRowsAuctionAndEnterAndEscapeOpenAndCloseTheBidDialog) {
     const std::string first = CreateItem(3600);
     const std::string second = CreateItem(7200);
     Watch(first);
@@ -125,8 +127,8 @@ TEST_F(UnderWindowManager, ADoubleClickReadsTheRowsAuctionAndEnterAndEscapeOpenA
         << "the bid dialog did not open with the keyboard's focus";
     EXPECT_STREQ(ActiveBidDialog->Auction().ItemNumber, second.c_str());
     Key("Escape");
-    EXPECT_TRUE(QTest::qWaitFor([] { return !ActiveBidDialog || !ActiveBidDialog->isVisible(); },
-                                kWaitMs))
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return !ActiveBidDialog || !ActiveBidDialog->isVisible(); }, kWaitMs))
         << "Escape did not close the bid dialog";
     EXPECT_TRUE(QTest::qWaitFor([this] { return window->isActiveWindow(); }, kWaitMs))
         << "the keyboard did not come back to the main window";
@@ -142,8 +144,8 @@ public:
             answered = true;
             text = box->text();
             place = box->frameGeometry();
-            transientForMain = box->windowHandle() != nullptr &&
-                               box->windowHandle()->transientParent() != nullptr;
+            transientForMain =
+                box->windowHandle() != nullptr && box->windowHandle()->transientParent() != nullptr;
             QProcess::execute(QStringLiteral("xdotool"),
                               {QStringLiteral("key"), QStringLiteral("Escape")});
         }
