@@ -25,14 +25,17 @@ constexpr int kRetryBusyMs = 250;
 // A message box stays readable: a long list ends with how many more there were.
 constexpr std::size_t kMostListed = 20;
 
-QString Joined(const std::vector<std::string>& items) {
+// uncounted: how many more there were that the list does not hold.
+QString Joined(const std::vector<std::string>& items, std::size_t uncounted = 0) {
     QStringList out;
     for (std::size_t i = 0; i < items.size() && i < kMostListed; ++i) {
         out << QString::fromLatin1(items[i].c_str());
     }
     QString text = out.join(QStringLiteral(", "));
-    if (items.size() > kMostListed) {
-        text += QStringLiteral(" and %1 more").arg(items.size() - kMostListed);
+    const std::size_t more =
+        (items.size() > kMostListed ? items.size() - kMostListed : 0) + uncounted;
+    if (more > 0) {
+        text += QStringLiteral(" and %1 more").arg(more);
     }
     return text;
 }
@@ -218,8 +221,11 @@ bool AuctionStats::AddSeveral(const ItemReferences& found) {
     if (!notReached.empty()) {
         lines << failure + QStringLiteral(". Not added: ") + Joined(notReached);
     }
+    if (found.itemsLeftOut > 0) {
+        lines << QString::fromStdString(ItemsLeftOutText(found.itemsLeftOut));
+    }
     if (!found.junk.empty()) {
-        lines << QStringLiteral("Not an auction number: ") + Joined(found.junk);
+        lines << QStringLiteral("Not an auction number: ") + Joined(found.junk, found.junkLeftOut);
     }
     if (!lines.isEmpty()) {
         if (added > 0) {

@@ -64,6 +64,12 @@ void AuctionStats::LoadSettings() {
     if (state != SettingsFileState::Read) {
         return;
     }
+    if (const std::string damage = SettingsDamageText(stored->Damaged); !damage.empty()) {
+        // Once, at start-up: the next save writes the file without what was left out.
+        const QString text = QString::fromStdString(damage);
+        QMetaObject::invokeMethod(
+            this, [this, text] { ShowMessage(this, text); }, Qt::QueuedConnection);
+    }
     if (stored->HasLegacyPassword) {
         // The next save drops the kind-3 line: the keyring keeps the password from now on.
         CopyField(Password, stored->LegacyPassword);

@@ -60,6 +60,12 @@ TEST_F(SettingsLoadSaveTest, AFileOverridesTheStartValues) {
     EXPECT_STREQ(window->Auctions[0].Title, "");
     EXPECT_EQ(window->Auctions[0].UserStatus, UserRole::Outbid);
     EXPECT_EQ(window->List->count(), 1);
+    // The user is told once, from the event loop, what the damage left out.
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts().first().startsWith(
+        QStringLiteral("ls.cfg had a damaged line: 5.\nThe item it touched: 123456788.")))
+        << dialogs.texts().first().toStdString();
 }
 
 TEST_F(SettingsLoadSaveTest, AFullListWithSnipesSurvivesARestart) {

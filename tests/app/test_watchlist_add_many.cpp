@@ -137,6 +137,38 @@ TEST_F(AddManyTest, OneNumberIsAddedAsATypedOneAndPastLimitIsListed) {
     EXPECT_EQ(PendingFaults(), 1);
 }
 
+// One call on the bus with one string of 20,000 numbers, and one start with --add and
+// 20,000 arguments: the same cap, the same words, and no page read once the list is full.
+TEST_F(AddManyTest, WhatOneHandOverBringsIsCappedAlikeAndAFullListReadsNothing) {
+    for (int i = 0; i < 100; ++i) {
+        InitAuctionRecord(window->Auctions[i]);
+        CopyField(window->Auctions[i].ItemNumber, std::to_string(200000000 + i));
+        window->Auctions[i].EndTime = std::time(nullptr) + 86400;
+    }
+    window->AuctionCount = 100;
+    site->AddFault("refuse", "any", 1); // stays queued unless a request goes out
+    QStringList separate;
+    for (int i = 0; i < 20000; ++i) {
+        separate << QString::number(40000000 + i);
+    }
+    QStringList told;
+    for (const QStringList& items : {QStringList{separate.join(QLatin1Char(' '))}, separate}) {
+        dialogs.shown.clear();
+        window->AddHandedOver(items, false);
+        ASSERT_EQ(dialogs.texts().size(), 1);
+        told << dialogs.texts().first();
+    }
+    EXPECT_EQ(told[0], told[1]);
+    EXPECT_EQ(told[0],
+              QStringLiteral("You are at the maximum auction limit. Not added: 40000000, "
+                             "40000001, 40000002, 40000003, 40000004, 40000005, 40000006, "
+                             "40000007, 40000008, 40000009, 40000010, 40000011, 40000012, "
+                             "40000013, 40000014, 40000015, 40000016, 40000017, 40000018, "
+                             "40000019 and 180 more\nAt most 200 auction numbers are taken "
+                             "at once. Not added: 19800 more numbers"));
+    EXPECT_EQ(PendingFaults(), 1);
+}
+
 TEST_F(AddManyTest, ItemsHandedOverWhileBusyWaitForTheRunningOperation) {
     const std::string a = CreateItem(7200);
     const std::string b = CreateItem(7300);
