@@ -143,9 +143,12 @@ void ODListBox::InsertRow(int index, const char* text) {
 
 void ODListBox::DeleteRow(int index) {
     // The view would hand the selection of a removed row to its neighbour.
-    const QString selected = index == SelectedIndex() ? QString() : SelectedItemNumber();
+    const int selected = SelectedIndex();
+    const QString keep = selected != index ? SelectedItemNumber() : QString();
     delete takeItem(index);
-    SelectItemNumber(selected);
+    if (selected >= 0) {
+        SelectItemNumber(keep);
+    }
 }
 
 void ODListBox::SetRowText(int index, const char* text) {
