@@ -22,8 +22,9 @@ void AuctionStats::OpenBidDialog() {
     if (std::strlen(Auctions[index].EndsText) < 2 &&
         WaitForBusy(Command::OpenBidDialog, Auctions[index].ItemNumber)) {
         const bool opensNow = !ActiveBidDialog;
-        TMakeBid* dialog = TMakeBid::OpenOrRaise(this, Auctions[index], UserId, Password,
-                                                 ClockOffset, CopyWindowColors(Colors));
+        TMakeBid* dialog =
+            TMakeBid::OpenOrRaise(this, Auctions[index], UserId, Password, ClockOffset,
+                                  CopyWindowColors(Colors), Settings.SnipeOffset);
         if (opensNow) {
             dialog->AwaitAuctionRead();
         }
@@ -58,7 +59,7 @@ void AuctionStats::OpenBidDialogOn(const std::string& itemNumber) {
         dialog->CloseDialog(); // made for the other kind of auction: opened anew
     }
     TMakeBid* dialog = TMakeBid::OpenOrRaise(this, Auctions[index], UserId, Password, ClockOffset,
-                                             CopyWindowColors(Colors));
+                                             CopyWindowColors(Colors), Settings.SnipeOffset);
     // Queued, as the dialog closes first; unique, as an open dialog is only raised.
     const auto how = static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection);
     connect(dialog, &TMakeBid::SnipePrepared, this, &AuctionStats::StoreSnipe, how);

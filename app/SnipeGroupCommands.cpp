@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "GroupTexts.h"
 #include "MonthlyLogs.h"
+#include "SnipeLead.h"
 
 #include <QRegularExpression>
 #include <optional>
@@ -127,7 +128,11 @@ void AuctionStats::WarnOfCloseEndings(const std::string& itemNumber) {
         return;
     }
     std::vector<AuctionRecord> close;
-    for (const std::string& other : m_groups.CloseEndings(itemNumber, Settings.SnipeOffset)) {
+    const auto leadOf = [this](const std::string& item) {
+        const int index = FindAuction(item.c_str());
+        return index >= 0 ? LeadOf(Auctions[index], Settings.SnipeOffset) : Settings.SnipeOffset;
+    };
+    for (const std::string& other : m_groups.CloseEndings(itemNumber, leadOf)) {
         const int index = FindAuction(other.c_str());
         if (index >= 0) {
             close.push_back(Auctions[index]);

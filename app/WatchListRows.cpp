@@ -1,6 +1,7 @@
 // The watch list's rows: the text of each auction's row and the list control kept in step.
 #include "AuctionStats.h"
 #include "ODListBox.h"
+#include "OutcomeTexts.h"
 #include "TimeFormats.h"
 
 #include <algorithm>
@@ -9,6 +10,11 @@
 namespace {
 
 constexpr std::time_t kLastHourSeconds = 3600;
+
+// The row's tooltip and the end of its spoken text.
+QString OutcomeOf(const AuctionRecord& auction) {
+    return QString::fromStdString(OutcomeTexts::Line(auction.Outcome));
+}
 
 } // namespace
 
@@ -51,6 +57,7 @@ void AuctionStats::RefreshList() {
         List->InsertRow(
             i, BuildRowText(Auctions[i], ClockOffset, m_groups.GroupOf(Auctions[i].ItemNumber))
                    .c_str());
+        List->SetRowOutcome(i, OutcomeOf(Auctions[i]));
     }
     List->SelectItemNumber(selected);
     List->setUpdatesEnabled(true);
@@ -66,10 +73,11 @@ void AuctionStats::RefreshRow(int index) {
     if (index < List->count()) {
         List->DeleteRow(index);
     }
-    List->InsertRow(
-        std::min(index, List->count()),
-        BuildRowText(Auctions[index], ClockOffset, m_groups.GroupOf(Auctions[index].ItemNumber))
-            .c_str());
+    const int row = std::min(index, List->count());
+    List->InsertRow(row, BuildRowText(Auctions[index], ClockOffset,
+                                      m_groups.GroupOf(Auctions[index].ItemNumber))
+                             .c_str());
+    List->SetRowOutcome(row, OutcomeOf(Auctions[index]));
     // Back on the auction it was on: never on the neighbour that took the row's place.
     List->SelectItemNumber(selected);
 }
@@ -101,6 +109,7 @@ bool AuctionStats::RedrawRowInPlace(int index) {
     List->SetRowText(index, BuildRowText(Auctions[index], ClockOffset,
                                          m_groups.GroupOf(Auctions[index].ItemNumber))
                                 .c_str());
+    List->SetRowOutcome(index, OutcomeOf(Auctions[index]));
     return true;
 }
 
