@@ -1,36 +1,36 @@
-// Keeps a due snipe from sleeping through its moment: the awake locks (engine/AwakeLocks)
-// for the snipe due soonest or firing, and a clock sync with the site after the computer
-// resumes (engine/ResumeSyncs).
-#include "AuctionStats.h"
+// Keeps a due snipe from sleeping through its moment: the session decides why the
+// computer must stay awake and holds the awake locks (AwakeLocks) for it, and syncs the
+// clock again after the computer resumes (ResumeSyncs).
 #include "LogindAwakeLock.h"
 #include "PortalAwakeLock.h"
 #include "SnipeEngine.h"
+#include "WatchSession.h"
 
 #include <QDBusConnection>
 
-void AuctionStats::UseSleepBus(const QDBusConnection& bus) {
+void WatchSession::UseSleepBus(const QDBusConnection& bus) {
     m_resumeSyncs.UseBus(bus);
     m_awakeLocks.UseSystemBus(bus);
 }
 
-void AuctionStats::UseAwakeBuses(const QDBusConnection& system, const QDBusConnection& session) {
+void WatchSession::UseAwakeBuses(const QDBusConnection& system, const QDBusConnection& session) {
     m_awakeLocks.UseSystemBus(system);
     m_awakeLocks.UseSessionBus(session);
 }
 
-LogindAwakeLock* AuctionStats::SleepLock() const {
+LogindAwakeLock* WatchSession::SleepLock() const {
     return m_awakeLocks.Sleep();
 }
 
-LogindAwakeLock* AuctionStats::LidLock() const {
+LogindAwakeLock* WatchSession::LidLock() const {
     return m_awakeLocks.Lid();
 }
 
-PortalAwakeLock* AuctionStats::PortalLock() const {
+PortalAwakeLock* WatchSession::PortalLock() const {
     return m_awakeLocks.Portal();
 }
 
-std::optional<QString> AuctionStats::AwakeReason(std::time_t window) const {
+std::optional<QString> WatchSession::AwakeReason(std::time_t window) const {
     // While a snipe's AcceptBid (or the check of its outcome) waits, its record no longer
     // counts as scheduled: the locks stay until it is settled.
     if (!m_snipes->Firing().empty()) {
@@ -40,14 +40,7 @@ std::optional<QString> AuctionStats::AwakeReason(std::time_t window) const {
                                       Settings.SnipeOffset);
 }
 
-void AuctionStats::GuardSleep() {
+void WatchSession::GuardSleep() {
     m_awakeLocks.Hold(AwakeReason(AwakeLocks::SleepWindowSeconds),
                       AwakeReason(AwakeLocks::LidWindowSeconds));
-}
-
-void AuctionStats::WatchForResume() {
-    if (m_resumeSyncs.SyncDue(Busy)) {
-        // Queued, so the clock tick (and a snipe due now) does not wait for the site.
-        QMetaObject::invokeMethod(this, &AuctionStats::SyncClock, Qt::QueuedConnection);
-    }
 }

@@ -1,20 +1,14 @@
-// Adding several auctions at once: a drop on the window, Ctrl+V, and items handed over by
-// another start of the program. Each goes through the site as a typed number does; the
-// refusals are gathered into one message instead of one box per item.
-#include "AuctionStats.h"
+// Adding several auctions at once: a drop on the window, Ctrl+V, items handed over by
+// another start of the program or the daemon's API. Each goes through the site as a typed number
+// does; the refusals are gathered into one message instead of one box per item.
 #include "BusyScope.h"
-#include "Dialogs.h"
 #include "ItemReferences.h"
 #include "SiteConfig.h"
 #include "TimeFormats.h"
+#include "WatchSession.h"
 
-#include <QClipboard>
-#include <QDropEvent>
-#include <QGuiApplication>
-#include <QMimeData>
 #include <QStringList>
 #include <QTimer>
-#include <QUrl>
 #include <cstring>
 
 namespace {
@@ -42,66 +36,18 @@ QString Joined(const std::vector<std::string>& items, std::size_t uncounted = 0)
 
 } // namespace
 
-std::vector<std::string> AuctionStats::SiteHosts() {
+std::vector<std::string> WatchSession::SiteHosts() {
     const SiteConfig& site = CurrentSiteConfig();
     return {site.host.Text(), site.primary.Text()};
 }
 
-ItemReferences AuctionStats::ReadItemReferences(const QMimeData& mime) {
-    std::string text;
-    if (mime.hasUrls()) {
-        for (const QUrl& url : mime.urls()) {
-            text += url.toString(QUrl::FullyEncoded).toStdString();
-            text += '\n';
-        }
-    }
-    if (text.empty() && mime.hasText()) {
-        text = mime.text().toLocal8Bit().toStdString();
-    }
-    return FindItemReferences(text, SiteHosts());
-}
-
-void AuctionStats::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls() || event->mimeData()->hasText()) {
-        event->acceptProposedAction();
-    }
-}
-
-void AuctionStats::dragMoveEvent(QDragMoveEvent* event) {
-    if (event->mimeData()->hasUrls() || event->mimeData()->hasText()) {
-        event->acceptProposedAction();
-    }
-}
-
-void AuctionStats::dropEvent(QDropEvent* event) {
-    ItemReferences found = ReadItemReferences(*event->mimeData());
-    event->acceptProposedAction();
-    // Not inside the drop: the browser waits for it to end, and the adding waits for the site.
-    QMetaObject::invokeMethod(
-        this, [this, found = std::move(found)]() mutable { AddAuctions(std::move(found)); },
-        Qt::QueuedConnection);
-}
-
-void AuctionStats::PasteAuctions() {
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    const QMimeData* mime = clipboard != nullptr ? clipboard->mimeData() : nullptr;
-    if (mime == nullptr) {
-        return;
-    }
-    AddAuctions(ReadItemReferences(*mime));
-}
-
-void AuctionStats::AddHandedOver(const QStringList& items, bool paste) {
-    if (paste) {
-        PasteAuctions();
-        return;
-    }
+void WatchSession::AddItemTexts(const QStringList& items) {
     // Read again here: a call on the bus is outside input like any other.
     AddAuctions(
         FindItemReferences(items.join(QLatin1Char(' ')).toLocal8Bit().toStdString(), SiteHosts()));
 }
 
-void AuctionStats::AddAuctions(ItemReferences found) {
+void WatchSession::AddAuctions(ItemReferences found) {
     if (found.items.empty() && found.junk.empty()) {
         return;
     }
@@ -109,7 +55,7 @@ void AuctionStats::AddAuctions(ItemReferences found) {
     AddWaitingAuctions();
 }
 
-void AuctionStats::AddWaitingAuctions() {
+void WatchSession::AddWaitingAuctions() {
     if (m_waitingAdds.empty()) {
         return;
     }
@@ -131,23 +77,23 @@ void AuctionStats::AddWaitingAuctions() {
         BusyScope busy(Busy);
         if (found.items.size() == 1 && found.junk.empty()) {
             // One number: exactly as if it had been typed.
-            AddAuction(found.items.front().c_str(), false);
+            AddAuction(found.items.front().c_str());
         } else if (!AddSeveral(found)) {
             return; // the user quits
         }
     }
     if (!m_waitingAdds.empty()) {
-        QMetaObject::invokeMethod(this, &AuctionStats::AddWaitingAuctions, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &WatchSession::AddWaitingAuctions, Qt::QueuedConnection);
     }
 }
 
-bool AuctionStats::AddSeveral(const ItemReferences& found) {
+bool WatchSession::AddSeveral(const ItemReferences& found) {
     std::vector<std::string> watched, overLimit, invalid, notReached;
     QString failure;
     int added = 0;
     // The stop button ends a long batch as it ends an update pass.
     StopRequested = false;
-    ShowStopButton(true);
+    emit StopAvailable(true);
     for (const std::string& number : found.items) {
         if (failure.isEmpty() && StopRequested) {
             StopRequested = false;
@@ -204,7 +150,7 @@ bool AuctionStats::AddSeveral(const ItemReferences& found) {
             break;
         }
     }
-    ShowStopButton(false);
+    emit StopAvailable(false);
     RefreshList();
 
     QStringList lines;
@@ -232,7 +178,7 @@ bool AuctionStats::AddSeveral(const ItemReferences& found) {
             lines.prepend(added == 1 ? QStringLiteral("1 auction added.")
                                      : QStringLiteral("%1 auctions added.").arg(added));
         }
-        ShowMessage(this, lines.join(QLatin1Char('\n')));
+        Tell(lines.join(QLatin1Char('\n')));
     }
     return true;
 }
