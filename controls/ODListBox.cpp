@@ -211,8 +211,13 @@ bool ODListBox::viewportEvent(QEvent* event) {
             event->ignore();
             return true;
         }
-        QToolTip::showText(help->globalPos(), RowMarksText(row->text()), viewport(),
-                           visualItemRect(row));
+        // The marks in words, then what became of the row's snipe or bid, when told.
+        QString text = RowMarksText(row->text());
+        const QString outcome = row->data(OutcomeRole).toString();
+        if (!outcome.isEmpty()) {
+            text += QLatin1Char('\n') + outcome;
+        }
+        QToolTip::showText(help->globalPos(), text, viewport(), visualItemRect(row));
         return true;
     }
     return QListWidget::viewportEvent(event);

@@ -142,6 +142,14 @@ TEST_F(ODListBoxTest, ARowsTooltipSaysItsMarks) {
         EXPECT_EQ(QToolTip::text(), RowMarksText(list->RowTextAt(row))) << "row " << row;
     }
     EXPECT_TRUE(QToolTip::text().startsWith(QStringLiteral("Black dot")));
+    // A row's outcome follows its marks.
+    list->SetRowOutcome(0, QStringLiteral("Snipe failed: bid under the current asking price."));
+    const QPoint inside = RowRect(0).center();
+    QHelpEvent help(QEvent::ToolTip, inside, list->viewport()->mapToGlobal(inside));
+    QCoreApplication::sendEvent(list->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), RowMarksText(list->RowTextAt(0)) +
+                                    QStringLiteral("\nSnipe failed: bid under the current asking "
+                                                   "price."));
 }
 
 TEST_F(ODListBoxTest, SelectedLastHourRowIsRedOnTheSelectedBackground) {

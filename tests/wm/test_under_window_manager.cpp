@@ -170,7 +170,7 @@ TEST_F(UnderWindowManager, AMessageBoxOpensOverTheWindowWithTheKeyboard) {
     EXPECT_TRUE(watch.transientForMain);
     EXPECT_TRUE(watch.place.intersects(window->frameGeometry()))
         << "the box is away from the window";
-    EXPECT_EQ(window->AuctionCount, 1) << "Escape answers No";
+    EXPECT_EQ(window->Session().AuctionCount, 1) << "Escape answers No";
     EXPECT_TRUE(QTest::qWaitFor([this] { return window->isActiveWindow(); }, kWaitMs));
 }
 
