@@ -1,4 +1,5 @@
 #include "AuctionStats.h"
+#include "DoorbellSound.h"
 #include "LaterCopy.h"
 #include "SingleCopy.h"
 #include "SiteConfig.h"
@@ -54,5 +55,8 @@ int main(int argc, char** argv) {
                         : RunAsLaterCopy(app, copy.Folder());
     }
     SetSiteConfig(site);
+    // Declared after the application: the sound stops and its context goes before the
+    // window's objects and libcanberra's own threads could be torn down under it.
+    const DoorbellOutput doorbell;
     return app.Run(&copy, start.items, paste);
 }

@@ -220,6 +220,15 @@ if os.path.exists("/etc/os-release"):
         if line.startswith("PRETTY_NAME="):
             osname = line.split("=", 1)[1].strip().strip('"')
 
+# The test suite's two-core times are measured by hand (see that section); kept as they are.
+kept = ""
+if os.path.exists(out):
+    previous = open(out).read()
+    start = previous.find("\n## Test suite on two cores")
+    if start >= 0:
+        end = previous.find("\n## ", start + 1)
+        kept = previous[start:] if end < 0 else previous[start:end] + "\n"
+
 with open(out, "w") as f:
     f.write("# Performance record\n\n")
     f.write("Written by `scripts/perf-record.sh` (Release build); run it again to refresh this page.\n")
@@ -254,5 +263,6 @@ with open(out, "w") as f:
             "none in its last hour, once with 30 counting down every second.\n")
     f.write("- The long soak of the reliability suite (tests/reliability/test_soak.cpp) "
             "prints the resident memory every 5 minutes of site time.\n")
+    f.write(kept)
 print(open(out).read())
 PY

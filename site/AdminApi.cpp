@@ -248,7 +248,7 @@ AdminReply AdminApi::Handle(const HttpRequest& request, const Target& target) {
         const auto mode = ParseFaultMode(TextFromJson(p, "mode"));
         if (!mode) {
             return Error(400, "mode must be one of refuse, silent, close, midreply, truncate, "
-                              "flood, garble, trickle, overloaded, drop");
+                              "flood, garble, trickle, overloaded, drop, hold");
         }
         fault.mode = *mode;
         fault.kind = p.contains("kind") ? TextFromJson(p, "kind") : "any";
@@ -284,6 +284,12 @@ AdminReply AdminApi::Handle(const HttpRequest& request, const Target& target) {
                               {"delay_ms", f.delayMs}});
         }
         return Json(200, {{"faults", faults}});
+    }
+    if (path == "/admin/faults/held") {
+        return Json(200, {{"held", m_faults.Held()}});
+    }
+    if (path == "/admin/faults/release") {
+        return Json(200, {{"released", m_faults.Release()}});
     }
     if (path == "/admin/faults/clear") {
         m_faults.Clear();

@@ -1,6 +1,7 @@
 #include "FaultModes.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -10,11 +11,17 @@ struct ModeName {
 };
 
 constexpr ModeName ModeNames[] = {
-    {FaultMode::Refuse, "refuse"},         {FaultMode::Silent, "silent"},
-    {FaultMode::Close, "close"},           {FaultMode::MidReply, "midreply"},
-    {FaultMode::Truncate, "truncate"},     {FaultMode::Flood, "flood"},
-    {FaultMode::Garble, "garble"},         {FaultMode::Trickle, "trickle"},
-    {FaultMode::Overloaded, "overloaded"}, {FaultMode::Drop, "drop"},
+    {FaultMode::Refuse, "refuse"},
+    {FaultMode::Silent, "silent"},
+    {FaultMode::Close, "close"},
+    {FaultMode::MidReply, "midreply"},
+    {FaultMode::Truncate, "truncate"},
+    {FaultMode::Flood, "flood"},
+    {FaultMode::Garble, "garble"},
+    {FaultMode::Trickle, "trickle"},
+    {FaultMode::Overloaded, "overloaded"},
+    {FaultMode::Drop, "drop"},
+    {FaultMode::Hold, "hold"},
 };
 
 constexpr const char* Kinds[] = {"ViewItem",        "MakeBid",      "AcceptBid",       "TimeShow",
@@ -101,4 +108,30 @@ std::vector<Fault> FaultModes::Pending() {
 void FaultModes::Clear() {
     std::lock_guard lock(m_mutex);
     m_faults.clear();
+}
+
+void FaultModes::HoldUntilReleased(std::int64_t holdMs, const std::atomic<bool>& stop) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(holdMs);
+    std::unique_lock lock(m_mutex);
+    const std::uint64_t releases = m_releases;
+    ++m_held;
+    // In slices, so that a stopping site does not wait out a long hold.
+    while (m_releases == releases && !stop.load() && Clock::now() < until) {
+        m_releasedChanged.wait_for(
+            lock, std::min<Clock::duration>(until - Clock::now(), std::chrono::milliseconds(50)));
+    }
+    --m_held;
+}
+
+int FaultModes::Held() {
+    std::lock_guard lock(m_mutex);
+    return m_held;
+}
+
+int FaultModes::Release() {
+    std::lock_guard lock(m_mutex);
+    ++m_releases;
+    m_releasedChanged.notify_all();
+    return m_held;
 }

@@ -95,6 +95,10 @@ void PlayFault(int fd, const Fault& fault, const std::string& reply,
         SocketIo::SendAll(fd, OverloadedReply(static_cast<std::size_t>(fault.bytes)));
         SocketIo::FinishGracefully(fd);
         return;
+    case FaultMode::Hold: // already held back; now whole
+        SocketIo::SendAll(fd, reply);
+        SocketIo::FinishGracefully(fd);
+        return;
     case FaultMode::Trickle: {
         int on = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);

@@ -280,6 +280,9 @@ void HttpServer::Worker() {
 }
 
 void HttpServer::Deliver(int fd, const HttpReply& reply) {
+    if (reply.hold) {
+        reply.hold(m_stopping);
+    }
     if (reply.fault) {
         PlayFault(fd, *reply.fault, reply.bytes, m_stopping);
         return;

@@ -22,6 +22,8 @@ struct HttpReply {
     int status = 200;
     std::optional<Fault> fault; // deliver it broken on purpose
     std::string logTarget;      // the target as the log may show it (secrets masked)
+    // Waits before the delivery (a held reply) until it may go or the server stops.
+    std::function<void(const std::atomic<bool>& stop)> hold;
 };
 
 class RequestHandler {

@@ -8,6 +8,7 @@
 #include "SiteWindowSuites.h"
 #include "TGetHtml.h"
 #include "WaitUntil.h"
+#include "WhileReplyHeld.h"
 
 #include <QFile>
 #include <QTimer>
@@ -240,16 +241,22 @@ protected:
         WatchUnread("200000011", "alice's clock", 5400);
         window->RefreshList();
         window->List->SetSelectedIndex(0);
-        if (!fault.is_null()) {
-            site->AddFault(fault["mode"], "ViewItem", 1, fault["extra"]);
-        }
-        // From inside the refresh's wait.
-        QTimer::singleShot(0, window.get(), [this] {
+        const auto quit = [this] {
             busyAtQuit = window->Busy;
             window->DispatchCommand(Command::Quit);
             askedAtOnce = dialogs.shown.contains(QStringLiteral("lotsentry|Quit lotsentry?"));
-        });
+        };
+        if (!fault.is_null()) {
+            // The page takes far longer than the first turn of the refresh's wait.
+            site->AddFault(fault["mode"], "ViewItem", 1, fault["extra"]);
+            QTimer::singleShot(0, window.get(), quit);
+            window->DispatchCommand(Command::UpdateAuction);
+            return;
+        }
+        // From inside the refresh's wait, for certain: the site holds the page until then.
+        const WhileReplyHeld held(*site, "ViewItem", quit);
         window->DispatchCommand(Command::UpdateAuction);
+        EXPECT_TRUE(held.Ran());
     }
     bool busyAtQuit = false;
     bool askedAtOnce = false;

@@ -8,11 +8,11 @@
 #include "TODButton.h"
 #include "TViewEnded.h"
 #include "TimeFormats.h"
+#include "WhileReplyHeld.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
-#include <QTimer>
 #include <cstring>
 
 namespace {
@@ -407,7 +407,7 @@ TEST_F(WatchListUpdateTest, AReadWaitingForItsPageLandsOnItsOwnAuction) {
     const std::string late = AddRead(6000);
     site->PlaceBid("bob", late, "11.00");
     window->List->SetSelectedIndex(Index(late));
-    QTimer::singleShot(0, window.get(), [this, late] {
+    const WhileReplyHeld store(*site, "ViewItem", [this, late] {
         const int i = Index(late);
         window->Auctions[i].SnipeScheduled = 1;
         CopyField(window->Auctions[i].BidKey, "stored-during-wait");
@@ -415,6 +415,7 @@ TEST_F(WatchListUpdateTest, AReadWaitingForItsPageLandsOnItsOwnAuction) {
         window->RefreshList();
     });
     window->DispatchCommand(Command::UpdateAuction);
+    ASSERT_TRUE(store.Ran());
     ASSERT_EQ(window->AuctionCount, 2);
     EXPECT_STREQ(Record(late).HighBidder, "bob");
     EXPECT_EQ(Record(late).SnipeScheduled, 1);

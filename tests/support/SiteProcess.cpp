@@ -238,6 +238,14 @@ void SiteProcess::ClearFaults() const {
     Admin("/admin/faults/clear");
 }
 
+int SiteProcess::HeldReplies() const {
+    return Admin("/admin/faults/held").value("held", 0);
+}
+
+void SiteProcess::ReleaseHeldReplies() const {
+    Admin("/admin/faults/release");
+}
+
 int SiteProcess::Requests(const std::string& kind) const {
     return Admin("/admin/requests")["counts"].value(kind, 0);
 }

@@ -40,6 +40,9 @@ public:
     void AddFault(const std::string& mode, const std::string& kind = "any", int count = 1,
                   const nlohmann::json& extra = nlohmann::json::object()) const;
     void ClearFaults() const;
+    // How many replies the "hold" fault mode holds back now, and letting them all go.
+    int HeldReplies() const;
+    void ReleaseHeldReplies() const;
     // How many requests of kind the site has handled so far.
     int Requests(const std::string& kind) const;
     // Every bid, or those of one item, with the moment each arrived.
