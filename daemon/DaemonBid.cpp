@@ -31,7 +31,8 @@ void DaemonBid::Start(Done done) {
     m_fetch = std::make_unique<AsyncFetch>(
         MakeBidPath(m_values.itemNumber, m_values.amount, m_values.quantity), PrimaryServer,
         [this](TGetHtml& fetch) {
-            KeyArrived(fetch.FetchStatus, std::string(fetch.Reply, strnlen(fetch.Reply, ReplySize)));
+            KeyArrived(fetch.FetchStatus,
+                       std::string(fetch.Reply, strnlen(fetch.Reply, ReplySize)));
         });
     m_fetch->Start();
 }
@@ -49,8 +50,8 @@ void DaemonBid::KeyArrived(FetchResult status, const std::string& reply) {
                 BidDialogTexts::BidNowProblemText(code).toStdString()});
         return;
     }
-    std::string path = AcceptBidPath(m_values.itemNumber, key, m_values.userId,
-                                     m_values.password, m_values.amount, m_values.quantity);
+    std::string path = AcceptBidPath(m_values.itemNumber, key, m_values.userId, m_values.password,
+                                     m_values.amount, m_values.quantity);
     explicit_bzero(key, sizeof key);
     // A path cut to the fetcher's buffer would send other values than the user's.
     if (path.size() >= RequestPathSize) {

@@ -80,8 +80,7 @@ DaemonOptions ParseDaemonArguments(const std::vector<std::string>& arguments) {
             return options;
         }
         if (argument != "--dir" && argument != "--listen" && argument != "--socket" &&
-            argument != "--password-file" && argument != "--push-url" &&
-            argument != "--user-id") {
+            argument != "--password-file" && argument != "--push-url" && argument != "--user-id") {
             return bad("unknown argument: " + argument);
         }
         if (!hasValue) {

@@ -25,9 +25,9 @@ bool ParseMonth(const std::string& text, int& year, int& month) {
         month = local.tm_mon + 1;
         return true;
     }
-    if (text.size() != 7 || text[4] != '-' ||
-        !std::all_of(text.begin(), text.end(),
-                     [](char c) { return c == '-' || (c >= '0' && c <= '9'); })) {
+    if (text.size() != 7 || text[4] != '-' || !std::all_of(text.begin(), text.end(), [](char c) {
+            return c == '-' || (c >= '0' && c <= '9');
+        })) {
         return false;
     }
     year = std::stoi(text.substr(0, 4));

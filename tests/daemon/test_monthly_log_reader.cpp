@@ -23,9 +23,9 @@ TEST(MonthlyLogReader, GivesTheEntriesOfTheMonthNewestFirst) {
     const std::string dir = folder.path().toStdString();
     ASSERT_TRUE(AppendToLogFile(MonthlyLogPath(dir, "snipe", true),
                                 FormatSnipeEntry(Auction("111", "First"), AcceptOutcome::Outbid)));
-    ASSERT_TRUE(AppendToLogFile(
-        MonthlyLogPath(dir, "snipe", true),
-        FormatSnipeEntry(Auction("222", "Second"), AcceptOutcome::HighBidder)));
+    ASSERT_TRUE(
+        AppendToLogFile(MonthlyLogPath(dir, "snipe", true),
+                        FormatSnipeEntry(Auction("222", "Second"), AcceptOutcome::HighBidder)));
 
     const std::optional<ControlLog> log = ReadMonthlyLog(dir, ControlLogKind::Snipe, "");
     ASSERT_TRUE(log);
