@@ -369,6 +369,8 @@ public:
     void UpdateAuctionAt(int index);
 
     // ---- watch list: the rows (WatchListRows.cpp) ----
+    // Both keep the selection on the auction it was on (by item number), wherever it
+    // sorts now, and clear it when that auction has left the list.
     void RefreshList();
     void RefreshRow(int index);
     // Each clock tick: the rows of the auctions in their last hour (ended ones included)

@@ -25,6 +25,7 @@ AuctionRecord AuctionNamed(const AuctionStats& window, const AuctionRecord& dial
     InitAuctionRecord(standIn);
     CopyField(standIn.ItemNumber, dialogs.ItemNumber);
     CopyField(standIn.Title, dialogs.Title);
+    CopyField(standIn.CurrentBid, dialogs.CurrentBid);
     return standIn;
 }
 
@@ -66,7 +67,7 @@ void AuctionStats::AnnounceGroup(const AuctionRecord& won, const std::string& su
 void AuctionStats::NotifySnipeSent(const AuctionRecord& snipe, AcceptOutcome outcome) {
     m_notificationMemory.programBids.insert(snipe.ItemNumber);
     Announce(snipe, false, NotificationTexts::SnipeSentSummary(snipe),
-             NotificationTexts::OutcomeBody(outcome, snipe.SnipeMaxBid));
+             NotificationTexts::OutcomeBody(outcome, snipe.SnipeMaxBid, snipe.CurrentBid));
 }
 
 void AuctionStats::NotifySnipeReplyLost(const AuctionRecord& snipe) {
@@ -80,7 +81,7 @@ void AuctionStats::NotifyBidOutcome(const AuctionRecord& dialogs, const std::str
     const AuctionRecord auction = AuctionNamed(*this, dialogs);
     m_notificationMemory.programBids.insert(auction.ItemNumber);
     Announce(auction, false, NotificationTexts::BidPlacedSummary(auction),
-             NotificationTexts::OutcomeBody(outcome, amount));
+             NotificationTexts::OutcomeBody(outcome, amount, auction.CurrentBid));
 }
 
 void AuctionStats::NotifyBidReplyLost(const AuctionRecord& dialogs, const std::string& amount) {

@@ -246,8 +246,10 @@ void AuctionStats::SortByEndTime() {
 }
 
 int AuctionStats::SelectedAuction() const {
-    const int index = List->SelectedIndex();
-    return index >= 0 && index < AuctionCount ? index : -1;
+    // The auction the highlighted row shows, by its number: between a pass that takes
+    // rows out and the next redraw, rows and records need not line up by position.
+    const QString number = List->SelectedItemNumber();
+    return number.isEmpty() ? -1 : FindAuction(number.toLatin1().constData());
 }
 
 int AuctionStats::FindAuction(const char* itemNumber) const {

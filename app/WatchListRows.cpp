@@ -41,7 +41,8 @@ std::string AuctionStats::BuildRowText(const AuctionRecord& record, std::time_t 
 }
 
 void AuctionStats::RefreshList() {
-    const int selected = List->SelectedIndex();
+    // The selection follows its auction, wherever the sort puts it.
+    const QString selected = List->SelectedItemNumber();
     SortByEndTime();
     List->setUpdatesEnabled(false);
     List->clear();
@@ -51,7 +52,7 @@ void AuctionStats::RefreshList() {
             i, BuildRowText(Auctions[i], ClockOffset, m_groups.GroupOf(Auctions[i].ItemNumber))
                    .c_str());
     }
-    List->SetSelectedIndex(selected);
+    List->SelectItemNumber(selected);
     List->setUpdatesEnabled(true);
     m_rowsOffset = ClockOffset;
 }
@@ -61,6 +62,7 @@ void AuctionStats::RefreshRow(int index) {
         return;
     }
     EndingSoon = AnyAuctionEndsSoon();
+    const QString selected = List->SelectedItemNumber();
     if (index < List->count()) {
         List->DeleteRow(index);
     }
@@ -68,9 +70,8 @@ void AuctionStats::RefreshRow(int index) {
         std::min(index, List->count()),
         BuildRowText(Auctions[index], ClockOffset, m_groups.GroupOf(Auctions[index].ItemNumber))
             .c_str());
-    // Taking the row out moves the selection to its neighbour; a later menu command
-    // must not hit that other auction.
-    List->SetSelectedIndex(-1);
+    // Back on the auction it was on: never on the neighbour that took the row's place.
+    List->SelectItemNumber(selected);
 }
 
 void AuctionStats::RedrawCountdowns() {

@@ -107,7 +107,10 @@ void ODListBox::InsertRow(int index, const char* text) {
 }
 
 void ODListBox::DeleteRow(int index) {
+    // The view would hand the selection of a removed row to its neighbour.
+    const QString selected = index == SelectedIndex() ? QString() : SelectedItemNumber();
     delete takeItem(index);
+    SelectItemNumber(selected);
 }
 
 void ODListBox::SetRowText(int index, const char* text) {
@@ -161,6 +164,21 @@ void ODListBox::SetSelectedIndex(int index) {
         clearSelection();
         setCurrentRow(-1);
     }
+}
+
+QString ODListBox::SelectedItemNumber() const {
+    const int row = SelectedIndex();
+    return row >= 0 ? RowText::Split(RowTextAt(row)).ItemNumber : QString();
+}
+
+void ODListBox::SelectItemNumber(const QString& itemNumber) {
+    for (int row = 0; !itemNumber.isEmpty() && row < count(); ++row) {
+        if (RowText::Split(RowTextAt(row)).ItemNumber == itemNumber) {
+            SetSelectedIndex(row);
+            return;
+        }
+    }
+    SetSelectedIndex(-1);
 }
 
 int ODListBox::TopIndex() const {

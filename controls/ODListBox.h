@@ -30,6 +30,8 @@ public:
 
     // Rows: the row texts are 8-bit text, as the main window builds them.
     void InsertRow(int index, const char* text);
+    // Taking out the selected row leaves nothing selected; any other selection stays on
+    // its auction.
     void DeleteRow(int index);
     // A row's text replaced in place: selection, scroll position and hover stay. Only
     // the time-left cell is repainted when nothing else of the row changed.
@@ -38,6 +40,11 @@ public:
     // The selected row, or -1; selecting an index past the end clears the selection.
     int SelectedIndex() const;
     void SetSelectedIndex(int index);
+    // The selection by auction: the item number the selected row shows (empty for none),
+    // and the row that shows a number selected again, or nothing when no row shows it.
+    // A refill keeps the selection on its auction this way, wherever the auction sorts.
+    QString SelectedItemNumber() const;
+    void SelectItemNumber(const QString& itemNumber);
     // The first visible row.
     int TopIndex() const;
 

@@ -11,6 +11,7 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev libmicrohttpd-dev libsystemd-dev systemd
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu-core
+  libcurl4-openssl-dev
   xvfb xauth imagemagick x11-utils
   dbus dbus-x11 gnome-keyring libsecret-tools python3-dbusmock python3 curl
   lintian appstream

@@ -134,6 +134,7 @@ TEST_F(WindowNotifications, AnOutbidSnipeIsLostFromTheReadRightAfterTheEnd) {
 
 TEST_F(WindowNotifications, WarningThenSnipeThenWonShareOneNotification) {
     Listen();
+    site->PlaceBid("bob", Compass, "7.00"); // a price apart from the user's maximum
     Watch(Compass);
     Sync();
     PrepareSnipe(Compass, "20.00");
@@ -161,7 +162,8 @@ TEST_F(WindowNotifications, WarningThenSnipeThenWonShareOneNotification) {
     told = Told();
     ASSERT_EQ(told.size(), 2u);
     EXPECT_EQ(told[1].summary, Summary("Snipe sent: Brass compass (100000001)"));
-    EXPECT_EQ(told[1].body, Summary("You are the high bidder at $20.00."));
+    EXPECT_EQ(told[1].body, Summary("You are the high bidder, with a maximum bid of $20.00. "
+                                    "Current price $5.00 when last read."));
     EXPECT_EQ(told[1].replacesId, id);
 
     site->MoveClock(1800);
@@ -171,7 +173,7 @@ TEST_F(WindowNotifications, WarningThenSnipeThenWonShareOneNotification) {
     told = Told();
     ASSERT_EQ(told.size(), 3u);
     EXPECT_EQ(told[2].summary, Summary("Won: Brass compass (100000001)"));
-    EXPECT_EQ(told[2].body, QStringLiteral("Final price %1.").arg(Record(Compass).CurrentBid));
+    EXPECT_EQ(told[2].body, Summary("Final price $7.50."));
     EXPECT_EQ(told[2].replacesId, id);
     for (const NotifyCall& call : told) {
         EXPECT_EQ(call.appName, QStringLiteral("lotsentry"));
@@ -258,9 +260,11 @@ TEST_F(WindowNotifications, TheReplyLostNoticeComesOnceAcrossTheRecheck) {
     EXPECT_EQ(PendingFaults(), 0) << "the page was read twice";
     const std::vector<NotifyCall> told = Told();
     ASSERT_EQ(told.size(), 2u);
-    EXPECT_EQ(told[0].body, Summary("Sent at $9.00; the reply was lost, checking the item page."));
+    EXPECT_EQ(told[0].body, Summary("Your maximum bid of $9.00 was sent; the reply was lost, "
+                                    "checking the item page."));
     EXPECT_EQ(told[1].summary, Summary("Snipe sent: Brass compass (100000001)"));
-    EXPECT_EQ(told[1].body, Summary("You are the high bidder at $9.00."));
+    EXPECT_EQ(told[1].body, Summary("You are the high bidder, with a maximum bid of $9.00. No bids "
+                                    "when last read."));
 }
 
 TEST_F(WindowNotifications, AKeyMoreThanADayOldIsNamedAfterARestartToo) {
@@ -302,10 +306,13 @@ TEST_F(WindowNotifications, BidNowTellsItsOutcome) {
         const char* body;
     };
     const Case cases[] = {
-        {"high bidder", [] {}, "12.00", "You are the high bidder at $12.00."},
-        {"outbid", [this] { site->PlaceBid("bob", Robot, "40.00"); }, "20.00", "Outbid at $20.00."},
+        {"high bidder", [] {}, "12.00",
+         "You are the high bidder, with a maximum bid of $12.00. No bids when last read."},
+        {"outbid", [this] { site->PlaceBid("bob", Robot, "40.00"); }, "20.00",
+         "Outbid: your maximum bid of $20.00 was not enough."},
         {"bad password", [this] { CopyField(window->Password, "wrong"); }, "45.00",
-         "Refused at $45.00: invalid password or username."},
+         "Your maximum bid of $45.00 was refused: invalid password or username. No bids when "
+         "last read."},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
@@ -334,7 +341,8 @@ TEST_F(WindowNotifications, BidNowTellsItsOutcome) {
     ASSERT_EQ(told.size(), std::size(cases) + 1);
     EXPECT_EQ(told.back().summary, Summary("Bid placed: Tin robot (100000002)"));
     EXPECT_EQ(told.back().body,
-              Summary("Sent at $50.00; the reply was lost, checking the item page."));
+              Summary("Your maximum bid of $50.00 was sent; the reply was lost, checking the "
+                      "item page."));
 }
 
 TEST_F(WindowNotifications, AlmostOverOnceWithItsOwnIdAndTheEndingSoonFlagClears) {
@@ -354,7 +362,8 @@ TEST_F(WindowNotifications, AlmostOverOnceWithItsOwnIdAndTheEndingSoonFlagClears
     window->TimerTick(Timer::Update);
     std::vector<NotifyCall> told = Told();
     ASSERT_EQ(told.size(), 2u);
-    EXPECT_EQ(told[0].body, Summary("Sent at $9.00; the reply was lost, checking the item page."));
+    EXPECT_EQ(told[0].body, Summary("Your maximum bid of $9.00 was sent; the reply was lost, "
+                                    "checking the item page."));
     EXPECT_EQ(told[1].summary, Summary("Almost over: Brass compass (100000001)"));
     EXPECT_EQ(told[1].body, Summary("Ends in 25 minutes."));
     EXPECT_EQ(told[1].replacesId, 0u); // its own, not the snipe's

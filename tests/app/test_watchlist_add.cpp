@@ -2,6 +2,7 @@
 #include "FaultModeMessages.h"
 #include "ProgramIds.h"
 #include "SiteWindowSuites.h"
+#include "TDetails.h"
 #include "TimeFormats.h"
 
 #include <QClipboard>
@@ -111,6 +112,36 @@ TEST_F(WatchListTest, FailedAddsShowTheirMessageAndAddNothing) {
     AddByPrompt("99999999"); // no such item: the site's short error page
     EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Invalid Auction Number"));
     EXPECT_EQ(window->AuctionCount, 0);
+}
+
+TEST_F(WatchListTest, TheSelectionStaysOnTheChosenAuctionWhenAnEarlierOneIsAdded) {
+    const std::string chosen = CreateItem(7200);
+    const std::string later = CreateItem(9000);
+    AddByPrompt(chosen);
+    AddByPrompt(later);
+    Select(chosen);
+    ASSERT_EQ(window->List->SelectedIndex(), 0);
+    const std::string earlier = CreateItem(3600);
+    AddByPrompt(earlier); // sorts before the chosen one
+    ASSERT_EQ(Index(earlier), 0);
+    EXPECT_EQ(window->List->SelectedIndex(), Index(chosen));
+    EXPECT_EQ(window->List->SelectedItemNumber().toStdString(), chosen);
+
+    // What opens from the selection opens on it.
+    window->DispatchCommand(Command::ShowDetails);
+    ASSERT_TRUE(ActiveDetailsWindow);
+    EXPECT_STREQ(ActiveDetailsWindow->Auction().ItemNumber, chosen.c_str());
+    window->DispatchCommand(Command::OpenBidDialog);
+    ASSERT_TRUE(ActiveBidDialog);
+    EXPECT_STREQ(ActiveBidDialog->Auction().ItemNumber, chosen.c_str());
+    ActiveBidDialog->close();
+    ActiveDetailsWindow->close();
+
+    // Delete takes out the chosen auction and no other.
+    window->DispatchCommand(Command::DeleteAuction);
+    EXPECT_LT(Index(chosen), 0);
+    EXPECT_GE(Index(earlier), 0);
+    EXPECT_GE(Index(later), 0);
 }
 
 TEST_F(WatchListTest, PasteTakesTheLeadingDigits) {

@@ -123,7 +123,7 @@ TEST_F(WatchListUpdateTest, AnOverloadedSiteRemovesNoAuctionInEitherPass) {
     }
 }
 
-TEST_F(WatchListUpdateTest, AnUpdatedRowLeavesNothingSelected) {
+TEST_F(WatchListUpdateTest, AnUpdatedRowKeepsTheSelectionOnItsOwnAuction) {
     // The row below must not inherit the selection: the next menu command would hit it.
     const std::string first = AddRead(3000);
     const std::string second = AddRead(7200);
@@ -133,13 +133,41 @@ TEST_F(WatchListUpdateTest, AnUpdatedRowLeavesNothingSelected) {
     window->List->SetSelectedIndex(Index(first));
     window->DispatchCommand(Control::AuctionList,
                             Control::DoubleClick); // update the selected auction
-    EXPECT_EQ(window->List->SelectedIndex(), -1);
-    window->DispatchCommand(
-        Command::CancelSnipe); // cancel the selected snipe: there is none selected
+    EXPECT_EQ(window->List->SelectedItemNumber().toStdString(), first);
+    window->DispatchCommand(Command::CancelSnipe); // the selected auction has no snipe
     EXPECT_EQ(Record(second).SnipeScheduled, 1);
     window->List->SetSelectedIndex(Index(second));
-    window->RefreshRow(Index(second));
+    window->RefreshRow(Index(first));
+    EXPECT_EQ(window->List->SelectedItemNumber().toStdString(), second);
+}
+
+TEST_F(WatchListUpdateTest, ARefillKeepsTheSelectionOnItsAuctionOrClearsIt) {
+    for (int i = 0; i < 3; ++i) {
+        Watch(Stored(std::to_string(200000001 + i), CurrentTime() + 3600 * (i + 1)));
+    }
+    window->RefreshList();
+    const auto selected = [this] { return window->List->SelectedItemNumber().toStdString(); };
+    window->List->SetSelectedIndex(0);
+    // Re-sorted to the bottom: the selection goes with it.
+    Record("200000001").EndTime = CurrentTime() + 4 * 3600;
+    window->RefreshList();
+    EXPECT_EQ(selected(), "200000001");
+    EXPECT_EQ(window->List->SelectedIndex(), 2);
+    // A row taken out above it, as the passes do, leaves it where it is.
+    window->RemoveAuction(0);
+    window->List->DeleteRow(0);
+    EXPECT_EQ(selected(), "200000001");
+    // Its own row taken out by a pass: nothing selected, not the neighbour.
+    window->RemoveAuction(Index("200000001"));
+    window->List->DeleteRow(1);
     EXPECT_EQ(window->List->SelectedIndex(), -1);
+    // Gone from the records before a redraw: no command acts on what the row still shows.
+    window->List->SetSelectedIndex(0);
+    window->RemoveAuction(0);
+    EXPECT_EQ(window->SelectedAuction(), -1);
+    window->RefreshList();
+    EXPECT_EQ(window->List->SelectedIndex(), -1);
+    EXPECT_EQ(window->List->count(), 0);
 }
 
 TEST_F(WatchListUpdateTest, BothPassesReadEveryAuctionAndDropUnknownOnes) {
