@@ -13,6 +13,7 @@
 
 class WatchSession;
 class SnipePreparation;
+class BidOutcomeCheck;
 class DaemonBid;
 struct AuctionRecord;
 struct EndReading;
@@ -48,6 +49,9 @@ public:
 
     // The session found an auction's end page (the end watch's read).
     void EndRead(const QString& itemNumber, const EndReading& reading);
+    // After a crash or kill: the snipes that were on their way then are settled by their
+    // item pages (never sent again: ls.cfg lost them as they left).
+    void SettleLeftInFlight();
 
 signals:
     // For the log: a line at its level (JournalLog's numbers).
@@ -57,8 +61,12 @@ private:
     struct PendingAdd;
     ControlAuction View(const AuctionRecord& record) const;
     void Changed() { ++m_generation; }
+    // ls.cfg written after each change, so that a crash or kill loses none of it.
+    void Persist();
     void CheckAdds();
     void Told(const QString& text);
+    // The snipes on their way, kept in a file of the data folder for a restart.
+    void KeepInFlight();
 
     WatchSession& m_session;
     std::string m_version;
@@ -70,4 +78,5 @@ private:
     QTimer m_addCheck;
     std::map<std::string, std::unique_ptr<SnipePreparation>> m_preparing;
     std::vector<std::unique_ptr<DaemonBid>> m_bids;
+    std::map<std::string, std::unique_ptr<BidOutcomeCheck>> m_checks;
 };
