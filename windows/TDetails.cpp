@@ -167,18 +167,18 @@ void TDetails::FillDetails(const AuctionRecord& record, std::time_t clockOffset,
     m_labels->setText(Latin1(LabelColumnText) +
                       (m_group.isEmpty() ? QString() : QStringLiteral("        Snipe Group :\n")));
     if (m_auction.CurrentBid[0] == '\0') {
-        m_mode = 1;
+        m_mode = Shown::NothingRead;
     } else if (m_auction.TimeLeftText[0] == '\0') {
-        m_mode = 2;
+        m_mode = Shown::PriceOnly;
     } else {
-        m_mode = 3;
+        m_mode = Shown::Everything;
     }
 
     m_itemLine->setText(QStringLiteral("Item Number ") + Latin1(m_auction.ItemNumber));
 
     // A window refilled with an auction not yet read must not keep the previous
     // auction's members and values.
-    if (m_mode == 3) {
+    if (m_mode == Shown::Everything) {
         const QByteArray seller = QByteArray(m_auction.Seller) + m_auction.SellerRating;
         const QByteArray bidder = QByteArray(m_auction.HighBidder) + m_auction.HighBidderRating;
         m_sellerLink->SetText(seller.constData());
@@ -189,13 +189,13 @@ void TDetails::FillDetails(const AuctionRecord& record, std::time_t clockOffset,
     }
 
     QString currentBid = QStringLiteral("       Current Bid  :  ");
-    if (m_mode >= 2) {
+    if (m_mode != Shown::NothingRead) {
         currentBid += Latin1(m_auction.CurrentBid) + ReserveNote(m_auction.ReserveState);
     }
     m_currentBid->setText(currentBid);
     m_title->setText(Latin1(m_auction.Title));
 
-    if (m_mode == 3) {
+    if (m_mode == Shown::Everything) {
         m_timeLeft->setText(TimeLeftText(m_auction.EndTime, m_clockOffset));
         m_values->setText(ValueColumnText());
     } else {

@@ -104,7 +104,7 @@ protected:
 
 TEST_F(DetailsTest, ShowsEverythingOfAReadAuction) {
     TDetails* w = Open(Watched());
-    EXPECT_EQ(w->DisplayMode(), 3);
+    EXPECT_EQ(w->DisplayMode(), TDetails::Shown::Everything);
     EXPECT_EQ(w->windowTitle(), "lotsentry - Auction Details");
     EXPECT_EQ(w->size(), QSize(375, 297));
     EXPECT_EQ(w->pos(), main.pos() + QPoint(50, 50));
@@ -161,7 +161,7 @@ TEST_F(DetailsTest, AnAuctionNotYetReadShowsPriceAndCountsDownFromTheFirstTick) 
     tracked.TimeLeftText[0] = '\0';
     tracked.EndTime = Now + 59;
     EXPECT_EQ(Open(tracked), w) << "refilled, not reopened";
-    EXPECT_EQ(w->DisplayMode(), 2);
+    EXPECT_EQ(w->DisplayMode(), TDetails::Shown::PriceOnly);
     EXPECT_EQ(Text(w, 150, 10), "Item Number 987654321");
     EXPECT_EQ(Text(w, 50, 50), "       Current Bid  :  $12.50  (reserve not met)");
     // The previous auction's members and values are gone.
@@ -177,7 +177,7 @@ TEST_F(DetailsTest, AnAuctionNotYetReadShowsPriceAndCountsDownFromTheFirstTick) 
     InitAuctionRecord(fresh);
     CopyField(fresh.ItemNumber, "11112222");
     Open(fresh);
-    EXPECT_EQ(w->DisplayMode(), 1);
+    EXPECT_EQ(w->DisplayMode(), TDetails::Shown::NothingRead);
     EXPECT_EQ(Text(w, 50, 50), "       Current Bid  :  ");
     w->TimerTick(Timer::DetailsCountdown);
     EXPECT_EQ(Text(w, 200, 120), "Auction Ended");
