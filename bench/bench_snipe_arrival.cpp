@@ -100,11 +100,11 @@ std::string CreateItem(SiteProcess& site, int serial, int endsIn) {
 void RunFor(int ms, SiteProcess& site, AuctionStats& window) {
     QTimer::singleShot(ms, QCoreApplication::instance(), [&] {
         site.ClearFaults();
-        window.StopRequested = true;
+        window.Session().StopRequested = true;
         QCoreApplication::exit(0);
     });
     QCoreApplication::exec();
-    window.StopRequested = false;
+    window.Session().StopRequested = false;
 }
 
 } // namespace
@@ -139,28 +139,28 @@ int main(int argc, char** argv) {
     site.Admin("/admin/clock/move", {{"ms", SiteSkewMs}});
 
     AuctionStats window;
-    window.UseSleepBus(QDBusConnection(QStringLiteral("bench-no-bus")));
+    window.Session().UseSleepBus(QDBusConnection(QStringLiteral("bench-no-bus")));
     window.SetupWindow();
-    window.KillTimer(
+    window.Session().KillTimer(
         Timer::StartupCheck); // no start-up tracking; the clock tick (Timer::Clock) runs
-    window.Settings.CheckOnStartup = false;
-    CopyField(window.UserId, "sniper");
-    CopyField(window.Password, "pw");
+    window.Session().Settings.CheckOnStartup = false;
+    CopyField(window.Session().UserId, "sniper");
+    CopyField(window.Session().Password, "pw");
     window.show();
 
     int serial = 0;
     for (int i = 0; i < others; ++i) {
-        window.AddAuction(CreateItem(site, serial++, 3 * 3600 + i * 60).c_str(), false);
+        window.Session().AddAuction(CreateItem(site, serial++, 3 * 3600 + i * 60).c_str());
     }
     // A full pass starts whenever none runs; item pages trickle in a byte a millisecond.
     int passes = 0;
     QTimer passTimer;
     QObject::connect(&passTimer, &QTimer::timeout, &window, [&] {
-        if (!window.Busy) {
-            window.Busy = true;
+        if (!window.Session().Busy) {
+            window.Session().Busy = true;
             ++passes;
-            window.UpdateAllAuctions(false);
-            window.Busy = false;
+            window.Session().UpdateAllAuctions(false);
+            window.Session().Busy = false;
         }
     });
 
@@ -180,25 +180,25 @@ int main(int argc, char** argv) {
         } else {
             site.UseAsSite();
         }
-        window.SyncClock();
-        if (!window.ClockSynced) {
+        window.Session().SyncClock();
+        if (!window.Session().ClockSynced) {
             std::fprintf(stderr, "the clock did not synchronise\n");
             return 2;
         }
         std::fprintf(
             stderr, "%s: site clock %lld ms off; synchronised offset %lld ms, round trip %lld ms\n",
             path.name, static_cast<long long>(SiteSkewMs),
-            static_cast<long long>(window.ClockOffsetMs()),
-            static_cast<long long>(window.SyncRoundTripMs()));
+            static_cast<long long>(window.Session().ClockOffsetMs()),
+            static_cast<long long>(window.Session().SyncRoundTripMs()));
         for (const int offset : Offsets) {
             site.ClearFaults();
-            window.Settings.SnipeOffset = offset;
+            window.Session().Settings.SnipeOffset = offset;
             std::vector<std::string> items;
             for (int i = 0; i < snipesPerOffset; ++i) {
                 const std::string item = CreateItem(site, serial++, offset + 20 + i);
-                window.AddAuction(item.c_str(), false);
+                window.Session().AddAuction(item.c_str());
                 char key[100] = {};
-                if (window.FindAuction(item.c_str()) < 0 || !FetchKey(item, key)) {
+                if (window.Session().FindAuction(item.c_str()) < 0 || !FetchKey(item, key)) {
                     std::fprintf(stderr, "could not prepare the snipe on %s\n", item.c_str());
                     return 2;
                 }
@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
                 snipe.amount = "9.00";
                 snipe.quantity = "1";
                 snipe.key = key;
-                window.StoreSnipe(snipe);
+                window.Session().StoreSnipe(snipe);
                 items.push_back(item);
             }
             site.AddFault("trickle", "ViewItem", 100000, {{"delay_ms", 1}});
@@ -257,9 +257,9 @@ int main(int argc, char** argv) {
             }
             // Ended and measured: out of the list, which holds 100 at most.
             for (const std::string& item : items) {
-                window.RemoveAuction(window.FindAuction(item.c_str()));
+                window.Session().RemoveAuction(window.Session().FindAuction(item.c_str()));
             }
-            window.RefreshList();
+            window.Session().RefreshList();
         }
     }
     std::ifstream log(MonthlyLogPath("", "snipe", true));

@@ -246,21 +246,23 @@ std::vector<std::string> SnipeGroups::CloseEndings(const std::string& itemNumber
     return close;
 }
 
-void SnipeGroups::Restore(const GroupMember& member, int wanted) {
-    if (!ValidGroup(member.Group) || member.ItemNumber.empty()) {
-        return;
+bool SnipeGroups::Restore(const GroupMember& member, int wanted) {
+    if (!ValidGroup(member.Group) || !ValidWanted(wanted) || member.ItemNumber.empty() ||
+        Member(member.ItemNumber) != nullptr) {
+        return false;
     }
-    Leave(member.ItemNumber);
+    // Never through Leave: a group left empty on the way would lose its tally.
     m_members.push_back(member);
-    if (ValidWanted(wanted)) {
-        m_wanted[member.Group] = wanted;
-    }
+    m_wanted[member.Group] = wanted;
+    return true;
 }
 
-void SnipeGroups::RestoreWins(int group, int wins) {
-    if (ValidGroup(group) && wins >= 0 && wins <= MostWantedInGroup) {
-        m_wins[group] = wins;
+bool SnipeGroups::RestoreWins(int group, int wins) {
+    if (!ValidGroup(group) || wins < 0 || wins > MostWantedInGroup) {
+        return false;
     }
+    m_wins[group] = std::max(m_wins[group], wins);
+    return true;
 }
 
 void SnipeGroups::ForgetEmptyGroups() {

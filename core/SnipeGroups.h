@@ -117,9 +117,11 @@ public:
     std::vector<std::string> CloseEndings(const std::string& itemNumber,
                                           int snipeOffsetSeconds) const;
 
-    // Restoring from ls.cfg: a member as it was stored, and the group's tally.
-    void Restore(const GroupMember& member, int wanted);
-    void RestoreWins(int group, int wins);
+    // Restoring from ls.cfg: a member as it was stored, and the group's tally. Restore
+    // refuses values out of range and an auction that is a member already; RestoreWins
+    // refuses values out of range and never lowers a tally. False when refused.
+    bool Restore(const GroupMember& member, int wanted);
+    bool RestoreWins(int group, int wins);
     // Groups without members start afresh (no wins, one wanted).
     void ForgetEmptyGroups();
 

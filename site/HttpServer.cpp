@@ -296,7 +296,14 @@ void HttpServer::Serve(Pending pending) {
     std::string requestText;
     if (pending.status == 0) {
         const HttpRequest& request = pending.reader->Request();
-        reply = m_handler.Handle(request);
+        try {
+            reply = m_handler.Handle(request);
+        } catch (const std::exception&) {
+            // A reply that cannot be built fails this request alone; the target is not
+            // logged, as it may hold a password.
+            reply = m_handler.Unreadable(500);
+            reply.logTarget = "(reply failed)";
+        }
         requestText = request.method + " " + reply.logTarget +
                       (request.version.empty() ? "" : " " + request.version);
     } else {

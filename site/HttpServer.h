@@ -30,7 +30,8 @@ class RequestHandler {
 public:
     virtual ~RequestHandler() = default;
     virtual HttpReply Handle(const HttpRequest& request) = 0;
-    // The reply to a request that could not be read (status 400, 408, 413, 431, 501).
+    // The reply to a request that could not be read (status 400, 408, 413, 431, 501), or
+    // whose reply could not be built (500: Handle threw).
     virtual HttpReply Unreadable(int status) = 0;
 };
 

@@ -1,29 +1,26 @@
 // The numbered timers and their one handler: what runs when.
-#include "AuctionStats.h"
 #include "BusyScope.h"
-#include "DoorbellSound.h"
 #include "Termination.h"
 #include "TimeFormats.h"
+#include "WatchSession.h"
 
-#include <QRect>
-
-void AuctionStats::StartTimer(int number, int milliseconds) {
+void WatchSession::StartTimer(int number, int milliseconds) {
     m_timers.Start(number, milliseconds);
 }
 
-void AuctionStats::KillTimer(int number) {
+void WatchSession::KillTimer(int number) {
     m_timers.Kill(number);
 }
 
-bool AuctionStats::TimerRunning(int number) const {
+bool WatchSession::TimerRunning(int number) const {
     return m_timers.Running(number);
 }
 
-int AuctionStats::TimerInterval(int number) const {
+int WatchSession::TimerInterval(int number) const {
     return m_timers.Interval(number);
 }
 
-void AuctionStats::TimerTick(int number) {
+void WatchSession::TimerTick(int number) {
     switch (number) {
     case Timer::StartupCheck:
         StartupCheck();
@@ -52,7 +49,7 @@ constexpr int kTrackingWaitMs = 120000;
 
 } // namespace
 
-void AuctionStats::StartupCheck() {
+void WatchSession::StartupCheck() {
     // Once only.
     KillTimer(Timer::StartupCheck);
     SyncClock();
@@ -69,23 +66,23 @@ void AuctionStats::StartupCheck() {
             SetStatus(Status::Clear, 0, false);
         }
     }
-    if (m_cleanedUp || ProgramTerminationRequested()) {
+    if (m_shutDown || ProgramTerminationRequested()) {
         return; // closed, or closing, during the check
     }
     StartTimer(Timer::Update, kUpdatePeriodMs);
     StartTimer(Timer::Tracking, kTrackingPeriodMs);
 }
 
-bool AuctionStats::SnipeDueSoon() const {
+bool WatchSession::SnipeDueSoon() const {
     return m_watchList.SnipeDueSoon(ClockOffset);
 }
 
-void AuctionStats::UpdateTimer() {
+void WatchSession::UpdateTimer() {
     KillTimer(Timer::Update);
     if (!ClockSynced) {
         SyncClock();
     }
-    if (m_cleanedUp) {
+    if (m_shutDown) {
         return;
     }
     if (AuctionCount == 0) {
@@ -103,25 +100,25 @@ void AuctionStats::UpdateTimer() {
     // Clicks given before this tick go first.
     RunWaitingCommands();
     BusyScope busy(Busy, &m_busyReleased);
-    if (m_cleanedUp || ProgramTerminationRequested() || !busy.Taken()) {
-        if (!m_cleanedUp && !ProgramTerminationRequested()) {
+    if (m_shutDown || ProgramTerminationRequested() || !busy.Taken()) {
+        if (!m_shutDown && !ProgramTerminationRequested()) {
             StartTimer(Timer::Update, kUpdateBusyMs);
         }
         return;
     }
     UpdateDueAuctions();
     if (EndingSoon && Settings.NotifyAlmostOver) {
-        PlayDoorbell();
+        emit DoorbellDue();
         NotifyAlmostOver(); // desktop notification
     }
     SetStatus(Status::Clear, 0, false);
     busy.Release();
-    if (!m_cleanedUp) {
+    if (!m_shutDown) {
         StartTimer(Timer::Update, kUpdatePeriodMs);
     }
 }
 
-void AuctionStats::TrackingTimer() {
+void WatchSession::TrackingTimer() {
     KillTimer(Timer::Tracking);
     if (Busy || EndingSoon) {
         StartTimer(Timer::Tracking, kTrackingWaitMs);
@@ -130,8 +127,8 @@ void AuctionStats::TrackingTimer() {
     SyncClock();
     RunWaitingCommands();
     BusyScope busy(Busy, &m_busyReleased);
-    if (m_cleanedUp || ProgramTerminationRequested() || !busy.Taken()) {
-        if (!m_cleanedUp && !ProgramTerminationRequested()) {
+    if (m_shutDown || ProgramTerminationRequested() || !busy.Taken()) {
+        if (!m_shutDown && !ProgramTerminationRequested()) {
             StartTimer(Timer::Tracking, kTrackingWaitMs);
         }
         return;
@@ -142,7 +139,7 @@ void AuctionStats::TrackingTimer() {
         RefreshList();
     }
     SetStatus(Status::Clear, 0, false);
-    if (!m_cleanedUp) {
+    if (!m_shutDown) {
         StartTimer(Timer::Tracking, kTrackingPeriodMs);
     }
 }

@@ -1,13 +1,12 @@
 // The commands that found Busy held: they wait, with what they act on, and run in the
 // order they were given once the running operation lets go. Two operations never talk
 // to the site over the watch list at once, and no click is dropped for it.
-#include "AuctionStats.h"
-#include "TMakeBid.h"
 #include "Termination.h"
+#include "WatchSession.h"
 
 #include <QMetaObject>
 
-bool AuctionStats::WaitForBusy(int kind, const std::string& item) {
+bool WatchSession::WaitForBusy(int kind, const std::string& item) {
     // A waiting command that is running now goes ahead of those still behind it.
     const bool queueAhead = !m_waiting.Empty() && !m_runningWaiting;
     if (!Busy && !queueAhead) {
@@ -22,7 +21,7 @@ bool AuctionStats::WaitForBusy(int kind, const std::string& item) {
     return true;
 }
 
-void AuctionStats::PostWaitingRun() {
+void WatchSession::PostWaitingRun() {
     if (m_waiting.Empty() || m_runnerPosted) {
         return;
     }
@@ -37,12 +36,12 @@ void AuctionStats::PostWaitingRun() {
         Qt::QueuedConnection);
 }
 
-void AuctionStats::RunWaitingCommands() {
+void WatchSession::RunWaitingCommands() {
     if (m_runningWaiting) {
         return; // the loop below goes on once the command in hand has run
     }
     m_runningWaiting = true;
-    while (!Busy && !m_cleanedUp && !ProgramTerminationRequested()) {
+    while (!Busy && !m_shutDown && !ProgramTerminationRequested()) {
         const std::optional<WaitingCommands::Entry> next = m_waiting.TakeNext();
         if (!next) {
             break;
@@ -53,7 +52,7 @@ void AuctionStats::RunWaitingCommands() {
     m_runningWaiting = false;
 }
 
-void AuctionStats::RunWaiting(const WaitingCommands::Entry& entry) {
+void WatchSession::RunWaiting(const WaitingCommands::Entry& entry) {
     switch (entry.kind) {
     case Command::AddAuction:
     case Command::PasteAuction:
@@ -81,14 +80,9 @@ void AuctionStats::RunWaiting(const WaitingCommands::Entry& entry) {
             ApplyAccount(account);
         }
         break;
-    case Command::OpenBidDialog:
-        // Its dialog opened at once; closed meanwhile, nothing is left to do.
-        if (ActiveBidDialog && ActiveBidDialog->AwaitingRead() &&
-            entry.item == ActiveBidDialog->Auction().ItemNumber) {
-            OpenBidDialogOn(entry.item);
-        }
-        break;
     default:
+        // The program's own (the bid dialog opened at once and waits for its page).
+        emit WaitingCommandDue(entry.kind, entry.item);
         break;
     }
 }

@@ -1,14 +1,13 @@
 // Following the user's own account: the items bid on and the user's listings join the
 // watch list with the few facts their list pages give; the next update pass reads the
 // rest from each item page.
-#include "AuctionStats.h"
 #include "BusyScope.h"
-#include "Dialogs.h"
 #include "EventWait.h"
 #include "ListReplies.h"
 #include "PageFetch.h"
 #include "SiteRequests.h"
 #include "TimeFormats.h"
+#include "WatchSession.h"
 
 #include <QCoreApplication>
 #include <cstring>
@@ -24,9 +23,9 @@ struct ListPage {
     std::vector<AuctionRecord> rows;
 };
 
-ListPage FetchListPage(AuctionStats& window, bool listings) {
+ListPage FetchListPage(WatchSession& session, bool listings) {
     ListPage page;
-    const std::size_t length = std::strlen(window.UserId);
+    const std::size_t length = std::strlen(session.UserId);
     if (length < 2) {
         page.result = -1;
         return page;
@@ -36,12 +35,12 @@ ListPage FetchListPage(AuctionStats& window, bool listings) {
         return page;
     }
     const std::string path =
-        listings ? ViewListedItemsPath(window.UserId) : ViewBidItemsPath(window.UserId);
-    window.SetStatus(listings ? Status::Listings : Status::BidList, 0, true);
+        listings ? ViewListedItemsPath(session.UserId) : ViewBidItemsPath(session.UserId);
+    session.SetStatus(listings ? Status::Listings : Status::BidList, 0, true);
 
     WaitOptions options;
     options.tickMs = 100;
-    options.activity = [&window](bool on) { window.ShowActivity(on); };
+    options.activity = [&session](bool on) { session.ShowActivity(on); };
     FetchResult status = FetchFailed;
     int received = 0;
     auto reduced = std::make_unique<char[]>(ListBufferSize);
@@ -53,7 +52,7 @@ ListPage FetchListPage(AuctionStats& window, bool listings) {
             ReduceListPage(fetched.Reply(), reduced.get());
         }
     } // the 50,000-byte reply goes before the rows are read
-    window.SetStatus(Status::Clear, 0, false);
+    session.SetStatus(Status::Clear, 0, false);
 
     if (received < 1000 || status != FetchDone) {
         page.result = -1;
@@ -73,14 +72,14 @@ ListPage FetchListPage(AuctionStats& window, bool listings) {
 
 // Rows already watched only refresh their price; the others join at the end until the
 // list is full. The caller re-sorts.
-void MergeRows(AuctionStats& window, const std::vector<AuctionRecord>& rows, UserRole userStatus) {
+void MergeRows(WatchSession& session, const std::vector<AuctionRecord>& rows, UserRole userStatus) {
     for (const AuctionRecord& row : rows) {
-        if (window.AuctionCount >= MaxWatchedAuctions) {
+        if (session.AuctionCount >= MaxWatchedAuctions) {
             return;
         }
         bool watched = false;
-        for (int i = 0; i < window.AuctionCount; ++i) {
-            AuctionRecord& auction = window.Auctions[i];
+        for (int i = 0; i < session.AuctionCount; ++i) {
+            AuctionRecord& auction = session.Auctions[i];
             if (std::strcmp(auction.ItemNumber, row.ItemNumber) == 0) {
                 CopyField(auction.CurrentBid, row.CurrentBid);
                 watched = true;
@@ -89,7 +88,7 @@ void MergeRows(AuctionStats& window, const std::vector<AuctionRecord>& rows, Use
         if (watched) {
             continue;
         }
-        AuctionRecord& added = window.Auctions[window.AuctionCount];
+        AuctionRecord& added = session.Auctions[session.AuctionCount];
         InitAuctionRecord(added);
         CopyField(added.ItemNumber, row.ItemNumber);
         CopyField(added.Title, row.Title);
@@ -97,13 +96,13 @@ void MergeRows(AuctionStats& window, const std::vector<AuctionRecord>& rows, Use
         CopyField(added.EndsText, row.EndsText);
         added.EndTime = ParseEndTime(added.EndsText);
         added.UserStatus = userStatus;
-        ++window.AuctionCount;
+        ++session.AuctionCount;
     }
 }
 
 } // namespace
 
-int AuctionStats::TrackBids() {
+int WatchSession::TrackBids() {
     CancelRequested = false;
     const ListPage page = FetchListPage(*this, false);
     if (page.result != 1) {
@@ -121,7 +120,7 @@ int AuctionStats::TrackBids() {
     return 1;
 }
 
-int AuctionStats::TrackListings() {
+int WatchSession::TrackListings() {
     CancelRequested = false;
     if (!Settings.TrackOwnListings) {
         return 1;
@@ -134,7 +133,7 @@ int AuctionStats::TrackListings() {
     return 1;
 }
 
-void AuctionStats::CheckNewAuctions() {
+void WatchSession::CheckNewAuctions() {
     if (WaitForBusy(Command::CheckNewAuctions)) {
         return;
     }
@@ -151,8 +150,8 @@ void AuctionStats::CheckNewAuctions() {
             SetStatus(Status::Clear, 0, false);
         }
     } else if (result == -2) {
-        ShowMessage(this, QStringLiteral("The username is invalid"));
+        Tell(QStringLiteral("The username is invalid"));
     } else {
-        ShowMessage(this, QStringLiteral("Network error"));
+        Tell(QStringLiteral("Network error"));
     }
 }

@@ -3,12 +3,9 @@
 // callers hold it). A fetch waits with the event loop running, so a snipe or a posted
 // command can change the list underneath: the count is read at each step and a read is
 // written back to the auction with its item number, wherever it is by then.
-#include "AuctionStats.h"
-#include "Dialogs.h"
-#include "ODListBox.h"
-#include "TODButton.h"
 #include "Termination.h"
 #include "TimeFormats.h"
+#include "WatchSession.h"
 
 #include <set>
 #include <string>
@@ -20,28 +17,21 @@ constexpr std::time_t kQuietPassHorizon = 14400;   // four hours
 
 } // namespace
 
-void AuctionStats::ShowStopButton(bool shown) {
-    if (TODButton* stop = Button(Command::Stop)) {
-        stop->setEnabled(shown);
-        stop->setVisible(shown);
-    }
-}
-
-bool AuctionStats::IsFinished(const AuctionRecord& record) const {
+bool WatchSession::IsFinished(const AuctionRecord& record) const {
     return Settings.DeleteWhenOver && record.TimeLeftText[0] != '\0' &&
            SecondsLeft(record.EndTime, ClockOffset) < kRemoveAfterSeconds;
 }
 
-int AuctionStats::NextUnread(const std::set<std::string>& visited) const {
+int WatchSession::NextUnread(const std::set<std::string>& visited) const {
     return m_watchList.NextUnread(visited);
 }
 
 // The walk goes down the list from the top, as the list stands at each step: a record
 // is taken once however the list was re-sorted meanwhile (each read may move its
 // auction when the page corrects its end time).
-void AuctionStats::UpdateAllAuctions(bool report) {
+void WatchSession::UpdateAllAuctions(bool report) {
     StopRequested = false;
-    ShowStopButton(true);
+    emit StopAvailable(true);
     std::set<std::string> visited;
     for (int i = NextUnread(visited); i >= 0; i = NextUnread(visited)) {
         if (i > 0 && i % 5 == 0) {
@@ -54,13 +44,13 @@ void AuctionStats::UpdateAllAuctions(bool report) {
         SetStatus(i + 1, AuctionCount, false);
         if (StopRequested) {
             StopRequested = false;
-            ShowStopButton(false);
+            emit StopAvailable(false);
             RefreshList();
             return;
         }
         if (IsFinished(Auctions[i])) {
             RemoveAuction(i);
-            List->DeleteRow(i);
+            emit RowRemoved(i);
             continue;
         }
         const AuctionRecord before = Auctions[i];
@@ -69,7 +59,7 @@ void AuctionStats::UpdateAllAuctions(bool report) {
         const PageRead result = FetchAuction(copy);
         if (result == PageRead::Stopped) {
             if (ProgramTerminationRequested()) {
-                ShowStopButton(false);
+                emit StopAvailable(false);
                 return; // the program is ending: no question, no further reads
             }
             if (QuitAfterStop()) {
@@ -81,7 +71,7 @@ void AuctionStats::UpdateAllAuctions(bool report) {
             const int now = FindAuction(before.ItemNumber);
             if (now >= 0) {
                 RemoveAuction(now);
-                List->DeleteRow(now);
+                emit RowRemoved(now);
             }
             continue;
         }
@@ -90,31 +80,30 @@ void AuctionStats::UpdateAllAuctions(bool report) {
             continue;
         }
         if (report) {
-            ShowMessage(this, result == PageRead::TimedOut
-                                  ? QStringLiteral("Connection timed-out.")
-                                  : QStringLiteral("Can't connect to server."));
+            Tell(result == PageRead::TimedOut ? QStringLiteral("Connection timed-out.")
+                                              : QStringLiteral("Can't connect to server."));
         }
-        ShowStopButton(false);
+        emit StopAvailable(false);
         if (i > 0) {
             RefreshList();
         }
         return;
     }
-    ShowStopButton(false);
+    emit StopAvailable(false);
     if (AuctionCount > 0) {
         RefreshList();
     }
 }
 
-void AuctionStats::UpdateDueAuctions() {
+void WatchSession::UpdateDueAuctions() {
     CancelRequested = false;
     StopRequested = false;
-    ShowStopButton(true);
+    emit StopAvailable(true);
     std::set<std::string> visited;
     for (int i = NextUnread(visited); i >= 0; i = NextUnread(visited)) {
         if (StopRequested) {
             StopRequested = false;
-            ShowStopButton(false);
+            emit StopAvailable(false);
             return;
         }
         if (i > 0 && i % 4 == 0) {
@@ -151,9 +140,9 @@ void AuctionStats::UpdateDueAuctions() {
             continue;
         }
         StopRequested = false;
-        ShowStopButton(false);
+        emit StopAvailable(false);
         return;
     }
-    ShowStopButton(false);
+    emit StopAvailable(false);
     RefreshList();
 }

@@ -3,13 +3,13 @@
 #include "SnipeEngine.h"
 #include "SnipeRecords.h"
 
-class AuctionStats;
+class WatchSession;
 
-// The snipe engine's view of the main window: its watch list, account and site clock,
-// read through the window each time, so that a change anywhere is seen at once.
-class WindowSnipeHost final : public SnipeRecords, public SnipeContext {
+// The snipe engine's view of the session: its watch list, account and site clock, read
+// through the session each time, so that a change anywhere is seen at once.
+class SessionSnipeHost final : public SnipeRecords, public SnipeContext {
 public:
-    explicit WindowSnipeHost(AuctionStats& window) : m_window(window) {}
+    explicit SessionSnipeHost(WatchSession& session) : m_session(session) {}
 
     int Count() const override;
     AuctionRecord& At(int index) override;
@@ -25,5 +25,5 @@ public:
     int SnipeOffsetSeconds() const override;
 
 private:
-    AuctionStats& m_window;
+    WatchSession& m_session;
 };

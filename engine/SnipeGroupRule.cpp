@@ -2,15 +2,15 @@
 // reply and its ended item page tell the group, and the members waiting at the gate asked
 // again as soon as an outcome arrives. The rule is SnipeGroups (core).
 #include "AsyncFetch.h"
-#include "AuctionStats.h"
 #include "BidOutcomeCheck.h"
 #include "GroupTexts.h"
 #include "MonthlyLogs.h"
 #include "SiteRequests.h"
 #include "TGetHtml.h"
 #include "TimeFormats.h"
+#include "WatchSession.h"
 
-SnipeGateAnswer AuctionStats::GroupGateFor(const AuctionRecord& snipe) {
+SnipeGateAnswer WatchSession::GroupGateFor(const AuctionRecord& snipe) {
     const std::string item = snipe.ItemNumber;
     const int group = m_groups.GroupOf(item);
     const GateDecision decision = m_groups.BeforeFiring(item, MsLeft(snipe));
@@ -42,13 +42,13 @@ SnipeGateAnswer AuctionStats::GroupGateFor(const AuctionRecord& snipe) {
         GroupTexts::CancelledLogLine(group, m_groups.Wanted(group), FirstWon(group).c_str()));
 }
 
-void AuctionStats::GroupSnipeDropped(const AuctionRecord& snipe, const std::string& reason) {
+void WatchSession::GroupSnipeDropped(const AuctionRecord& snipe, const std::string& reason) {
     const int group = m_groups.GroupOf(snipe.ItemNumber);
     if (group == 0) {
         return;
     }
     m_groups.NoteDropped(snipe.ItemNumber);
-    AppendToLogFile(MonthlyLogPath("", "snipe", true), FormatSnipeEntry(snipe, reason));
+    AppendToLogFile(SnipeLogPath(), FormatSnipeEntry(snipe, reason));
     const GroupMember* member = m_groups.Member(snipe.ItemNumber);
     if (member != nullptr && member->Snipe == GroupSnipe::Cancelled) {
         const AuctionRecord won = WatchedOrNamed(FirstWon(group));
@@ -68,7 +68,7 @@ void AuctionStats::GroupSnipeDropped(const AuctionRecord& snipe, const std::stri
              GroupTexts::NotSentBody(group, earlier), true);
 }
 
-void AuctionStats::GroupSnipeSettled(const char* itemNumber, int outcome) {
+void WatchSession::GroupSnipeSettled(const char* itemNumber, int outcome) {
     if (m_groups.GroupOf(itemNumber) == 0) {
         return;
     }
@@ -79,7 +79,7 @@ void AuctionStats::GroupSnipeSettled(const char* itemNumber, int outcome) {
     }
 }
 
-void AuctionStats::GroupMemberRead(const AuctionRecord& auction, bool pageShowsEnd) {
+void WatchSession::GroupMemberRead(const AuctionRecord& auction, bool pageShowsEnd) {
     if (m_groups.GroupOf(auction.ItemNumber) == 0) {
         return;
     }
@@ -97,7 +97,7 @@ void AuctionStats::GroupMemberRead(const AuctionRecord& auction, bool pageShowsE
     RetryHeldGroupSnipes();
 }
 
-void AuctionStats::RetryHeldGroupSnipes() {
+void WatchSession::RetryHeldGroupSnipes() {
     if (!ClockSynced) {
         return;
     }
@@ -120,7 +120,7 @@ void AuctionStats::RetryHeldGroupSnipes() {
     }
 }
 
-void AuctionStats::FollowOpenGroupMembers() {
+void WatchSession::FollowOpenGroupMembers() {
     for (const GroupMember& member : m_groups.Members()) {
         if (member.End == GroupEnd::Open && member.Snipe == GroupSnipe::Sent) {
             FollowEnd(member.ItemNumber.c_str());
@@ -128,7 +128,7 @@ void AuctionStats::FollowOpenGroupMembers() {
     }
 }
 
-void AuctionStats::ReadEndPromptly(const std::string& itemNumber) {
+void WatchSession::ReadEndPromptly(const std::string& itemNumber) {
     const int index = FindAuction(itemNumber.c_str());
     // Once, a moment after the end on the site clock: the engine asks the held member's
     // gate every few milliseconds, so this goes out as soon as it is due. A page that

@@ -1,7 +1,5 @@
 // The watch list: reading an auction's item page into its record.
-#include "AuctionStats.h"
 #include "BusyScope.h"
-#include "Dialogs.h"
 #include "EventWait.h"
 #include "ItemPage.h"
 #include "PageFetch.h"
@@ -9,18 +7,19 @@
 #include "SiteRequests.h"
 #include "SnipeEngine.h"
 #include "TimeFormats.h"
+#include "WatchSession.h"
 
 #include <cstring>
 #include <optional>
 #include <vector>
 
-PageRead AuctionStats::FetchAuction(AuctionRecord& record) {
+PageRead WatchSession::FetchAuction(AuctionRecord& record) {
     const PageRead result = ReadItemPage(record);
     NoteItemPageResult(record.ItemNumber, result); // desktop notification: failed reads
     return result;
 }
 
-PageRead AuctionStats::ReadItemPage(AuctionRecord& record) {
+PageRead WatchSession::ReadItemPage(AuctionRecord& record) {
     CancelRequested = false;
     WaitOptions options;
     options.tickMs = 50;
@@ -57,7 +56,7 @@ PageRead AuctionStats::ReadItemPage(AuctionRecord& record) {
     return PageRead::Read;
 }
 
-void AuctionStats::ApplyUserStatus(AuctionRecord& record) const {
+void WatchSession::ApplyUserStatus(AuctionRecord& record) const {
     if (record.UserStatus == UserRole::HighBidder && std::strcmp(record.Seller, UserId) != 0) {
         record.UserStatus = UserRole::Outbid;
     }
@@ -75,7 +74,7 @@ void AuctionStats::ApplyUserStatus(AuctionRecord& record) const {
     }
 }
 
-int AuctionStats::StoreFetchedRecord(const AuctionRecord& before, const AuctionRecord& fetched,
+int WatchSession::StoreFetchedRecord(const AuctionRecord& before, const AuctionRecord& fetched,
                                      bool tellEnd) {
     const int index = FindAuction(fetched.ItemNumber);
     if (index < 0) {
@@ -103,19 +102,15 @@ int AuctionStats::StoreFetchedRecord(const AuctionRecord& before, const AuctionR
     return index;
 }
 
-void AuctionStats::UpdateSelectedAuction() {
-    const int index = SelectedAuction();
-    if (index < 0) {
+void WatchSession::UpdateAuctionCommand(const std::string& itemNumber) {
+    // The auction named now, by its number, also when the update has to wait.
+    if (WaitForBusy(Command::UpdateAuction, itemNumber)) {
         return;
     }
-    // The auction selected now, by its number, also when the update has to wait.
-    if (WaitForBusy(Command::UpdateAuction, Auctions[index].ItemNumber)) {
-        return;
-    }
-    UpdateAuctionAt(index);
+    UpdateAuctionAt(FindAuction(itemNumber.c_str()));
 }
 
-void AuctionStats::UpdateAuctionAt(int index) {
+void WatchSession::UpdateAuctionAt(int index) {
     BusyScope busy(Busy, &m_busyReleased);
     if (!busy.Taken() || index < 0 || index >= AuctionCount) {
         return;
@@ -134,7 +129,7 @@ void AuctionStats::UpdateAuctionAt(int index) {
         break;
     }
     case PageRead::NoSuchItem: {
-        ShowMessage(this, QStringLiteral("Invalid Auction Number"));
+        Tell(QStringLiteral("Invalid Auction Number"));
         const int now = FindAuction(before.ItemNumber);
         if (now >= 0) {
             RemoveAuction(now);
@@ -143,13 +138,13 @@ void AuctionStats::UpdateAuctionAt(int index) {
         break;
     }
     case PageRead::TimedOut:
-        ShowMessage(this, QStringLiteral("Request Timeout"));
+        Tell(QStringLiteral("Request Timeout"));
         break;
     case PageRead::Stopped:
         QuitAfterStop();
         break;
     default:
-        ShowMessage(this, QStringLiteral("Can't connect to server"));
+        Tell(QStringLiteral("Can't connect to server"));
         break;
     }
 }

@@ -1,21 +1,15 @@
 // ls.cfg: the settings, the user ID and the watch list, read once at set-up and written
 // once at clean-up. The password lives in the Secret Service, never in the file; a
 // kind-3 line from an old file is still read, and never written again.
-#include "AuctionStats.h"
-#include "Dialogs.h"
-#include "SecretStore.h"
+#include "MonthlyLogs.h"
 #include "SettingsFileFormat.h"
+#include "WatchSession.h"
 
 #include <QPointer>
 #include <cstring>
 #include <memory>
 
 namespace {
-
-const char* const kSettingsFile = "ls.cfg";
-// The banner, tool-bar and status box above the list and the border below it.
-constexpr int kFixedHeight = 56;
-constexpr int kRowHeight = 13;
 
 QString UnusableFileText(SettingsFileState state) {
     return state == SettingsFileState::NotAFile
@@ -28,9 +22,9 @@ QString UnusableFileText(SettingsFileState state) {
 
 } // namespace
 
-void AuctionStats::LoadSettings() {
+void WatchSession::LoadSettings() {
     auto stored = std::make_unique<StoredSettings>();
-    const SettingsFileState state = LoadSettingsFile(kSettingsFile, *stored);
+    const SettingsFileState state = LoadSettingsFile(SettingsPath(), *stored);
     m_settingsFileUsable = state == SettingsFileState::Read || state == SettingsFileState::Missing;
     VisibleRows = stored->VisibleRows;
     Settings = stored->Settings;
@@ -58,26 +52,32 @@ void AuctionStats::LoadSettings() {
         // From the event loop: set-up does not wait for the user.
         const QString text = UnusableFileText(state);
         QMetaObject::invokeMethod(
-            this, [this, text] { ShowMessage(this, text); }, Qt::QueuedConnection);
+            this, [this, text] { Tell(text); }, Qt::QueuedConnection);
         return;
     }
     if (state != SettingsFileState::Read) {
         return;
+    }
+    if (const std::string damage = SettingsDamageText(stored->Damaged); !damage.empty()) {
+        // Once, at start-up: the next save writes the file without what was left out.
+        const QString text = QString::fromStdString(damage);
+        QMetaObject::invokeMethod(
+            this, [this, text] { ShowMessage(this, text); }, Qt::QueuedConnection);
     }
     if (stored->HasLegacyPassword) {
         // The next save drops the kind-3 line: the keyring keeps the password from now on.
         CopyField(Password, stored->LegacyPassword);
         PasswordWasStored = Password[0] != '\0';
         if (std::strlen(Password) > 1) {
-            StorePassword(Password);
+            m_host->StorePassword(Password);
         }
         return;
     }
     // The keyring may take its time (an unlock prompt waits for the user): the window
     // runs meanwhile, and a password the user enters first wins.
     m_passwordReadPending = true;
-    const QPointer<AuctionStats> self(this);
-    LoadStoredPassword([self](std::optional<std::string> password) {
+    const QPointer<WatchSession> self(this);
+    m_host->LoadPassword([self](std::optional<std::string> password) {
         if (self.isNull() || !self->m_passwordReadPending) {
             return;
         }
@@ -89,14 +89,14 @@ void AuctionStats::LoadSettings() {
     });
 }
 
-void AuctionStats::SaveSettings() {
+void WatchSession::SaveSettings() {
     // Never over a file that could not be read, nor before it was read: that would
     // replace the user's list with the defaults.
     if (!m_settingsLoaded || !m_settingsFileUsable) {
         return;
     }
     auto stored = std::make_unique<StoredSettings>();
-    stored->VisibleRows = CurrentVisibleRows();
+    stored->VisibleRows = m_host->VisibleRows(VisibleRows);
     stored->Settings = Settings;
     stored->ClockSynced = ClockSynced;
     stored->ClockOffset = ClockOffset;
@@ -111,28 +111,28 @@ void AuctionStats::SaveSettings() {
     }
     stored->Groups = m_groups;
     // Written beside ls.cfg and renamed over it: a crash mid-write keeps the old file.
-    WriteFileAtomically(kSettingsFile, WriteSettingsText(*stored));
+    WriteFileAtomically(SettingsPath(), WriteSettingsText(*stored));
 }
 
-void AuctionStats::KeepPassword(const char* previous) {
+void WatchSession::KeepPassword(const char* previous) {
     if (std::strcmp(previous, Password) == 0) {
         return;
     }
     // A password the user has set must not be overwritten by a late keyring answer.
     m_passwordReadPending = false;
     if (std::strlen(Password) > 1) {
-        StorePassword(Password);
+        m_host->StorePassword(Password);
         PasswordWasStored = true;
     } else if (Password[0] == '\0' && PasswordWasStored) {
-        EraseStoredPassword();
+        m_host->ErasePassword();
         PasswordWasStored = false;
     }
 }
 
-int AuctionStats::CurrentVisibleRows() const {
-    if (Collapsed) {
-        return 0;
-    }
-    const int rows = (height() - kFixedHeight) / kRowHeight;
-    return rows > 0 ? rows : 0;
+std::string WatchSession::SettingsPath() const {
+    return m_dataFolder.empty() ? std::string("ls.cfg") : m_dataFolder + "/ls.cfg";
+}
+
+std::string WatchSession::SnipeLogPath() const {
+    return MonthlyLogPath(m_dataFolder, "snipe", true);
 }

@@ -1,7 +1,6 @@
 // The account from the settings window: user ID and password, checked and applied.
-#include "AuctionStats.h"
 #include "BusyScope.h"
-#include "Dialogs.h"
+#include "WatchSession.h"
 
 #include <cstring>
 #include <string.h>
@@ -15,7 +14,7 @@ bool IsUnusableAccountText(const char* text) {
 
 } // namespace
 
-void AuctionStats::ApplyAccount(const EnteredAccount& entered) {
+void WatchSession::ApplyAccount(const EnteredAccount& entered) {
     // While another operation runs, the latest account entered waits for its turn.
     if (WaitForBusy(Command::ApplyAccount)) {
         m_waitingAccount = entered;
@@ -35,22 +34,22 @@ void AuctionStats::ApplyAccount(const EnteredAccount& entered) {
         CopyField(enteredPassword, Password);
     }
     m_passwordOffered.reset();
-    if (enteredUserId[0] == '\0') {
-        setWindowTitle(QStringLiteral("lotsentry"));
-    } else if (IsUnusableAccountText(enteredUserId)) {
-        ShowMessage(this, QStringLiteral("Invalid user ID."));
+    const bool nobody = enteredUserId[0] == '\0';
+    if (!nobody && IsUnusableAccountText(enteredUserId)) {
+        Tell(QStringLiteral("Invalid user ID."));
         CopyField(enteredUserId, UserId);
     }
     if (enteredPassword[0] != '\0' && IsUnusableAccountText(enteredPassword)) {
-        ShowMessage(this, QStringLiteral("Invalid password"));
+        Tell(QStringLiteral("Invalid password"));
         CopyField(enteredPassword, Password);
     }
     const bool userChanges = std::strcmp(enteredUserId, UserId) != 0;
     // Another account's auctions are not carried over: the list is emptied, and prepared
     // snipes are not dropped without asking.
     if (userChanges && std::strlen(enteredUserId) >= 2 && HasPreparedSnipes() &&
-        !AskYesNo(this, QStringLiteral("Changing the user ID empties the watch list and "
-                                       "cancels its prepared snipes.\nChange the user ID?"))) {
+        !m_host->Ask(QStringLiteral("Changing the user ID empties the watch list and "
+                                    "cancels its prepared snipes.\nChange the user ID?"),
+                     QStringLiteral("lotsentry"))) {
         explicit_bzero(enteredPassword, sizeof enteredPassword);
         return;
     }
@@ -65,11 +64,15 @@ void AuctionStats::ApplyAccount(const EnteredAccount& entered) {
         CopyField(UserId, enteredUserId);
         if (std::strlen(UserId) >= 2) {
             ClearWatchList();
-            setWindowTitle(CaptionFor(UserId));
+            emit AccountChanged();
+            return;
         }
+    }
+    if (nobody) {
+        emit AccountChanged(); // the caption names nobody
     }
 }
 
-bool AuctionStats::HasPreparedSnipes() const {
+bool WatchSession::HasPreparedSnipes() const {
     return m_watchList.HasPreparedSnipes();
 }

@@ -1,12 +1,10 @@
-// Desktop notifications: what the main window tells the desktop, and when. The rules are
-// in NotificationRules, the words in NotificationTexts, the D-Bus side in DesktopNotifier.
-#include "AuctionStats.h"
+// Desktop notifications: what the session tells the desktop, and when. The rules are in
+// NotificationRules, the words in NotificationTexts; NotificationDue hands each to the
+// program, whose notifier (the window's DesktopNotifier) shows it.
 #include "Clock.h"
-#include "DesktopNotifier.h"
 #include "NotificationTexts.h"
 #include "TimeFormats.h"
-
-#include <QDBusConnection>
+#include "WatchSession.h"
 
 namespace {
 
@@ -16,10 +14,10 @@ QString Text(const std::string& text) {
 
 // The record of a watched auction, or a stand-in with the dialog's number and title
 // when it has left the list meanwhile.
-AuctionRecord AuctionNamed(const AuctionStats& window, const AuctionRecord& dialogs) {
-    const int index = window.FindAuction(dialogs.ItemNumber);
+AuctionRecord AuctionNamed(const WatchSession& session, const AuctionRecord& dialogs) {
+    const int index = session.FindAuction(dialogs.ItemNumber);
     if (index >= 0) {
-        return window.Auctions[index];
+        return session.Auctions[index];
     }
     AuctionRecord standIn;
     InitAuctionRecord(standIn);
@@ -31,52 +29,39 @@ AuctionRecord AuctionNamed(const AuctionStats& window, const AuctionRecord& dial
 
 } // namespace
 
-void AuctionStats::UseNotificationBus(const QDBusConnection& bus, int callTimeoutMs) {
-    delete m_notifier;
-    m_notifier = new DesktopNotifier(
-        bus, [this](const QString& item) { OpenItemPageOf(item.toLatin1().constData()); },
-        callTimeoutMs, this);
-}
-
-DesktopNotifier* AuctionStats::Notifier() {
-    if (m_notifier == nullptr) {
-        UseNotificationBus(QDBusConnection::sessionBus());
-    }
-    return m_notifier;
-}
-
-void AuctionStats::Announce(const AuctionRecord& auction, bool almostOverSlot,
+void WatchSession::Announce(const AuctionRecord& auction, bool almostOverSlot,
                             const std::string& summary, const std::string& body, bool urgent) {
     if (!Settings.DesktopNotifications) {
         return;
     }
-    Notifier()->Show(QString::fromLatin1(auction.ItemNumber),
-                     almostOverSlot ? DesktopNotifier::Slot::AlmostOver
-                                    : DesktopNotifier::Slot::Auction,
-                     Text(summary), Text(body), urgent);
+    emit NotificationDue(SessionNotice{QString::fromLatin1(auction.ItemNumber),
+                                       almostOverSlot ? SessionNotice::Slot::AlmostOver
+                                                      : SessionNotice::Slot::Auction,
+                                       Text(summary), Text(body), urgent});
 }
 
-void AuctionStats::AnnounceGroup(const AuctionRecord& won, const std::string& summary,
+void WatchSession::AnnounceGroup(const AuctionRecord& won, const std::string& summary,
                                  const std::string& body) {
     if (Settings.DesktopNotifications) {
-        Notifier()->Show(QString::fromLatin1(won.ItemNumber), DesktopNotifier::Slot::Group,
-                         Text(summary), Text(body), false);
+        emit NotificationDue(SessionNotice{QString::fromLatin1(won.ItemNumber),
+                                           SessionNotice::Slot::Group, Text(summary), Text(body),
+                                           false});
     }
 }
 
-void AuctionStats::NotifySnipeSent(const AuctionRecord& snipe, AcceptOutcome outcome) {
+void WatchSession::NotifySnipeSent(const AuctionRecord& snipe, AcceptOutcome outcome) {
     m_notificationMemory.programBids.insert(snipe.ItemNumber);
     Announce(snipe, false, NotificationTexts::SnipeSentSummary(snipe),
              NotificationTexts::OutcomeBody(outcome, snipe.SnipeMaxBid, snipe.CurrentBid));
 }
 
-void AuctionStats::NotifySnipeReplyLost(const AuctionRecord& snipe) {
+void WatchSession::NotifySnipeReplyLost(const AuctionRecord& snipe) {
     m_notificationMemory.programBids.insert(snipe.ItemNumber);
     Announce(snipe, false, NotificationTexts::SnipeSentSummary(snipe),
              NotificationTexts::ReplyLostBody(snipe.SnipeMaxBid));
 }
 
-void AuctionStats::NotifyBidOutcome(const AuctionRecord& dialogs, const std::string& amount,
+void WatchSession::NotifyBidOutcome(const AuctionRecord& dialogs, const std::string& amount,
                                     AcceptOutcome outcome) {
     const AuctionRecord auction = AuctionNamed(*this, dialogs);
     m_notificationMemory.programBids.insert(auction.ItemNumber);
@@ -84,14 +69,14 @@ void AuctionStats::NotifyBidOutcome(const AuctionRecord& dialogs, const std::str
              NotificationTexts::OutcomeBody(outcome, amount, auction.CurrentBid));
 }
 
-void AuctionStats::NotifyBidReplyLost(const AuctionRecord& dialogs, const std::string& amount) {
+void WatchSession::NotifyBidReplyLost(const AuctionRecord& dialogs, const std::string& amount) {
     const AuctionRecord auction = AuctionNamed(*this, dialogs);
     m_notificationMemory.programBids.insert(auction.ItemNumber);
     Announce(auction, false, NotificationTexts::BidPlacedSummary(auction),
              NotificationTexts::ReplyLostBody(amount));
 }
 
-void AuctionStats::NoteItemPageResult(const char* itemNumber, PageRead result) {
+void WatchSession::NoteItemPageResult(const char* itemNumber, PageRead result) {
     if (result == PageRead::Read || result == PageRead::NoSuchItem) {
         m_notificationMemory.failedReads.erase(itemNumber); // read, or gone from the site
     } else if (result != PageRead::Stopped) { // a quit request is no failure of the page
@@ -99,7 +84,7 @@ void AuctionStats::NoteItemPageResult(const char* itemNumber, PageRead result) {
     }
 }
 
-void AuctionStats::NoteAuctionRead(const AuctionRecord& auction, bool pageShowsEnd) {
+void WatchSession::NoteAuctionRead(const AuctionRecord& auction, bool pageShowsEnd) {
     GroupMemberRead(auction, pageShowsEnd); // snipe groups: the tally
     const std::time_t left = pageShowsEnd ? 0 : SecondsLeft(auction.EndTime, ClockOffset);
     const AuctionEnd end = EndOf(auction, left, UserId);
@@ -112,17 +97,17 @@ void AuctionStats::NoteAuctionRead(const AuctionRecord& auction, bool pageShowsE
              NotificationTexts::FinalPriceBody(auction.CurrentBid));
 }
 
-void AuctionStats::NoteSnipeStored(const char* itemNumber) {
+void WatchSession::NoteSnipeStored(const char* itemNumber) {
     m_notificationMemory.keyObtained[itemNumber] = CurrentTime();
 }
 
-void AuctionStats::NoteKeyObtained(const char* itemNumber, std::time_t obtained) {
+void WatchSession::NoteKeyObtained(const char* itemNumber, std::time_t obtained) {
     if (obtained > 0) {
         m_notificationMemory.keyObtained[itemNumber] = obtained;
     }
 }
 
-std::time_t AuctionStats::KeyObtained(const AuctionRecord& auction) const {
+std::time_t WatchSession::KeyObtained(const AuctionRecord& auction) const {
     if (auction.SnipeScheduled != 1) {
         return 0;
     }
@@ -130,21 +115,21 @@ std::time_t AuctionStats::KeyObtained(const AuctionRecord& auction) const {
     return found == m_notificationMemory.keyObtained.end() ? 0 : found->second;
 }
 
-void AuctionStats::NoteEndTold(const char* itemNumber, bool told) {
+void WatchSession::NoteEndTold(const char* itemNumber, bool told) {
     if (told) {
         m_notificationMemory.notices.FirstTime(itemNumber, NoticeLedger::Kind::Over);
     }
 }
 
-bool AuctionStats::EndTold(const AuctionRecord& auction) const {
+bool WatchSession::EndTold(const AuctionRecord& auction) const {
     return m_notificationMemory.notices.Given(auction.ItemNumber, NoticeLedger::Kind::Over);
 }
 
-void AuctionStats::NoteAwake() {
+void WatchSession::NoteAwake() {
     m_notificationMemory.awakeSince = CurrentTime();
 }
 
-void AuctionStats::WarnOfSnipeRisks() {
+void WatchSession::WarnOfSnipeRisks() {
     const std::time_t now = CurrentTime();
     if (m_notificationMemory.startedAt < 0) {
         m_notificationMemory.startedAt = now; // the first tick after the start
@@ -179,7 +164,7 @@ void AuctionStats::WarnOfSnipeRisks() {
     }
 }
 
-void AuctionStats::NotifyAlmostOver() {
+void WatchSession::NotifyAlmostOver() {
     for (int i = 0; i < AuctionCount && i < MaxWatchedAuctions; ++i) {
         const AuctionRecord& auction = Auctions[i];
         const std::time_t left = SecondsLeft(auction.EndTime, ClockOffset);

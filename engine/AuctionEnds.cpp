@@ -1,13 +1,13 @@
 // The read right after an auction's end: for the auctions the user sniped or bid on in
 // this session the item page, read a moment after the end, tells the outcome at once
 // instead of at the minute update, which a due snipe puts off.
-#include "AuctionStats.h"
 #include "EndWatch.h"
 #include "SnipeEngine.h"
+#include "WatchSession.h"
 
 #include <optional>
 
-EndWatch* AuctionStats::EndWatcher() {
+EndWatch* WatchSession::EndWatcher() {
     if (m_endWatch == nullptr) {
         m_endWatch = new EndWatch(
             [this](const std::string& item) -> std::optional<std::int64_t> {
@@ -26,13 +26,13 @@ EndWatch* AuctionStats::EndWatcher() {
     return m_endWatch;
 }
 
-void AuctionStats::FollowEnd(const char* itemNumber) {
+void WatchSession::FollowEnd(const char* itemNumber) {
     if (FindAuction(itemNumber) >= 0) {
         EndWatcher()->Follow(itemNumber);
     }
 }
 
-void AuctionStats::EndPageRead(const std::string& itemNumber, const EndReading& reading) {
+void WatchSession::EndPageRead(const std::string& itemNumber, const EndReading& reading) {
     const int index = FindAuction(itemNumber.c_str());
     if (index < 0 || !reading.read) {
         return; // the minute update reads it in its turn

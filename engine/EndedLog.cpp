@@ -1,12 +1,12 @@
 // The completed-auction log: a copy of each removed auction that had ended, appended to
 // this month's file as it leaves the list, so that the viewer shows it at once and a
 // crash loses nothing. Copies wait in EndedAuctions only while the file refuses them.
-#include "AuctionStats.h"
 #include "MonthlyLogs.h"
+#include "WatchSession.h"
 
 #include <algorithm>
 
-void AuctionStats::LogEndedAuction(const AuctionRecord& record) {
+void WatchSession::LogEndedAuction(const AuctionRecord& record) {
     if (EndedCount >= EndedLogBatchSize) {
         // The log has refused every write for a while: the oldest entry gives way.
         std::move(EndedAuctions + 1, EndedAuctions + EndedLogBatchSize, EndedAuctions);
@@ -17,12 +17,12 @@ void AuctionStats::LogEndedAuction(const AuctionRecord& record) {
     WriteEndedLog();
 }
 
-void AuctionStats::WriteEndedLog() {
+void WatchSession::WriteEndedLog() {
     if (EndedCount <= 0) {
         return;
     }
     // Oldest first and in one write, so that the file keeps the order of removal.
-    if (WriteEndedEntries("", EndedAuctions, std::min(EndedCount, EndedLogBatchSize))) {
+    if (WriteEndedEntries(m_dataFolder, EndedAuctions, std::min(EndedCount, EndedLogBatchSize))) {
         EndedCount = 0;
     }
 }

@@ -1,20 +1,14 @@
-// Adding several auctions at once: a drop on the window, Ctrl+V, and items handed over by
-// another start of the program. Each goes through the site as a typed number does; the
-// refusals are gathered into one message instead of one box per item.
-#include "AuctionStats.h"
+// Adding several auctions at once: a drop on the window, Ctrl+V, items handed over by
+// another start of the program or the daemon's API. Each goes through the site as a typed number
+// does; the refusals are gathered into one message instead of one box per item.
 #include "BusyScope.h"
-#include "Dialogs.h"
 #include "ItemReferences.h"
 #include "SiteConfig.h"
 #include "TimeFormats.h"
+#include "WatchSession.h"
 
-#include <QClipboard>
-#include <QDropEvent>
-#include <QGuiApplication>
-#include <QMimeData>
 #include <QStringList>
 #include <QTimer>
-#include <QUrl>
 #include <cstring>
 
 namespace {
@@ -25,80 +19,35 @@ constexpr int kRetryBusyMs = 250;
 // A message box stays readable: a long list ends with how many more there were.
 constexpr std::size_t kMostListed = 20;
 
-QString Joined(const std::vector<std::string>& items) {
+// uncounted: how many more there were that the list does not hold.
+QString Joined(const std::vector<std::string>& items, std::size_t uncounted = 0) {
     QStringList out;
     for (std::size_t i = 0; i < items.size() && i < kMostListed; ++i) {
         out << QString::fromLatin1(items[i].c_str());
     }
     QString text = out.join(QStringLiteral(", "));
-    if (items.size() > kMostListed) {
-        text += QStringLiteral(" and %1 more").arg(items.size() - kMostListed);
+    const std::size_t more =
+        (items.size() > kMostListed ? items.size() - kMostListed : 0) + uncounted;
+    if (more > 0) {
+        text += QStringLiteral(" and %1 more").arg(more);
     }
     return text;
 }
 
 } // namespace
 
-std::vector<std::string> AuctionStats::SiteHosts() {
+std::vector<std::string> WatchSession::SiteHosts() {
     const SiteConfig& site = CurrentSiteConfig();
     return {site.host.Text(), site.primary.Text()};
 }
 
-ItemReferences AuctionStats::ReadItemReferences(const QMimeData& mime) {
-    std::string text;
-    if (mime.hasUrls()) {
-        for (const QUrl& url : mime.urls()) {
-            text += url.toString(QUrl::FullyEncoded).toStdString();
-            text += '\n';
-        }
-    }
-    if (text.empty() && mime.hasText()) {
-        text = mime.text().toLocal8Bit().toStdString();
-    }
-    return FindItemReferences(text, SiteHosts());
-}
-
-void AuctionStats::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls() || event->mimeData()->hasText()) {
-        event->acceptProposedAction();
-    }
-}
-
-void AuctionStats::dragMoveEvent(QDragMoveEvent* event) {
-    if (event->mimeData()->hasUrls() || event->mimeData()->hasText()) {
-        event->acceptProposedAction();
-    }
-}
-
-void AuctionStats::dropEvent(QDropEvent* event) {
-    ItemReferences found = ReadItemReferences(*event->mimeData());
-    event->acceptProposedAction();
-    // Not inside the drop: the browser waits for it to end, and the adding waits for the site.
-    QMetaObject::invokeMethod(
-        this, [this, found = std::move(found)]() mutable { AddAuctions(std::move(found)); },
-        Qt::QueuedConnection);
-}
-
-void AuctionStats::PasteAuctions() {
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    const QMimeData* mime = clipboard != nullptr ? clipboard->mimeData() : nullptr;
-    if (mime == nullptr) {
-        return;
-    }
-    AddAuctions(ReadItemReferences(*mime));
-}
-
-void AuctionStats::AddHandedOver(const QStringList& items, bool paste) {
-    if (paste) {
-        PasteAuctions();
-        return;
-    }
+void WatchSession::AddItemTexts(const QStringList& items) {
     // Read again here: a call on the bus is outside input like any other.
     AddAuctions(
         FindItemReferences(items.join(QLatin1Char(' ')).toLocal8Bit().toStdString(), SiteHosts()));
 }
 
-void AuctionStats::AddAuctions(ItemReferences found) {
+void WatchSession::AddAuctions(ItemReferences found) {
     if (found.items.empty() && found.junk.empty()) {
         return;
     }
@@ -106,7 +55,7 @@ void AuctionStats::AddAuctions(ItemReferences found) {
     AddWaitingAuctions();
 }
 
-void AuctionStats::AddWaitingAuctions() {
+void WatchSession::AddWaitingAuctions() {
     if (m_waitingAdds.empty()) {
         return;
     }
@@ -128,23 +77,23 @@ void AuctionStats::AddWaitingAuctions() {
         BusyScope busy(Busy);
         if (found.items.size() == 1 && found.junk.empty()) {
             // One number: exactly as if it had been typed.
-            AddAuction(found.items.front().c_str(), false);
+            AddAuction(found.items.front().c_str());
         } else if (!AddSeveral(found)) {
             return; // the user quits
         }
     }
     if (!m_waitingAdds.empty()) {
-        QMetaObject::invokeMethod(this, &AuctionStats::AddWaitingAuctions, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &WatchSession::AddWaitingAuctions, Qt::QueuedConnection);
     }
 }
 
-bool AuctionStats::AddSeveral(const ItemReferences& found) {
+bool WatchSession::AddSeveral(const ItemReferences& found) {
     std::vector<std::string> watched, overLimit, invalid, notReached;
     QString failure;
     int added = 0;
     // The stop button ends a long batch as it ends an update pass.
     StopRequested = false;
-    ShowStopButton(true);
+    emit StopAvailable(true);
     for (const std::string& number : found.items) {
         if (failure.isEmpty() && StopRequested) {
             StopRequested = false;
@@ -201,7 +150,7 @@ bool AuctionStats::AddSeveral(const ItemReferences& found) {
             break;
         }
     }
-    ShowStopButton(false);
+    emit StopAvailable(false);
     RefreshList();
 
     QStringList lines;
@@ -218,15 +167,18 @@ bool AuctionStats::AddSeveral(const ItemReferences& found) {
     if (!notReached.empty()) {
         lines << failure + QStringLiteral(". Not added: ") + Joined(notReached);
     }
+    if (found.itemsLeftOut > 0) {
+        lines << QString::fromStdString(ItemsLeftOutText(found.itemsLeftOut));
+    }
     if (!found.junk.empty()) {
-        lines << QStringLiteral("Not an auction number: ") + Joined(found.junk);
+        lines << QStringLiteral("Not an auction number: ") + Joined(found.junk, found.junkLeftOut);
     }
     if (!lines.isEmpty()) {
         if (added > 0) {
             lines.prepend(added == 1 ? QStringLiteral("1 auction added.")
                                      : QStringLiteral("%1 auctions added.").arg(added));
         }
-        ShowMessage(this, lines.join(QLatin1Char('\n')));
+        Tell(lines.join(QLatin1Char('\n')));
     }
     return true;
 }

@@ -2,7 +2,6 @@
 // the site's time on the same local scale as every end time read from a page. A few
 // TimeShow readings, each sent where the estimate puts the site's next change of second,
 // narrow the offset to a few hundredths of a second; the fraction stays in memory.
-#include "AuctionStats.h"
 #include "BusyScope.h"
 #include "Clock.h"
 #include "EventWait.h"
@@ -12,6 +11,7 @@
 #include "SnipeEngine.h"
 #include "Termination.h"
 #include "TimeFormats.h"
+#include "WatchSession.h"
 
 #include <algorithm>
 #include <memory>
@@ -105,7 +105,7 @@ bool PauseUntilNextSecond(const SiteClockEstimate& estimate, const SyncTimeline&
 
 } // namespace
 
-void AuctionStats::SyncClockCommand() {
+void WatchSession::SyncClockCommand() {
     if (m_syncRunning) {
         return; // the one running is as good
     }
@@ -115,7 +115,7 @@ void AuctionStats::SyncClockCommand() {
     SyncClock();
 }
 
-void AuctionStats::SyncClock() {
+void WatchSession::SyncClock() {
     if (Busy || m_syncRunning) {
         return;
     }
@@ -127,14 +127,14 @@ void AuctionStats::SyncClock() {
     std::int64_t roundTrips = 0;
     std::int64_t sends = 0;
     int measured = 0;
-    for (int reading = 0; reading < MostReadings && !Stopping(m_cleanedUp); ++reading) {
+    for (int reading = 0; reading < MostReadings && !Stopping(m_shutDown); ++reading) {
         if (reading > 0) {
             if (estimate.WidthMs() <= WantedWidthMs) {
                 break;
             }
             // Nothing of the sync talks to the site in the pause, so Busy is free there:
             // what waited runs, and so does a timer's update.
-            if (!PauseUntilNextSecond(estimate, timeline, roundTrip, m_cleanedUp) || Busy) {
+            if (!PauseUntilNextSecond(estimate, timeline, roundTrip, m_shutDown) || Busy) {
                 break;
             }
         }
@@ -166,7 +166,7 @@ void AuctionStats::SyncClock() {
         ++measured;
     }
     ShowActivity(false);
-    if (!Stopping(m_cleanedUp)) {
+    if (!Stopping(m_shutDown)) {
         SetStatus(Status::Clear, 0, false);
     }
     if (!estimate.Known()) {
