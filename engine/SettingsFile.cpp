@@ -62,7 +62,7 @@ void WatchSession::LoadSettings() {
         // Once, at start-up: the next save writes the file without what was left out.
         const QString text = QString::fromStdString(damage);
         QMetaObject::invokeMethod(
-            this, [this, text] { ShowMessage(this, text); }, Qt::QueuedConnection);
+            this, [this, text] { Tell(text); }, Qt::QueuedConnection);
     }
     if (stored->HasLegacyPassword) {
         // The next save drops the kind-3 line: the keyring keeps the password from now on.
