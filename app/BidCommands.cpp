@@ -19,9 +19,9 @@ void AuctionStats::OpenBidDialog() {
     if (std::strlen(Auctions[index].EndsText) < 2 &&
         session.WaitForBusy(Command::OpenBidDialog, Auctions[index].ItemNumber)) {
         const bool opensNow = !ActiveBidDialog;
-        TMakeBid* dialog =
-            TMakeBid::OpenOrRaise(this, Auctions[index], session.UserId, session.Password,
-                                  session.ClockOffset, CopyWindowColors(Colors));
+        TMakeBid* dialog = TMakeBid::OpenOrRaise(
+            this, Auctions[index], session.UserId, session.Password, session.ClockOffset,
+            CopyWindowColors(Colors), session.Settings.SnipeOffset);
         if (opensNow) {
             dialog->AwaitAuctionRead();
         }
@@ -57,9 +57,9 @@ void AuctionStats::OpenBidDialogOn(const std::string& itemNumber) {
         }
         dialog->CloseDialog(); // made for the other kind of auction: opened anew
     }
-    TMakeBid* dialog =
-        TMakeBid::OpenOrRaise(this, Auctions[index], session.UserId, session.Password,
-                              session.ClockOffset, CopyWindowColors(Colors));
+    TMakeBid* dialog = TMakeBid::OpenOrRaise(
+        this, Auctions[index], session.UserId, session.Password, session.ClockOffset,
+        CopyWindowColors(Colors), session.Settings.SnipeOffset);
     // Queued, as the dialog closes first; unique, as an open dialog is only raised.
     const auto how = static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection);
     connect(dialog, &TMakeBid::SnipePrepared, &session, &WatchSession::StoreSnipe, how);

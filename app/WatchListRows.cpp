@@ -2,6 +2,7 @@
 // with what the session reports.
 #include "AuctionStats.h"
 #include "ODListBox.h"
+#include "OutcomeTexts.h"
 #include "TODButton.h"
 #include "TimeFormats.h"
 
@@ -11,6 +12,11 @@
 namespace {
 
 constexpr std::time_t kLastHourSeconds = 3600;
+
+// The row's tooltip and the end of its spoken text.
+QString OutcomeOf(const AuctionRecord& auction) {
+    return QString::fromStdString(OutcomeTexts::Line(auction.Outcome));
+}
 
 } // namespace
 
@@ -53,6 +59,7 @@ void AuctionStats::DrawRows() {
         List->InsertRow(i, BuildRowText(auction, session.ClockOffset,
                                         session.Groups().GroupOf(auction.ItemNumber))
                                .c_str());
+        List->SetRowOutcome(i, OutcomeOf(auction));
     }
     List->SelectItemNumber(selected);
     List->setUpdatesEnabled(true);
@@ -69,10 +76,11 @@ void AuctionStats::DrawRow(int index) {
         List->DeleteRow(index);
     }
     const AuctionRecord& auction = session.Auctions[index];
-    List->InsertRow(
-        std::min(index, List->count()),
-        BuildRowText(auction, session.ClockOffset, session.Groups().GroupOf(auction.ItemNumber))
-            .c_str());
+    const int row = std::min(index, List->count());
+    List->InsertRow(row, BuildRowText(auction, session.ClockOffset,
+                                      session.Groups().GroupOf(auction.ItemNumber))
+                             .c_str());
+    List->SetRowOutcome(row, OutcomeOf(auction));
     // Back on the auction it was on: never on the neighbour that took the row's place.
     List->SelectItemNumber(selected);
 }
@@ -119,5 +127,6 @@ bool AuctionStats::RedrawRowInPlace(int index) {
     List->SetRowText(index, BuildRowText(auction, session.ClockOffset,
                                          session.Groups().GroupOf(auction.ItemNumber))
                                 .c_str());
+    List->SetRowOutcome(index, OutcomeOf(auction));
     return true;
 }

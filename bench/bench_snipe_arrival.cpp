@@ -3,13 +3,15 @@
 // whose clock runs 2.6 s slow of this computer's, so the sync must find the fraction.
 // Two paths to the site: loopback, and a relay inside this program that holds every
 // chunk 120 ms (give or take 15 ms) each way. On each path, after a clock sync over it,
-// and for each snipe offset (3, 10 and 25 s) it snipes 20 auctions ending a second apart,
+// and for each snipe offset (3, 10 and 25 s), and for snipes with leads of their own (1 and
+// 2 s while the offset is 10 s), it snipes 20 auctions ending a second apart,
 // while update passes read slowly trickling item pages the whole time, so that most snipes
 // fall due inside a pass's wait. The site's admin bid list gives each arrival in
-// milliseconds on the site's clock. Every snipe must arrive exactly once, between the
-// offset minus 0.05 s and the offset before the end; the exit code says whether all did.
+// milliseconds on the site's clock. Every snipe must arrive exactly once, between its
+// lead (the offset, or its own) minus 0.05 s and its lead before the end; the exit code
+// says whether all did.
 //
-//   bench_snipe_arrival            20 snipes per offset, about three minutes
+//   bench_snipe_arrival            20 snipes per offset or lead, about five minutes
 //   bench_snipe_arrival --quick    2 snipes per offset (also any --benchmark_* option, as
 //                                  the test script passes to every benchmark)
 #include "AuctionStats.h"
@@ -41,7 +43,12 @@ namespace {
 
 constexpr std::int64_t SiteSkewMs = -2600;
 constexpr double WindowSeconds = 0.05;
-constexpr int Offsets[] = {3, 10, 25};
+// The program-wide offset, and the snipes' own lead (0: none, the offset holds).
+struct Timing {
+    int offset;
+    int lead;
+};
+constexpr Timing Timings[] = {{3, 0}, {10, 0}, {25, 0}, {10, 1}, {10, 2}};
 struct Path {
     const char* name;
     int delayMs; // each way; 0: straight to the site
@@ -190,12 +197,13 @@ int main(int argc, char** argv) {
             path.name, static_cast<long long>(SiteSkewMs),
             static_cast<long long>(window.Session().ClockOffsetMs()),
             static_cast<long long>(window.Session().SyncRoundTripMs()));
-        for (const int offset : Offsets) {
+        for (const Timing& timing : Timings) {
+            const int offset = timing.lead > 0 ? timing.lead : timing.offset;
             site.ClearFaults();
-            window.Session().Settings.SnipeOffset = offset;
+            window.Session().Settings.SnipeOffset = timing.offset;
             std::vector<std::string> items;
             for (int i = 0; i < snipesPerOffset; ++i) {
-                const std::string item = CreateItem(site, serial++, offset + 20 + i);
+                const std::string item = CreateItem(site, serial++, timing.offset + 20 + i);
                 window.Session().AddAuction(item.c_str());
                 char key[100] = {};
                 if (window.Session().FindAuction(item.c_str()) < 0 || !FetchKey(item, key)) {
@@ -208,6 +216,7 @@ int main(int argc, char** argv) {
                 snipe.amount = "9.00";
                 snipe.quantity = "1";
                 snipe.key = key;
+                snipe.lead = timing.lead;
                 window.Session().StoreSnipe(snipe);
                 items.push_back(item);
             }
@@ -238,18 +247,26 @@ int main(int argc, char** argv) {
                 if (arrivals == 1) {
                     leads.push_back(lead);
                 }
-                std::printf("%s, offset %d, snipe %s: %d arrival%s, %.3f s before the end%s\n",
-                            path.name, offset, item.c_str(), arrivals, arrivals == 1 ? "" : "s",
-                            lead, good ? "" : "  <-- outside the window");
+                std::printf("%s, %s %d, snipe %s: %d arrival%s, %.3f s before the end%s\n",
+                            path.name, timing.lead > 0 ? "own lead" : "offset", offset,
+                            item.c_str(), arrivals, arrivals == 1 ? "" : "s", lead,
+                            good ? "" : "  <-- outside the window");
             }
             if (!leads.empty()) {
                 char line[200];
-                std::snprintf(
-                    line, sizeof line,
-                    "lead before the end (%s, snipe offset %d s): min %.3f s, median %.3f s, "
-                    "max %.3f s over %zu snipes",
-                    path.name, offset, *std::min_element(leads.begin(), leads.end()), Median(leads),
-                    *std::max_element(leads.begin(), leads.end()), leads.size());
+                char what[64];
+                if (timing.lead > 0) {
+                    std::snprintf(what, sizeof what, "own lead %d s with snipe offset %d s",
+                                  timing.lead, timing.offset);
+                } else {
+                    std::snprintf(what, sizeof what, "snipe offset %d s", timing.offset);
+                }
+                std::snprintf(line, sizeof line,
+                              "lead before the end (%s, %s): min %.3f s, median %.3f s, "
+                              "max %.3f s over %zu snipes",
+                              path.name, what, *std::min_element(leads.begin(), leads.end()),
+                              Median(leads), *std::max_element(leads.begin(), leads.end()),
+                              leads.size());
                 table.push_back(line);
             }
             if (leads.size() != items.size()) {
@@ -262,15 +279,16 @@ int main(int argc, char** argv) {
             window.Session().RefreshList();
         }
     }
+    // One entry told by the reply for each snipe (the end's outcome may add its own).
     std::ifstream log(MonthlyLogPath("", "snipe", true));
-    int logLines = 0;
+    int logged = 0;
     for (std::string line; std::getline(log, line);) {
-        ++logLines;
+        logged += line == "Snipe was a success, you were the high bidder" ? 1 : 0;
     }
-    const int expected = 4 * snipesPerOffset * static_cast<int>(std::size(Offsets)) *
-                         static_cast<int>(std::size(Paths));
-    if (logLines != expected) {
-        std::printf("snipe log has %d lines, expected %d\n", logLines, expected);
+    const int expected =
+        snipesPerOffset * static_cast<int>(std::size(Timings)) * static_cast<int>(std::size(Paths));
+    if (logged != expected) {
+        std::printf("snipe log tells %d snipes, expected %d\n", logged, expected);
         allGood = false;
     }
     std::printf("site clock %.3f s off, %d update pass(es) ran meanwhile\n",
@@ -278,7 +296,7 @@ int main(int argc, char** argv) {
     for (const std::string& line : table) {
         std::printf("%s\n", line.c_str());
     }
-    std::printf("%s\n", allGood ? "every snipe arrived once inside [offset - 0.05 s, offset]"
+    std::printf("%s\n", allGood ? "every snipe arrived once inside [lead - 0.05 s, lead]"
                                 : "SOME SNIPES MISSED THE WINDOW");
     SetDialogHandler(nullptr);
     SetSecretBackend(nullptr);

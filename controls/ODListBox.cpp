@@ -106,6 +106,26 @@ void ODListBox::InsertRow(int index, const char* text) {
     insertItem(index, row);
 }
 
+namespace {
+constexpr int OutcomeRole = Qt::UserRole + 1;
+
+QString SpokenWithOutcome(const QListWidgetItem& row) {
+    const QString reason = row.data(OutcomeRole).toString();
+    const QString spoken = SpokenRowText(row.text());
+    return reason.isEmpty() ? spoken : spoken + QStringLiteral(", ") + reason;
+}
+} // namespace
+
+void ODListBox::SetRowOutcome(int index, const QString& reason) {
+    QListWidgetItem* row = item(index);
+    if (row == nullptr || row->data(OutcomeRole).toString() == reason) {
+        return;
+    }
+    row->setData(OutcomeRole, reason);
+    row->setData(Qt::ToolTipRole, reason.isEmpty() ? QVariant() : QVariant(reason));
+    row->setData(Qt::AccessibleTextRole, SpokenWithOutcome(*row));
+}
+
 void ODListBox::DeleteRow(int index) {
     // The view would hand the selection of a removed row to its neighbour.
     const QString selected = index == SelectedIndex() ? QString() : SelectedItemNumber();
@@ -127,6 +147,9 @@ void ODListBox::SetRowText(int index, const char* text) {
         SameButTimeLeft(RowText::Split(previous), RowText::Split(next)) ? index : -1;
     row->setText(next);
     m_timeLeftOnlyRow = -1;
+    if (!row->data(OutcomeRole).toString().isEmpty()) {
+        row->setData(Qt::AccessibleTextRole, SpokenWithOutcome(*row));
+    }
 }
 
 void ODListBox::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,

@@ -37,6 +37,9 @@ public:
     // the time-left cell is repainted when nothing else of the row changed.
     void SetRowText(int index, const char* text);
     QString RowTextAt(int index) const;
+    // Why the row's auction ended as it did (empty: no reason yet): its tooltip, and the
+    // last words assistive tools read for the row.
+    void SetRowOutcome(int index, const QString& reason);
     // The selected row, or -1; selecting an index past the end clears the selection.
     int SelectedIndex() const;
     void SetSelectedIndex(int index);

@@ -1,5 +1,8 @@
 #include "SettingsFileFormat.h"
 
+#include "OutcomeLine.h"
+#include "SnipeLead.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -9,6 +12,7 @@
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace {
 
@@ -202,6 +206,8 @@ void ReadLegacyPassword(SettingsCursor& in, StoredSettings& s) {
 constexpr std::string_view NotificationsLine = "notifications ";
 constexpr std::string_view KeyTimeLine = "keytime ";
 constexpr std::string_view EndToldLine = "endtold";
+constexpr std::string_view LeadLine = "lead ";
+constexpr std::string_view OutcomeLine = "outcome ";
 
 // A text as the record keeps it and the writer writes it back: up to a NUL, with a lone CR
 // (the only line break a line can hold) as a blank.
@@ -396,6 +402,23 @@ void ReadOptionalLine(Reading& r) {
     }
     if (line == EndToldLine) {
         r.s.EndTold[r.last] = true;
+        return;
+    }
+    AuctionRecord& record = r.s.Auctions[r.last];
+    if (line.substr(0, OutcomeLine.size()) == OutcomeLine) {
+        if (!ReadOutcomeFields(line.substr(OutcomeLine.size()), record.Outcome)) {
+            r.Damage(record.ItemNumber, "unreadable outcome");
+        }
+        return;
+    }
+    if (line.substr(0, LeadLine.size()) == LeadLine) {
+        std::time_t lead = 0;
+        if (!ParseWholeNumber(line.substr(LeadLine.size()), lead) || lead > MaxSnipeLeadSeconds ||
+            !LeadInRange(static_cast<int>(lead))) {
+            r.Damage(record.ItemNumber, "snipe lead out of range");
+        } else if (record.SnipeScheduled == 1) {
+            record.SnipeLead = static_cast<int>(lead);
+        }
         return;
     }
     std::time_t obtained = 0;
@@ -621,17 +644,20 @@ std::string SettingsDamageText(const std::vector<SettingsDamage>& damaged) {
         return "";
     }
     constexpr std::size_t shown = 10;
+    // A file of 4 MiB may hold hundreds of thousands of damaged lines.
     std::vector<int> lines;
     std::vector<std::string> items;
+    std::unordered_set<int> seenLines;
+    std::unordered_set<std::string> seenItems;
     for (const SettingsDamage& d : damaged) {
-        if (std::find(lines.begin(), lines.end(), d.Line) == lines.end()) {
+        if (seenLines.insert(d.Line).second) {
             lines.push_back(d.Line);
         }
-        if (!d.ItemNumber.empty() &&
-            std::find(items.begin(), items.end(), d.ItemNumber) == items.end()) {
+        if (!d.ItemNumber.empty() && seenItems.insert(d.ItemNumber).second) {
             items.push_back(d.ItemNumber);
         }
     }
+    std::sort(lines.begin(), lines.end());
     const auto more = [](std::size_t count) {
         return count > shown ? " and " + std::to_string(count - shown) + " more" : std::string();
     };
@@ -728,10 +754,22 @@ std::string WriteSettingsText(const StoredSettings& s) {
                 AppendNumber(out, s.KeyObtained[i]);
                 out += "\r\n";
             }
+            if (LeadInRange(r.SnipeLead)) {
+                out += "4 ";
+                out += LeadLine;
+                AppendNumber(out, r.SnipeLead);
+                out += "\r\n";
+            }
         }
         if (s.EndTold[i]) {
             out += "4 ";
             out += EndToldLine;
+            out += "\r\n";
+        }
+        if (const std::string outcome = OutcomeFields(r.Outcome); !outcome.empty()) {
+            out += "4 ";
+            out += OutcomeLine;
+            AppendText(out, outcome.c_str());
             out += "\r\n";
         }
     }

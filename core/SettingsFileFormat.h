@@ -13,7 +13,10 @@
 //      "4 group G N" (right after a 7: the snipe is in group G, which wants N wins),
 //      "4 group G N SNIPE END [leading] [known]" (after the 6 of a member whose snipe is
 //      no longer prepared: sent, cancelled or dropped; open, won or lost) and
-//      "4 groupwins G W" (the group's tally), which older readers skip and older files lack
+//      "4 groupwins G W" (the group's tally), "4 lead S" (after a 7: the snipe goes out S
+//      seconds before the end instead of at SnipeOffset) and "4 outcome REASON FACTS"
+//      (after an auction's lines: why it ended as it did, OutcomeLine.h), which older
+//      readers skip and older files lack
 //   5  ItemNumber <tab> Title
 //   6  UserStatus EndTime SnipeScheduled
 //   7  SnipeQuantity <tab> SnipeMaxBid <tab> BidKey (only after a 6 with SnipeScheduled 1)
@@ -47,7 +50,7 @@ constexpr unsigned char LegacyPasswordShift = 3;
 struct SettingsDamage {
     int Line = 0;           // counted from 1
     std::string ItemNumber; // the auction it touched; empty when none
-    std::string What;
+    const char* What = "";  // for tests and logs
 };
 
 // Everything ls.cfg holds, plus the legacy password when the file still had one.

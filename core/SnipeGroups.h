@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,11 @@ public:
     // offset + GroupCloseEndMarginSeconds of its end.
     std::vector<std::string> CloseEndings(const std::string& itemNumber,
                                           int snipeOffsetSeconds) const;
+    // The same with each snipe's own lead: two members are close when the later one's
+    // lead plus GroupCloseEndMarginSeconds exceeds the time between their ends.
+    using LeadOfMember = std::function<int(const std::string& itemNumber)>;
+    std::vector<std::string> CloseEndings(const std::string& itemNumber,
+                                          const LeadOfMember& leadOf) const;
 
     // Restoring from ls.cfg: a member as it was stored, and the group's tally. Restore
     // refuses values out of range and an auction that is a member already; RestoreWins

@@ -36,7 +36,8 @@ std::optional<QString> WatchSession::AwakeReason(std::time_t window) const {
     if (!m_snipes->Firing().empty()) {
         return AwakeLocks::SnipeReason(QString::fromStdString(m_snipes->Firing().back()));
     }
-    return AwakeLocks::DueSnipeReason(Auctions, AuctionCount, ClockOffset, window);
+    return AwakeLocks::DueSnipeReason(Auctions, AuctionCount, ClockOffset, window,
+                                      Settings.SnipeOffset);
 }
 
 void WatchSession::GuardSleep() {

@@ -10,6 +10,8 @@
 #include "Clock.h"
 #include "MonthlyLogs.h"
 #include "SiteRequests.h"
+#include "SnipeLead.h"
+#include "SnipeOutcomes.h"
 #include "TGetHtml.h"
 #include "Termination.h"
 
@@ -55,6 +57,8 @@ struct SnipeEngine::InFlightState {
     std::string logPath;   // the month it fired in
     int sends = 0;
     bool checkedOnce = false;
+    SendFacts facts;              // what the exchanges showed, for the outcome's reason
+    std::int64_t sendStartMs = 0; // the last send's start on the site clock
     std::unique_ptr<AsyncFetch> fetch;
     std::unique_ptr<BidOutcomeCheck> check;
     std::unique_ptr<QTimer> recheck;
@@ -76,6 +80,8 @@ void SnipeEngine::Schedule(int index, const PreparedSnipe& snipe) {
     CopyField(auction.SnipeMaxBid, snipe.amount);
     CopyField(auction.SnipeQuantity, snipe.quantity);
     CopyField(auction.BidKey, snipe.key);
+    auction.SnipeLead = LeadInRange(snipe.lead) ? snipe.lead : 0;
+    auction.Outcome = SnipeOutcome{}; // a new snipe: what became of an earlier one is past
     m_waiting.erase(auction.ItemNumber);
     emit RecordChanged(auction.ItemNumber);
     ArmTriggers();
@@ -86,6 +92,7 @@ void SnipeEngine::ClearSnipe(AuctionRecord& auction) {
     WipeField(auction.BidKey);
     CopyField(auction.SnipeMaxBid, "");
     CopyField(auction.SnipeQuantity, "");
+    auction.SnipeLead = 0;
     m_waiting.erase(auction.ItemNumber);
     Disarm(auction.ItemNumber);
 }
@@ -189,10 +196,12 @@ void SnipeEngine::Send(const std::string& itemNumber) {
     // A path cut to the fetcher's buffer would send other values than the user's.
     if (path.size() >= RequestPathSize) {
         WipeSecret(path);
+        state->facts.tooLong = true;
         Settle(itemNumber, AcceptOutcome::Unknown);
         return;
     }
     ++state->sends;
+    state->sendStartMs = SiteNowMs();
     state->fetch = std::make_unique<AsyncFetch>(
         path, PrimaryServer, [this, itemNumber](TGetHtml& fetch) { Replied(itemNumber, fetch); });
     WipeSecret(path);
@@ -212,6 +221,13 @@ void SnipeEngine::Replied(const std::string& itemNumber, TGetHtml& fetch) {
     const std::shared_ptr<InFlightState> state = FindInFlight(itemNumber);
     if (!state) {
         return;
+    }
+    if (fetch.SendMs >= 0) {
+        // The moments the site's "ended" reply is told with: the bid arrived between.
+        state->facts.connected = true;
+        state->facts.sentMs = state->sendStartMs + fetch.SendMs;
+        state->facts.answeredMs =
+            state->sendStartMs + (fetch.FirstByteMs >= 0 ? fetch.FirstByteMs : fetch.TotalMs);
     }
     state->fetch.reset(); // the fetch is not read after this
     const AcceptOutcome outcome = result.outcome;
@@ -278,6 +294,10 @@ void SnipeEngine::Settle(const std::string& itemNumberGiven, AcceptOutcome outco
     }
     m_inFlight.erase(itemNumber);
     m_firing.erase(std::remove(m_firing.begin(), m_firing.end(), itemNumber), m_firing.end());
+    state->snipe.Outcome = ReplyOutcome(outcome, state->snipe.SnipeMaxBid, state->facts);
+    if (const int watched = m_records.Find(itemNumber.c_str()); watched >= 0) {
+        m_records.At(watched).Outcome = state->snipe.Outcome;
+    }
     if (BidTaken(outcome)) {
         m_records.NoteBidOn(itemNumber.c_str());
         const int now = m_records.Find(itemNumber.c_str());
@@ -295,6 +315,7 @@ void SnipeEngine::Settle(const std::string& itemNumberGiven, AcceptOutcome outco
 void SnipeEngine::SettleAllInFlight() {
     while (!m_inFlight.empty()) {
         const std::string item = m_inFlight.begin()->first; // a copy: the entry goes
+        m_inFlight.begin()->second->facts.stopped = true;
         Settle(item, AcceptOutcome::Unknown);
     }
 }
@@ -304,10 +325,22 @@ std::int64_t SnipeEngine::MsLeft(const AuctionRecord& record) const {
            CurrentTimeMs();
 }
 
-std::int64_t SnipeEngine::FireMsLeft() const {
+std::int64_t SnipeEngine::SiteNowMs() const {
+    return CurrentTimeMs() + m_context.ClockOffsetMs();
+}
+
+std::int64_t SnipeEngine::FireMsLeft(int leadSeconds) const {
     // Connected and sent (SendMs), the request still has half a round trip to travel.
-    return static_cast<std::int64_t>(m_context.SnipeOffsetSeconds()) * 1000 - AimInsideMs +
-           m_sendLeadMs + std::max<std::int64_t>(m_context.RoundTripMs(), 0) / 2;
+    return static_cast<std::int64_t>(leadSeconds) * 1000 - AimInsideMs + m_sendLeadMs +
+           std::max<std::int64_t>(m_context.RoundTripMs(), 0) / 2;
+}
+
+std::int64_t SnipeEngine::FireMsLeft(const AuctionRecord& record) const {
+    return FireMsLeft(LeadOf(record, m_context.SnipeOffsetSeconds()));
+}
+
+std::int64_t SnipeEngine::FireMsLeft() const {
+    return FireMsLeft(m_context.SnipeOffsetSeconds());
 }
 
 void SnipeEngine::SeedSendLead(int ms) {
@@ -330,14 +363,13 @@ bool SnipeEngine::FireDue() {
     if (!m_context.ClockSynced() || m_records.Count() <= 0 || ProgramTerminationRequested()) {
         return false;
     }
-    const std::int64_t fireAt = FireMsLeft();
     for (int i = 0; i < m_records.Count(); ++i) {
         const AuctionRecord& auction = m_records.At(i);
         if (auction.SnipeScheduled == 0 || InFlight(auction.ItemNumber)) {
             continue;
         }
         const std::int64_t left = MsLeft(auction);
-        if (left > 0 && left <= fireAt && Fire(i)) {
+        if (left > 0 && left <= FireMsLeft(auction) && Fire(i)) {
             return true;
         }
     }
@@ -347,7 +379,6 @@ bool SnipeEngine::FireDue() {
 void SnipeEngine::ArmTriggers() {
     std::set<std::string> wanted;
     if (m_context.ClockSynced()) {
-        const std::int64_t fireAt = FireMsLeft();
         const std::int64_t now = MonotonicMs();
         for (int i = 0; i < m_records.Count(); ++i) {
             const AuctionRecord& auction = m_records.At(i);
@@ -355,7 +386,7 @@ void SnipeEngine::ArmTriggers() {
                 continue;
             }
             const std::int64_t left = MsLeft(auction);
-            const std::int64_t until = left - fireAt;
+            const std::int64_t until = left - FireMsLeft(auction);
             if (left <= 0 || until > ArmAheadMs) {
                 continue;
             }
@@ -415,7 +446,7 @@ void SnipeEngine::TriggerFired(const std::string& itemNumber) {
         return;
     }
     const std::int64_t left = MsLeft(m_records.At(index));
-    if (left > 0 && left <= FireMsLeft() + EarlyToleranceMs) {
+    if (left > 0 && left <= FireMsLeft(m_records.At(index)) + EarlyToleranceMs) {
         Fire(index);
         return;
     }
@@ -426,7 +457,6 @@ void SnipeEngine::PrereadDue() {
     if (!m_context.ClockSynced()) {
         return;
     }
-    const std::int64_t fireAt = FireMsLeft();
     const std::int64_t now = MonotonicMs();
     for (int i = 0; i < m_records.Count(); ++i) {
         const AuctionRecord& auction = m_records.At(i);
@@ -435,7 +465,7 @@ void SnipeEngine::PrereadDue() {
             m_prereads.count(item) != 0) {
             continue;
         }
-        const std::int64_t until = MsLeft(auction) - fireAt;
+        const std::int64_t until = MsLeft(auction) - FireMsLeft(auction);
         if (until > PrereadAheadMs || until < PrereadLatestMs) {
             continue;
         }

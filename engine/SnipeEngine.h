@@ -97,8 +97,12 @@ public:
     // ---- timing ----
     // Site clock milliseconds left before the record's end.
     std::int64_t MsLeft(const AuctionRecord& record) const;
-    // The time left at which a snipe is sent: the offset, a little inside it, plus the
+    // The time left at which a snipe is sent: its lead, a little inside it, plus the
     // time the request takes to reach the site (connect and send, then half a round trip).
+    std::int64_t FireMsLeft(int leadSeconds) const;
+    // For the record's snipe: its own lead, or the program-wide offset.
+    std::int64_t FireMsLeft(const AuctionRecord& record) const;
+    // With the program-wide offset, for snipes without a lead of their own.
     std::int64_t FireMsLeft() const;
     // The measured time to connect and send (the fetcher's SendMs, averaged).
     int SendLeadMs() const { return m_sendLeadMs; }
@@ -125,6 +129,8 @@ signals:
     // The reply was lost or unclear: the item page decides now.
     void SnipeReplyLost(const AuctionRecord& snipe);
     // The outcome of a fired snipe; logPath is the snipe log of the month it fired in.
+    // snipe.Outcome holds the reason that the exchange gave (ReplyOutcome), also written
+    // into the watched record.
     void SnipeSettled(const AuctionRecord& snipe, AcceptOutcome outcome,
                       const std::string& logPath);
     // The gate dropped the snipe before it fired.
@@ -150,6 +156,8 @@ private:
     void CheckOutcome(const std::string& itemNumber);
     void OutcomeChecked(const std::string& itemNumber, bool highBidder);
     void Settle(const std::string& itemNumber, AcceptOutcome outcome);
+    // The site clock now, in milliseconds.
+    std::int64_t SiteNowMs() const;
     void Disarm(const std::string& itemNumber);
     void StorePreread(const std::string& itemNumber, const AuctionRecord& before, TGetHtml& fetch);
 

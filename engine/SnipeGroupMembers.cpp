@@ -4,6 +4,7 @@
 // SnipeGroups (core), the words GroupTexts.
 #include "GroupTexts.h"
 #include "MonthlyLogs.h"
+#include "SnipeLead.h"
 #include "WatchSession.h"
 
 #include <optional>
@@ -60,7 +61,11 @@ void WatchSession::WarnOfCloseEndings(const std::string& itemNumber) {
         return;
     }
     std::vector<AuctionRecord> close;
-    for (const std::string& other : m_groups.CloseEndings(itemNumber, Settings.SnipeOffset)) {
+    const auto leadOf = [this](const std::string& item) {
+        const int index = FindAuction(item.c_str());
+        return index >= 0 ? LeadOf(Auctions[index], Settings.SnipeOffset) : Settings.SnipeOffset;
+    };
+    for (const std::string& other : m_groups.CloseEndings(itemNumber, leadOf)) {
         const int index = FindAuction(other.c_str());
         if (index >= 0) {
             close.push_back(Auctions[index]);

@@ -87,6 +87,8 @@ int WatchSession::StoreFetchedRecord(const AuctionRecord& before, const AuctionR
     CopyField(merged.SnipeQuantity, current.SnipeQuantity);
     CopyField(merged.BidKey, current.BidKey);
     merged.SnipeScheduled = current.SnipeScheduled;
+    merged.SnipeLead = current.SnipeLead;
+    merged.Outcome = current.Outcome; // a page tells no reason: its reader sets one
     if (current.UserStatus != before.UserStatus) {
         merged.UserStatus = current.UserStatus; // a bid noted during the wait
     }

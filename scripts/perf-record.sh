@@ -168,6 +168,13 @@ for path, offset, low, median, high, count in leads:
     row("Snipe lead before the end (%s, offset %s s)" % (path, offset),
         "median %s s, min %s s, max %s s" % (median, low, high),
         "%s snipes, site clock 2.6 s slow; window [%s - 0.05 s, %s s]" % (count, offset, offset))
+own = re.findall(r"lead before the end \((.+?), own lead (\d+) s with snipe offset (\d+) s\): "
+                 r"min ([\d.]+) s, median ([\d.]+) s, max ([\d.]+) s over (\d+) snipes",
+                 text("bench_snipe_arrival"))
+for path, lead, offset, low, median, high, count in own:
+    row("Snipe lead before the end (%s, own lead %s s, offset %s s)" % (path, lead, offset),
+        "median %s s, min %s s, max %s s" % (median, low, high),
+        "%s snipes, site clock 2.6 s slow; window [%s - 0.05 s, %s s]" % (count, lead, lead))
 if not leads and text("bench_snipe_arrival"):
     row("Snipe lead before the end", text("bench_snipe_arrival").strip().splitlines()[-1])
 

@@ -3,7 +3,9 @@
 #include "BidReplies.h"
 #include "CellHeightFont.h"
 #include "CommandPost.h"
+#include "FitText.h"
 #include "LineColumn.h"
+#include "OutcomeTexts.h"
 #include "SharedFonts.h"
 #include "THyperLink.h"
 #include "TimeFormats.h"
@@ -119,6 +121,10 @@ TDetails::TDetails(QWidget* mainWindow, const WindowColors& colors)
     m_highBidderLink->setAccessibleName(QStringLiteral("E-mail the high bidder"));
 
     m_labels->setText(Latin1(LabelColumnText));
+    // The line below the snipe's: a reason is news once the snipe itself is gone.
+    m_outcome = MakeStatic(26, 70 + 12 * LinePitch, 342, LinePitch - 1, White, Black);
+    m_outcome->setObjectName(QStringLiteral("outcome"));
+    m_outcome->hide();
 
     m_countDown.setInterval(1000);
     connect(&m_countDown, &QTimer::timeout, this, [this] { TimerTick(Timer::DetailsCountdown); });
@@ -162,7 +168,22 @@ void TDetails::FillDetails(const AuctionRecord& record, std::time_t clockOffset,
                            const QString& group) {
     m_clockOffset = clockOffset;
     m_auction = record;
-    m_group = group;
+    const QString reason = QString::fromStdString(OutcomeTexts::Line(record.Outcome));
+    // A prepared snipe has no reason yet; once one is given the group line has had its day.
+    m_group = reason.isEmpty() ? group : QString();
+    if (reason.isEmpty()) {
+        m_outcome->hide();
+    } else {
+        const QString line = QStringLiteral(" Outcome : ") + reason;
+        const FittedLine fitted =
+            FitWidth(CellHeightFont(SharedFonts::Panel()), line, m_outcome->width(), 70);
+        m_outcome->setFont(fitted.font);
+        m_outcome->setText(fitted.text);
+        m_outcome->setToolTip(reason);
+        m_outcome->setAccessibleName(QStringLiteral("Outcome: ") + reason);
+        m_outcome->show();
+        m_outcome->raise();
+    }
     // An auction in a snipe group has one line more.
     m_labels->setText(Latin1(LabelColumnText) +
                       (m_group.isEmpty() ? QString() : QStringLiteral("        Snipe Group :\n")));

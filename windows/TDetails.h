@@ -83,6 +83,7 @@ private:
     LineColumn* m_labels = nullptr;
     LineColumn* m_values = nullptr;
     QLabel* m_currentBid = nullptr;
+    QLabel* m_outcome = nullptr; // why it ended as it did, in place of the group line
     QLabel* m_timeLeft = nullptr;
 
     AuctionRecord m_auction;

@@ -55,7 +55,7 @@ protected:
     MockDBusService mock;
 };
 
-TEST_F(AwakeLocksTest, TheLidLockCoversTheLastTwoMinutesUntilTheSnipeIsSettled) {
+TEST_F(AwakeLocksTest, TheLidLockCoversTheTwoMinutesBeforeTheSnipeUntilItIsSettled) {
     const QString held = CompassDue + QStringLiteral("/block");
     const QString portal = CompassDue + QStringLiteral("/4");
     Watch(Compass);
@@ -65,10 +65,12 @@ TEST_F(AwakeLocksTest, TheLidLockCoversTheLastTwoMinutesUntilTheSnipeIsSettled) 
     SetSecondsLeft(Compass, 3500);
     window->Session().TimerTick(Timer::Clock);
     EXPECT_TRUE(Locks({held}, {}, {portal})) << "the lid waits for the last two minutes";
-    SetSecondsLeft(Compass, 121);
+    // Two minutes before the snipe goes out, at the offset before the end.
+    const int offset = window->Session().Settings.SnipeOffset;
+    SetSecondsLeft(Compass, 121 + offset);
     window->Session().TimerTick(Timer::Clock);
     EXPECT_TRUE(Locks({held}, {}, {portal}));
-    SetSecondsLeft(Compass, 119);
+    SetSecondsLeft(Compass, 119 + offset);
     window->Session().TimerTick(Timer::Clock);
     EXPECT_TRUE(Locks({held}, {held}, {portal}));
 

@@ -142,11 +142,11 @@ TEST_F(AddManyTest, OneNumberIsAddedAsATypedOneAndPastLimitIsListed) {
 // 20,000 arguments: the same cap, the same words, and no page read once the list is full.
 TEST_F(AddManyTest, WhatOneHandOverBringsIsCappedAlikeAndAFullListReadsNothing) {
     for (int i = 0; i < 100; ++i) {
-        InitAuctionRecord(window->Auctions[i]);
-        CopyField(window->Auctions[i].ItemNumber, std::to_string(200000000 + i));
-        window->Auctions[i].EndTime = std::time(nullptr) + 86400;
+        InitAuctionRecord(window->Session().Auctions[i]);
+        CopyField(window->Session().Auctions[i].ItemNumber, std::to_string(200000000 + i));
+        window->Session().Auctions[i].EndTime = std::time(nullptr) + 86400;
     }
-    window->AuctionCount = 100;
+    window->Session().AuctionCount = 100;
     site->AddFault("refuse", "any", 1); // stays queued unless a request goes out
     QStringList separate;
     for (int i = 0; i < 20000; ++i) {

@@ -5,10 +5,12 @@
 #include "BidReplies.h"
 #include "Clock.h"
 #include "EventWait.h"
+#include "SiteConfig.h"
 #include "SiteProcess.h"
 #include "SiteRequests.h"
 #include "SnipeEngine.h"
 #include "TGetHtml.h"
+#include "UnusedPort.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -52,8 +54,9 @@ class FixedContext final : public SnipeContext {
 public:
     bool synced = true;
     int offsetSeconds = 10;
+    std::string password = "s3cret&pw";
     const char* UserId() const override { return User; }
-    const char* Password() const override { return "s3cret&pw"; }
+    const char* Password() const override { return password.c_str(); }
     bool ClockSynced() const override { return synced; }
     std::int64_t ClockOffsetMs() const override { return 0; }
     std::int64_t RoundTripMs() const override { return 0; }
@@ -63,6 +66,7 @@ public:
 struct Settled {
     std::string item;
     AcceptOutcome outcome;
+    SnipeOutcome reason;
 };
 
 class SnipeEngineTest : public ::testing::Test {
@@ -73,7 +77,7 @@ protected:
         QObject::connect(
             &engine, &SnipeEngine::SnipeSettled, &engine,
             [this](const AuctionRecord& snipe, AcceptOutcome outcome, const std::string&) {
-                settled.push_back({snipe.ItemNumber, outcome});
+                settled.push_back({snipe.ItemNumber, outcome, snipe.Outcome});
             });
         QObject::connect(&engine, &SnipeEngine::SnipeDropped, &engine,
                          [this](const AuctionRecord& snipe, const std::string& reason) {
@@ -83,7 +87,7 @@ protected:
     void TearDown() override { ClearFakeTime(); }
 
     // A new auction on the site, watched with a snipe whose key came from MakeBid.
-    std::string SnipeOn(const char* amount = "9.00") {
+    std::string SnipeOn(const char* amount = "9.00", int lead = 0) {
         const std::string item = std::to_string(100000001 + serial++);
         site.CreateItem({{"item", item},
                          {"title", "Lot " + item},
@@ -109,6 +113,7 @@ protected:
         snipe.amount = amount;
         snipe.quantity = "1";
         snipe.key = key;
+        snipe.lead = lead;
         engine.Schedule(records.Find(item.c_str()), snipe);
         return item;
     }
@@ -179,6 +184,75 @@ TEST_F(SnipeEngineTest, ThePreciseTriggerIsArmedForItsMomentAndFiresWhenItGoesOf
     EXPECT_EQ(engine.ArmedIntervalMs(item.c_str()), -1);
     SettleAll();
     EXPECT_EQ(BiddersOf(item), std::vector<std::string>{User});
+}
+
+TEST_F(SnipeEngineTest, ASnipeWithALeadOfItsOwnGoesOutAtThatLead) {
+    context.offsetSeconds = 10;
+    const std::string own = SnipeOn("9.00", 2);
+    const std::string plain = SnipeOn();
+    EXPECT_EQ(Record(own).SnipeLead, 2);
+    EXPECT_EQ(engine.FireMsLeft(Record(own)), engine.FireMsLeft(2));
+    EXPECT_EQ(engine.FireMsLeft(Record(plain)), engine.FireMsLeft(10));
+    EXPECT_EQ(engine.FireMsLeft(10) - engine.FireMsLeft(2), 8000);
+
+    // Both end together: at the offset only the one without a lead is due.
+    SetMsLeft(own, engine.FireMsLeft(10));
+    EXPECT_TRUE(engine.Tick());
+    EXPECT_TRUE(engine.InFlight(plain.c_str()));
+    EXPECT_FALSE(engine.InFlight(own.c_str()));
+    EXPECT_EQ(engine.ArmedIntervalMs(own.c_str()), -1) << "more than 5 s before its moment";
+    SetMsLeft(own, engine.FireMsLeft(2) + 4000);
+    engine.ArmTriggers();
+    EXPECT_EQ(engine.ArmedIntervalMs(own.c_str()), 4000);
+    SetMsLeft(own, engine.FireMsLeft(2));
+    engine.TriggerFired(own);
+    EXPECT_TRUE(engine.InFlight(own.c_str()));
+    EXPECT_EQ(Record(own).SnipeLead, 0) << "gone with the rest of the snipe";
+    SettleAll();
+    ASSERT_EQ(settled.size(), 2u);
+    for (const Settled& s : settled) {
+        EXPECT_EQ(s.reason.Reason, OutcomeReason::Leading) << s.item;
+        EXPECT_TRUE(Record(s.item).Outcome == s.reason) << "the watched record keeps it";
+    }
+}
+
+TEST_F(SnipeEngineTest, EachExchangeLeavesTheReasonItShowed) {
+    // Refused for the login: the site's own words.
+    context.password = "wrong";
+    const std::string refused = SnipeOn();
+    SetMsLeft(refused, 20000);
+    engine.Fire(records.Find(refused.c_str()));
+    SettleAll();
+    context.password = "s3cret&pw";
+    ASSERT_EQ(settled.size(), 1u);
+    EXPECT_EQ(settled[0].reason.Reason, OutcomeReason::Refused);
+    EXPECT_EQ(settled[0].reason.Refused, SiteRefusal::Login);
+
+    // After the end on the site: arrived late, with the moments it was sent and answered.
+    const std::string late = SnipeOn();
+    site.Admin("/admin/clock/move", {{"ms", 3600 * 1000}});
+    SetMsLeft(late, 20000);
+    const std::int64_t firedAt = CurrentTimeMs();
+    engine.Fire(records.Find(late.c_str()));
+    SettleAll();
+    ASSERT_EQ(settled.size(), 2u);
+    EXPECT_EQ(settled[1].outcome, AcceptOutcome::Ended);
+    EXPECT_EQ(settled[1].reason.Reason, OutcomeReason::ArrivedLate);
+    EXPECT_GE(settled[1].reason.SentMs, firedAt);
+    EXPECT_GE(settled[1].reason.AnsweredMs, settled[1].reason.SentMs);
+
+    // Nothing listens: never sent for want of a connection.
+    const std::string unsent = SnipeOn();
+    UnusedPort nobody;
+    SiteConfig config = LoadSiteConfigText(site.SiteConfigText());
+    config.primary.port = nobody.Port();
+    SetSiteConfig(config);
+    SetMsLeft(unsent, -5000); // no time left for a resend or a later look at the page
+    engine.Fire(records.Find(unsent.c_str()));
+    SettleAll();
+    site.UseAsSite();
+    ASSERT_EQ(settled.size(), 3u);
+    EXPECT_EQ(settled[2].reason.Reason, OutcomeReason::NoConnection);
 }
 
 TEST_F(SnipeEngineTest, TheGateFiresHoldsOrDropsASnipe) {
@@ -262,6 +336,7 @@ TEST_F(SnipeEngineTest, EndingTheProgramSettlesWhatIsOnItsWayAsUnknown) {
     EXPECT_EQ(engine.InFlightCount(), 0);
     ASSERT_EQ(settled.size(), 1u);
     EXPECT_EQ(settled[0].outcome, AcceptOutcome::Unknown);
+    EXPECT_EQ(settled[0].reason.Why, UnknownWhy::Stopped);
     EXPECT_TRUE(records.bidOn.empty());
 }
 

@@ -223,6 +223,30 @@ TEST_F(DetailsTest, NamesTheSnipeGroup) {
     EXPECT_EQ(Text(w, 30, 280).split(QLatin1Char('\n')).size(), 13);
 }
 
+// Once an auction has a reason, it is one line of its own, whole in its tooltip.
+TEST_F(DetailsTest, TellsWhyTheAuctionEndedAsItDid) {
+    AuctionRecord r = Watched();
+    TDetails* w = Open(r);
+    auto* outcome = w->findChild<QLabel*>(QStringLiteral("outcome"));
+    ASSERT_NE(outcome, nullptr);
+    EXPECT_FALSE(outcome->isVisible());
+    r.Outcome.Reason = OutcomeReason::OutbidLater;
+    CopyField(r.Outcome.Price, "$31.00");
+    CopyField(r.Outcome.Maximum, "30.00");
+    TDetails::OpenOrRaise(&main, Colors, r, 0, QStringLiteral("2, wants 1, won 0"));
+    EXPECT_TRUE(outcome->isVisible());
+    const QString reason =
+        QStringLiteral("Lost: outbid at $31.00; your maximum was $30.00 (a later bid beat yours)");
+    EXPECT_EQ(outcome->toolTip(), reason);
+    EXPECT_TRUE(outcome->text().startsWith(QStringLiteral(" Outcome : Lost: outbid")))
+        << outcome->text().toStdString();
+    EXPECT_EQ(outcome->text().count(QLatin1Char('\n')), 0);
+    EXPECT_EQ(ValueLines(w).size(), 12) << "the group line gives way to the reason";
+    r.Outcome = SnipeOutcome{};
+    Open(r);
+    EXPECT_FALSE(outcome->isVisible());
+}
+
 TEST_F(DetailsTest, SellerLinkHandsTheSellerToTheMainWindowAndCloses) {
     AuctionRecord r = Watched();
     const std::string longest(75, 's'); // the longest user ID a record holds
