@@ -72,8 +72,8 @@ TEST_F(WatchListTest, AFailedSyncKeepsTheFlagAndTheOffset) {
     } cases[] = {
         {"refuse", nlohmann::json::object()},
         {"truncate", {{"bytes", 500}}},
-        {"garble", {{"bytes", 6000}}}, // long enough, but no time line
-        {"silent", {{"hold_ms", 3000}}},
+        {"garble", {{"bytes", 6000}}},    // long enough, but no time line
+        {"silent", {{"hold_ms", 60000}}}, // until the client gives up
     };
     for (bool synced : {false, true}) {
         for (const auto& c : cases) {

@@ -7,6 +7,7 @@
 #include "SiteWindowSuites.h"
 #include "Termination.h"
 #include "TerminationSignals.h"
+#include "WaitUntil.h"
 
 #include <QElapsedTimer>
 #include <QMenu>
@@ -185,8 +186,10 @@ TEST_F(TerminationTest, ASnipeSentDuringATrickleIsLoggedAndNotLeftScheduled) {
     PrepareSnipe(Compass, "9.00");
     SetSecondsLeft(Compass, 20);
     site->AddFault("trickle", "AcceptBid", 1, {{"delay_ms", 5000}});
-    SignalIn(300);
     window->Session().TimerTick(Timer::Clock); // fires the snipe, whose reply never completes
+    // Once the site has taken the snipe, while its reply trickles in.
+    ASSERT_TRUE(WaitUntil([&] { return !BiddersOf(Compass).empty(); }));
+    ::raise(SIGTERM);
     ASSERT_TRUE(WaitClosed());
     EXPECT_EQ(BiddersOf(Compass), std::vector<std::string>{User});
     const std::vector<std::string> log = LogLines();

@@ -97,7 +97,7 @@ TEST_F(WatchListTest, FailedAddsShowTheirMessageAndAddNothing) {
         nlohmann::json extra;
     } cases[] = {
         {"refuse", nlohmann::json::object()},
-        {"silent", {{"hold_ms", 3000}}},
+        {"silent", {{"hold_ms", 60000}}}, // until the client gives up
         {"truncate", {{"bytes", 100}}},
         {"garble", {{"bytes", 6000}}},
     };

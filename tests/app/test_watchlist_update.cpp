@@ -78,7 +78,7 @@ TEST_F(WatchListUpdateTest, AFailedUpdateChangesNoRecordAndSaysWhy) {
         const char* mode;
         nlohmann::json extra;
     } cases[] = {
-        {"refuse", nlohmann::json::object()},     {"silent", {{"hold_ms", 3000}}},
+        {"refuse", nlohmann::json::object()},     {"silent", {{"hold_ms", 60000}}},
         {"truncate", {{"bytes", 100}}},           {"garble", {{"bytes", 6000}}},
         {"overloaded", nlohmann::json::object()},
     };
@@ -211,7 +211,7 @@ TEST_F(WatchListUpdateTest, TheFullPassStopsAtAFailureAndReportsOnlyWhenAsked) {
         QStringList messages;
     } cases[] = {
         {true, "refuse", nlohmann::json::object(), {QStringLiteral("Can't connect to server.")}},
-        {true, "silent", {{"hold_ms", 3000}}, {QStringLiteral("Connection timed-out.")}},
+        {true, "silent", {{"hold_ms", 60000}}, {QStringLiteral("Connection timed-out.")}},
         {false, "refuse", nlohmann::json::object(), {}},
     };
     for (const auto& c : cases) {

@@ -29,7 +29,7 @@ struct Mode {
 // connection longer than that.
 const std::vector<Mode>& Modes() {
     static const std::vector<Mode> modes = {
-        {"refuse", nlohmann::json::object()}, {"silent", {{"hold_ms", 5000}}},
+        {"refuse", nlohmann::json::object()}, {"silent", {{"hold_ms", 60000}}},
         {"close", nlohmann::json::object()},  {"midreply", nlohmann::json::object()},
         {"truncate", {{"bytes", 100}}},       {"flood", {{"bytes", 60000}, {"hold_ms", 5000}}},
         {"garble", {{"bytes", 6000}}},        {"trickle", {{"delay_ms", 1}}},
