@@ -14,13 +14,16 @@
 #include "WatchSession.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 namespace {
 
 // Each reading halves the range: seven take a second to under 16 ms, where the snipe's
-// own path jitter, not the clock, dominates its arrival.
+// own path jitter, not the clock, dominates its arrival. A path whose jitter keeps the
+// range wider gets a few more.
 constexpr int MostReadings = 7;
+constexpr int ExtraReadings = 4;
 constexpr std::int64_t WantedWidthMs = 25;
 // The next change of second is never more than a second away (plus a round trip).
 constexpr std::int64_t LongestPauseMs = 1500;
@@ -81,10 +84,10 @@ bool Stopping(bool cleanedUp) {
 // once; when what ran meanwhile made it late, it aims at the change after. False when
 // the sync is to stop.
 bool PauseUntilNextSecond(const SiteClockEstimate& estimate, const SyncTimeline& timeline,
-                          std::int64_t roundTrip, const bool& cleanedUp) {
+                          std::int64_t roundTrip, std::int64_t connect, const bool& cleanedUp) {
     const ScopedNestedWait nested;
     for (int aim = 0; aim < MostAims; ++aim) {
-        const std::int64_t target = estimate.NextSendMs(timeline.Now(), roundTrip);
+        const std::int64_t target = estimate.NextSendMs(timeline.Now(), roundTrip, connect);
         const std::int64_t until =
             std::min(target, timeline.Now() + LongestPauseMs); // never more than that
         for (std::int64_t left = until - timeline.Now(); left > 0; left = until - timeline.Now()) {
@@ -127,19 +130,29 @@ void WatchSession::SyncClock() {
     std::int64_t roundTrips = 0;
     std::int64_t sends = 0;
     int measured = 0;
-    for (int reading = 0; reading < MostReadings && !Stopping(m_shutDown); ++reading) {
+    for (int reading = 0; reading < MostReadings + ExtraReadings && !Stopping(m_shutDown);
+         ++reading) {
         if (reading > 0) {
             if (estimate.WidthMs() <= WantedWidthMs) {
                 break;
             }
+            if (reading == MostReadings) {
+                std::fprintf(stderr, "lotsentry: %s\n", estimate.WideText(WantedWidthMs).c_str());
+            }
             // Nothing of the sync talks to the site in the pause, so Busy is free there:
             // what waited runs, and so does a timer's update.
-            if (!PauseUntilNextSecond(estimate, timeline, roundTrip, m_shutDown) || Busy) {
+            if (!PauseUntilNextSecond(estimate, timeline, roundTrip, sends / measured,
+                                      m_shutDown) ||
+                Busy) {
                 break;
             }
         }
         BusyScope busy(Busy, &m_busyReleased);
-        SetStatus(Status::SyncingClock, 0, false);
+        if (reading < MostReadings) {
+            SetStatus(Status::SyncingClock, 0, false);
+        } else {
+            SetStatus(Status::SyncingClockWide, static_cast<int>(estimate.WidthMs()), false);
+        }
         const std::int64_t started = timeline.Now();
         WaitOptions options;
         options.tickMs = 100;
@@ -174,6 +187,10 @@ void WatchSession::SyncClock() {
     }
     ClockSynced = true;
     m_syncRoundTripMs = roundTrips / measured;
+    m_syncWidthMs = estimate.WidthMs();
+    std::fprintf(stderr, "lotsentry: %s, round trip %lld ms\n",
+                 estimate.SyncedText(WantedWidthMs).c_str(),
+                 static_cast<long long>(m_syncRoundTripMs));
     m_snipes->SeedSendLead(static_cast<int>(sends / measured));
     // Against CurrentTimeMs() now, which is the timeline's clock unless it was set meanwhile.
     SetClockOffsetMs(estimate.OffsetMs() + timeline.Now() - CurrentTimeMs());

@@ -5,6 +5,8 @@ QString WatchSession::StatusTextFor(int code, int total, bool listsFlag) {
     switch (code) {
     case Status::SyncingClock:
         return QStringLiteral("syncing clock...");
+    case Status::SyncingClockWide:
+        return QStringLiteral("syncing clock: %1 ms wide...").arg(total);
     case Status::AddingAuction:
         return QStringLiteral("adding auction...");
     case Status::UpdatingAuction:

@@ -240,6 +240,8 @@ public:
     // The last sync's round trip to the secondary server and back, averaged over its
     // readings; 0 before the first sync.
     std::int64_t SyncRoundTripMs() const { return m_syncRoundTripMs; }
+    // How wide the last sync's range for the offset was (0 before one).
+    std::int64_t SyncWidthMs() const { return m_syncWidthMs; }
     // Site clock milliseconds left before the record's end (the clock's fraction included).
     std::int64_t MsLeft(const AuctionRecord& record) const;
 
@@ -462,6 +464,7 @@ private:
     TimerBank m_timers{this, [this](int number) { TimerTick(number); }};
     bool m_syncRunning = false;
     std::int64_t m_syncRoundTripMs = 0;
+    std::int64_t m_syncWidthMs = 0;
 
     bool m_settingsLoaded = false;
     bool m_settingsFileUsable = true;

@@ -15,6 +15,7 @@ packages=(
   xvfb xauth imagemagick x11-utils
   dbus dbus-x11 gnome-keyring libsecret-tools python3-dbusmock python3 curl
   lintian appstream
+  vde2 iproute2
 )
 
 missing=()

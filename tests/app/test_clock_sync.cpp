@@ -100,6 +100,28 @@ TEST_F(WatchListTest, ASyncGivesUpAfterFourSecondsWhateverTheReceiveTimeOut) {
     EXPECT_EQ(window->Session().ClockOffset, 77);
 }
 
+TEST_F(WatchListTest, ARangeThatStaysTooWideGetsMoreReadingsAndTheLogSaysSo) {
+    // A site clock that runs a hundred times as fast: every reading is seconds away from
+    // the one before, so the range starts again each time and stays a second wide.
+    site = std::make_unique<SiteProcess>(Seed(), false, "",
+                                         std::vector<std::string>{"--clock-rate", "100"});
+    ASSERT_TRUE(site->Started());
+    site->UseAsSite();
+    testing::internal::CaptureStderr();
+    window->Session().SyncClock();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(window->Session().ClockSynced);
+    EXPECT_EQ(site->Requests("TimeShow"), 11) << "seven readings, and four more";
+    EXPECT_EQ(window->Session().SyncWidthMs(), 1000);
+    EXPECT_NE(
+        log.find("clock sync still 1000 ms wide after 7 readings (wanted 25 ms): taking more"),
+        std::string::npos)
+        << log;
+    EXPECT_NE(log.find("clock synchronised from 11 readings, 1000 ms wide (wanted 25 ms)"),
+              std::string::npos)
+        << log;
+}
+
 TEST_F(WatchListTest, ASyncWhileBusyDoesNothing) {
     window->Session().Busy = true;
     window->Session().SyncClock();

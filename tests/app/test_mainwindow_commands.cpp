@@ -24,6 +24,7 @@ TEST(MainWindowTexts, StatusLineTexts) {
         {Status::UpdatingAuction, 0, false, "updating..."},
         {Status::GettingEmail, 0, false, "getting email..."},
         {Status::SyncingClock, 0, true, "syncing clock..."},
+        {Status::SyncingClockWide, 120, false, "syncing clock: 120 ms wide..."},
         {Status::Listings, 0, true, "updating listings"},
         {3, 0, true, "updating bid list"},
         {0, 0, true, "updating bid list"},
