@@ -36,6 +36,11 @@ ControlOutcome SnipeReplyOutcome(AcceptOutcome outcome) {
     return {"lost", reason};
 }
 
+// A snipe's own lead, or the program-wide offset for one without.
+int LeadOf(const AuctionRecord& record, int programWide) {
+    return record.SnipeLead > 0 ? record.SnipeLead : programWide;
+}
+
 } // namespace
 
 // An add waits for the site's answer about each item: it is in the list, or the session
@@ -69,7 +74,7 @@ SessionControl::SessionControl(WatchSession& session, std::string version, QObje
         ControlSnipe sent;
         sent.amount = snipe.SnipeMaxBid;
         sent.quantity = std::max(1, std::atoi(snipe.SnipeQuantity));
-        sent.leadS = m_session.Settings.SnipeOffset;
+        sent.leadS = LeadOf(snipe, m_session.Settings.SnipeOffset);
         sent.state = "sent";
         m_sent[snipe.ItemNumber] = sent;
         m_tookPart.insert(snipe.ItemNumber);
@@ -188,7 +193,7 @@ void SessionControl::Persist() {
 ControlAuction SessionControl::View(const AuctionRecord& record) const {
     AuctionViewFacts facts;
     facts.browserHost = CurrentSiteConfig().host.Text();
-    facts.leadS = m_session.Settings.SnipeOffset;
+    facts.leadS = LeadOf(record, m_session.Settings.SnipeOffset);
     const int group = m_session.Groups().GroupOf(record.ItemNumber);
     if (group > 0) {
         facts.group =
@@ -216,8 +221,8 @@ int SessionControl::Armed(std::string* nextItem, std::int64_t* nextInS) const {
             continue;
         }
         ++armed;
-        const std::int64_t inS =
-            std::max<std::int64_t>(0, msLeft / 1000 - m_session.Settings.SnipeOffset);
+        const std::int64_t inS = std::max<std::int64_t>(
+            0, msLeft / 1000 - LeadOf(auction, m_session.Settings.SnipeOffset));
         if (soonest < 0 || inS < soonest) {
             soonest = inS;
             if (nextItem != nullptr) {
@@ -398,18 +403,6 @@ void SessionControl::SetSnipe(const ControlSnipeOrder& order, Done<ControlAuctio
         }
         group = std::make_pair(text[0] - '0', text[2] - '0');
     }
-    // The lead is the program's snipe offset: changed only when no other snipe uses it.
-    if (order.leadS && *order.leadS != m_session.Settings.SnipeOffset) {
-        for (int i = 0; i < m_session.AuctionCount; ++i) {
-            if (m_session.Auctions[i].SnipeScheduled == 1 &&
-                order.item != m_session.Auctions[i].ItemNumber) {
-                done(ControlReply<ControlAuction>::Refused(
-                    409, "The lead is shared by every snipe, and other snipes use " +
-                             std::to_string(m_session.Settings.SnipeOffset) + " s."));
-                return;
-            }
-        }
-    }
     BidValues values;
     values.itemNumber = order.item;
     values.amount = order.amount;
@@ -429,10 +422,9 @@ void SessionControl::SetSnipe(const ControlSnipeOrder& order, Done<ControlAuctio
             } else if (m_session.FindAuction(item.c_str()) < 0) {
                 done(ControlReply<ControlAuction>::Refused(404, "No longer watched: " + item));
             } else {
-                if (lead) {
-                    m_session.Settings.SnipeOffset = *lead;
-                }
-                m_session.StoreSnipe(std::get<PreparedSnipe>(result));
+                PreparedSnipe snipe = std::get<PreparedSnipe>(result);
+                snipe.lead = lead.value_or(0);
+                m_session.StoreSnipe(snipe);
                 if (group) {
                     m_session.SetSnipeGroup(item, group->first, group->second);
                 }
@@ -444,11 +436,12 @@ void SessionControl::SetSnipe(const ControlSnipeOrder& order, Done<ControlAuctio
                     done(
                         ControlReply<ControlAuction>::Refused(422, "The snipe was not scheduled."));
                 } else {
-                    emit LogDue(
-                        6, QString::fromStdString("Snipe armed: item " + item + ", " +
-                                                  m_session.Auctions[now].SnipeMaxBid + ", " +
-                                                  std::to_string(m_session.Settings.SnipeOffset) +
-                                                  " s before the end"));
+                    emit LogDue(6, QString::fromStdString(
+                                       "Snipe armed: item " + item + ", " +
+                                       m_session.Auctions[now].SnipeMaxBid + ", " +
+                                       std::to_string(LeadOf(m_session.Auctions[now],
+                                                             m_session.Settings.SnipeOffset)) +
+                                       " s before the end"));
                     done(ControlReply<ControlAuction>::Ok(View(m_session.Auctions[now])));
                 }
             }
