@@ -1,3 +1,4 @@
+#include "AlsaErrors.h"
 #include "AuctionStats.h"
 #include "DoorbellSound.h"
 #include "LaterCopy.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     // First of all: a logout while the program starts must not kill it half-way.
     InstallTerminationHandlers();
+    QuietAlsaErrors();
     TListBoxApp app(argc, argv);
     // A logout or shutdown closes the window as a confirmed quit does: ls.cfg is written,
     // and the program is gone within five seconds whatever it was waiting for. A later

@@ -37,7 +37,7 @@ public:
     // the time-left cell is repainted when nothing else of the row changed.
     void SetRowText(int index, const char* text);
     QString RowTextAt(int index) const;
-    // Why the row's auction ended as it did (empty: no reason yet): its tooltip, and the
+    // Why the row's auction ended as it did (empty: no reason yet): the end of its tooltip, and the
     // last words assistive tools read for the row.
     void SetRowOutcome(int index, const QString& reason);
     // The selected row, or -1; selecting an index past the end clears the selection.
@@ -79,6 +79,9 @@ protected:
     void changeEvent(QEvent* event) override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles) override;
+    // A row's tooltip says its marks in words (RowMarksText), from its text as it is now,
+    // then its outcome (SetRowOutcome) when it has one.
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void ForwardPopupCommand(int popupId);

@@ -9,7 +9,9 @@
 #include "BidOutcomeCheck.h"
 #include "Clock.h"
 #include "MonthlyLogs.h"
+#include "PreopenedConnection.h"
 #include "SiteRequests.h"
+#include "SnipeAim.h"
 #include "SnipeLead.h"
 #include "SnipeOutcomes.h"
 #include "TGetHtml.h"
@@ -23,9 +25,10 @@
 namespace {
 
 // The site should receive the bid this far inside the snipe offset. The 50 ms before
-// the offset are the target; the trigger going off and the request starting take a few
-// milliseconds of their own, so the aim sits short of their middle.
-constexpr std::int64_t AimInsideMs = 15;
+// the offset are the target; the trigger going off, the request starting and the site
+// taking it take a few milliseconds of their own, so the aim sits short of their middle,
+// leaving about as much room on either side for the clock's error and the path's jitter.
+constexpr std::int64_t AimInsideMs = 20;
 // A trigger is armed this long before its moment; further out the clock tick re-checks.
 constexpr std::int64_t ArmAheadMs = 5000;
 // A trigger that is already this close to its planned moment is left alone.
@@ -60,6 +63,8 @@ struct SnipeEngine::InFlightState {
     SendFacts facts;              // what the exchanges showed, for the outcome's reason
     std::int64_t sendStartMs = 0; // the last send's start on the site clock
     std::unique_ptr<AsyncFetch> fetch;
+    // Opened ahead for the first send; gone once that send has it.
+    std::unique_ptr<PreopenedConnection> preopened;
     std::unique_ptr<BidOutcomeCheck> check;
     std::unique_ptr<QTimer> recheck;
 
@@ -175,6 +180,10 @@ void SnipeEngine::FireNow(int index) {
     state->logPath = MonthlyLogPath("", "snipe", true);
     m_inFlight[item] = state;
     m_firing.push_back(item);
+    if (const auto open = m_preopened.find(item); open != m_preopened.end()) {
+        state->preopened = std::move(open->second);
+        m_preopened.erase(open);
+    }
     ClearSnipe(auction); // a snipe fires once
     // The request leaves first: the rows, the notifications and the sleep lock that the
     // signals reach must not delay it.
@@ -205,12 +214,18 @@ void SnipeEngine::Send(const std::string& itemNumber) {
     state->fetch = std::make_unique<AsyncFetch>(
         path, PrimaryServer, [this, itemNumber](TGetHtml& fetch) { Replied(itemNumber, fetch); });
     WipeSecret(path);
+    if (state->preopened) {
+        state->fetch->UseConnection(state->preopened->Take());
+    }
     state->fetch->Start();
+    state->preopened.reset(); // after the start: its worker's end must not delay the request
 }
 
 void SnipeEngine::Replied(const std::string& itemNumber, TGetHtml& fetch) {
     fetch.WipeRequestPath();
-    if (fetch.SendMs >= 0) {
+    if (fetch.UsedOpenConnection) {
+        ++m_sentOnOpenConnection;
+    } else if (fetch.SendMs >= 0) {
         // What the next snipes subtract: the recent time to connect and send.
         m_sendLeadMs = m_sendLeadMeasured
                            ? std::clamp((3 * m_sendLeadMs + fetch.SendMs) / 4, 0, 2000)
@@ -329,18 +344,49 @@ std::int64_t SnipeEngine::SiteNowMs() const {
     return CurrentTimeMs() + m_context.ClockOffsetMs();
 }
 
-std::int64_t SnipeEngine::FireMsLeft(int leadSeconds) const {
-    // Connected and sent (SendMs), the request still has half a round trip to travel.
-    return static_cast<std::int64_t>(leadSeconds) * 1000 - AimInsideMs + m_sendLeadMs +
-           std::max<std::int64_t>(m_context.RoundTripMs(), 0) / 2;
+SnipeAim SnipeEngine::Aim(int leadSeconds) const {
+    SnipeAim aim;
+    aim.leadMs = static_cast<std::int64_t>(leadSeconds) * 1000 - AimInsideMs;
+    aim.roundTripMs = m_context.RoundTripMs();
+    aim.connectMs = m_sendLeadMs;
+    return aim;
 }
 
-std::int64_t SnipeEngine::FireMsLeft(const AuctionRecord& record) const {
-    return FireMsLeft(LeadOf(record, m_context.SnipeOffsetSeconds()));
+std::int64_t SnipeEngine::FireMsLeft(int leadSeconds) const {
+    return Aim(leadSeconds).OnOpenConnectionMsLeft();
 }
 
 std::int64_t SnipeEngine::FireMsLeft() const {
     return FireMsLeft(m_context.SnipeOffsetSeconds());
+}
+
+std::int64_t SnipeEngine::FireMsLeft(const AuctionRecord& record) const {
+    const SnipeAim aim = Aim(LeadOf(record, m_context.SnipeOffsetSeconds()));
+    const auto open = m_preopened.find(record.ItemNumber);
+    if (open != m_preopened.end()) {
+        return open->second->GetState() == PreopenedConnection::State::Failed
+                   ? aim.OnNewConnectionMsLeft()
+                   : aim.OnOpenConnectionMsLeft();
+    }
+    // Before its moment one is opened (however short the time left for its handshake:
+    // the send then waits for the rest of it, no later than a new connection would be).
+    return MsLeft(record) > aim.OnOpenConnectionMsLeft() ? aim.OnOpenConnectionMsLeft()
+                                                         : aim.OnNewConnectionMsLeft();
+}
+
+const PreopenedConnection* SnipeEngine::Preopened(const char* itemNumber) const {
+    const auto found = m_preopened.find(itemNumber);
+    return found != m_preopened.end() ? found->second.get() : nullptr;
+}
+
+void SnipeEngine::Preopen(const std::string& itemNumber) {
+    auto connection = std::make_unique<PreopenedConnection>(CurrentSiteConfig().primary, [this] {
+        // On its worker thread: a failed one moves the snipe's moment, from the event loop.
+        QMetaObject::invokeMethod(
+            this, [this] { ArmTriggers(); }, Qt::QueuedConnection);
+    });
+    connection->Start();
+    m_preopened[itemNumber] = std::move(connection);
 }
 
 void SnipeEngine::SeedSendLead(int ms) {
@@ -392,11 +438,27 @@ void SnipeEngine::ArmTriggers() {
             }
             const std::string item = auction.ItemNumber;
             wanted.insert(item);
+            ArmedTrigger& armed = m_triggers[item];
+            // The connection is opened ahead, a round trip and a margin before the send.
+            const SnipeAim aim = Aim(LeadOf(auction, m_context.SnipeOffsetSeconds()));
+            if (m_preopened.count(item) == 0 && left > aim.OnOpenConnectionMsLeft()) {
+                const std::int64_t untilOpen = left - aim.OpenConnectionMsLeft();
+                if (untilOpen <= EarlyToleranceMs) {
+                    Preopen(item);
+                } else {
+                    if (armed.openTimer == nullptr) {
+                        armed.openTimer = new QTimer(this);
+                        armed.openTimer->setSingleShot(true);
+                        armed.openTimer->setTimerType(Qt::PreciseTimer);
+                        connect(armed.openTimer, &QTimer::timeout, this, [this] { ArmTriggers(); });
+                    }
+                    armed.openTimer->start(static_cast<int>(untilOpen));
+                }
+            }
             if (m_waiting.count(item) != 0) {
                 continue; // its trigger asks the gate again
             }
             const std::int64_t interval = std::max<std::int64_t>(until, 0);
-            ArmedTrigger& armed = m_triggers[item];
             if (armed.timer != nullptr && armed.timer->isActive() &&
                 std::llabs(armed.fireAtMonotonicMs - (now + interval)) <= RearmToleranceMs) {
                 continue;
@@ -414,27 +476,42 @@ void SnipeEngine::ArmTriggers() {
     }
     for (auto it = m_triggers.begin(); it != m_triggers.end();) {
         if (wanted.count(it->first) == 0) {
-            it->second.timer->deleteLater();
+            DeleteTimers(it->second);
             it = m_triggers.erase(it);
         } else {
             ++it;
         }
     }
+    for (auto it = m_preopened.begin(); it != m_preopened.end();) {
+        it = wanted.count(it->first) == 0 ? m_preopened.erase(it) : std::next(it);
+    }
+}
+
+void SnipeEngine::DeleteTimers(ArmedTrigger& armed) {
+    for (QTimer* timer : {armed.timer, armed.openTimer}) {
+        if (timer != nullptr) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    }
+    armed = {};
 }
 
 void SnipeEngine::Disarm(const std::string& itemNumber) {
     const auto found = m_triggers.find(itemNumber);
     if (found != m_triggers.end()) {
-        found->second.timer->stop();
-        found->second.timer->deleteLater();
+        DeleteTimers(found->second);
         m_triggers.erase(found);
     }
+    m_preopened.erase(itemNumber);
 }
 
 int SnipeEngine::ArmedIntervalMs(const char* itemNumber) const {
     const auto found = m_triggers.find(itemNumber);
-    return found != m_triggers.end() && found->second.timer->isActive() ? found->second.intervalMs
-                                                                        : -1;
+    return found != m_triggers.end() && found->second.timer != nullptr &&
+                   found->second.timer->isActive()
+               ? found->second.intervalMs
+               : -1;
 }
 
 void SnipeEngine::TriggerFired(const std::string& itemNumber) {

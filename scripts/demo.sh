@@ -67,7 +67,7 @@ echo "   site at http://$address/ (demo user: $demo_user / password: $demo_passw
 echo "   admin interface: http://$address/admin/ with the token $admin_token"
 echo "   (LOTSENTRY_DEMO_TOKEN chooses the token; site/README.md lists every admin path)"
 echo "   An auction that ends in two minutes (its item number is in the answer; add it"
-echo "   with the add button, the second one, or: cd demo && $build/app/lotsentry --add NUMBER):"
+echo "   with the add button, the second one, or: cd $demo && $build/app/lotsentry --add NUMBER):"
 echo "     curl -H 'X-Admin-Token: $admin_token' -d '{\"title\": \"Two-minute lot\"," \
   "\"seller\": \"oldclocks\", \"first_bid\": \"5.00\", \"ends_in\": 120}'" \
   "http://$address/admin/items/create"

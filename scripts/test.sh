@@ -53,6 +53,12 @@ for program in parse/test_parse core/test_core net/test_net site/test_site \
   scripts/test-session.sh "build/tests/$program" --gtest_shuffle --gtest_brief=1
 done
 
+# The offscreen platform has no window manager: the main window's own flows (the drag's
+# system move, a double-click, the bid dialog's Enter and Escape, a message box) once more
+# on a real X display under openbox, driven by real input.
+stage "the main window under a window manager (openbox on Xvfb)"
+scripts/test-session.sh scripts/test-under-wm.sh build/tests/wm/test_under_window_manager
+
 stage "Debian package and lintian"
 scripts/check-package.sh build
 

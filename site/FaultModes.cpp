@@ -22,6 +22,7 @@ constexpr ModeName ModeNames[] = {
     {FaultMode::Overloaded, "overloaded"},
     {FaultMode::Drop, "drop"},
     {FaultMode::Hold, "hold"},
+    {FaultMode::IdleClose, "idleclose"},
 };
 
 constexpr const char* Kinds[] = {"ViewItem",        "MakeBid",      "AcceptBid",       "TimeShow",
@@ -56,6 +57,10 @@ bool FaultModes::Add(Fault fault, std::string& error) {
         error = "unknown kind";
         return false;
     }
+    if (fault.mode == FaultMode::IdleClose && fault.kind != "any") {
+        error = "idleclose acts before any request: kind must be any";
+        return false;
+    }
     if (fault.count < 1 || fault.count > 100000) {
         error = "count must be 1 to 100000";
         return false;
@@ -84,11 +89,14 @@ bool FaultModes::Add(Fault fault, std::string& error) {
 
 std::optional<Fault> FaultModes::Take(const std::string& kind) {
     std::lock_guard lock(m_mutex);
-    auto hit = std::find_if(m_faults.begin(), m_faults.end(),
-                            [&](const Fault& f) { return f.kind == kind; });
+    // An idle connection's fault is not a request's.
+    auto hit = std::find_if(m_faults.begin(), m_faults.end(), [&](const Fault& f) {
+        return f.kind == kind && f.mode != FaultMode::IdleClose;
+    });
     if (hit == m_faults.end()) {
-        hit = std::find_if(m_faults.begin(), m_faults.end(),
-                           [](const Fault& f) { return f.kind == "any"; });
+        hit = std::find_if(m_faults.begin(), m_faults.end(), [](const Fault& f) {
+            return f.kind == "any" && f.mode != FaultMode::IdleClose;
+        });
     }
     if (hit == m_faults.end()) {
         return std::nullopt;
@@ -98,6 +106,26 @@ std::optional<Fault> FaultModes::Take(const std::string& kind) {
         m_faults.erase(hit);
     }
     return taken;
+}
+
+std::optional<std::int64_t> FaultModes::IdleCloseMs() {
+    std::lock_guard lock(m_mutex);
+    const auto hit = std::find_if(m_faults.begin(), m_faults.end(),
+                                  [](const Fault& f) { return f.mode == FaultMode::IdleClose; });
+    return hit != m_faults.end() ? std::optional(hit->holdMs) : std::nullopt;
+}
+
+bool FaultModes::TakeIdleClose() {
+    std::lock_guard lock(m_mutex);
+    const auto hit = std::find_if(m_faults.begin(), m_faults.end(),
+                                  [](const Fault& f) { return f.mode == FaultMode::IdleClose; });
+    if (hit == m_faults.end()) {
+        return false;
+    }
+    if (--hit->count == 0) {
+        m_faults.erase(hit);
+    }
+    return true;
 }
 
 std::vector<Fault> FaultModes::Pending() {

@@ -23,6 +23,7 @@ enum class FaultMode {
     Overloaded, // a short "503 Service Unavailable" page (`bytes` long, default 2,000)
     Drop,       // read the request and close without handling it: the site never saw it
     Hold,       // handle the request, keep the whole reply until released or hold_ms, send it
+    IdleClose,  // close (FIN) a connection that has sent nothing for `hold_ms`; kind "any"
 };
 
 struct Fault {
@@ -45,6 +46,10 @@ public:
     // The fault for the next request of kind, counted down; the kind's own faults come
     // before those for "any".
     std::optional<Fault> Take(const std::string& kind);
+    // How long a connection that has sent nothing is kept while an IdleClose fault waits.
+    std::optional<std::int64_t> IdleCloseMs();
+    // Counts one connection closed under it; false when none waits any more.
+    bool TakeIdleClose();
     std::vector<Fault> Pending();
     void Clear();
 

@@ -70,6 +70,7 @@ void PlayFault(int fd, const Fault& fault, const std::string& reply,
         return;
     case FaultMode::Close:
     case FaultMode::Drop:
+    case FaultMode::IdleClose: // the poller's, never a request's
         SocketIo::FinishGracefully(fd);
         return;
     case FaultMode::MidReply:

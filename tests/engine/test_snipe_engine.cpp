@@ -5,9 +5,11 @@
 #include "BidReplies.h"
 #include "Clock.h"
 #include "EventWait.h"
+#include "PreopenedConnection.h"
 #include "SiteConfig.h"
 #include "SiteProcess.h"
 #include "SiteRequests.h"
+#include "SnipeAim.h"
 #include "SnipeEngine.h"
 #include "TGetHtml.h"
 #include "UnusedPort.h"
@@ -184,6 +186,56 @@ TEST_F(SnipeEngineTest, ThePreciseTriggerIsArmedForItsMomentAndFiresWhenItGoesOf
     EXPECT_EQ(engine.ArmedIntervalMs(item.c_str()), -1);
     SettleAll();
     EXPECT_EQ(BiddersOf(item), std::vector<std::string>{User});
+}
+
+TEST_F(SnipeEngineTest, TheConnectionIsOpenedAheadKeptAndReplacedWhenTheSiteClosesIt) {
+    using State = PreopenedConnection::State;
+    constexpr int ConnectMs = 300;
+    engine.SeedSendLead(ConnectMs); // as a clock sync over a long path measured it
+    const struct Case {
+        const char* name;
+        int closedBySite; // connections the site closes while they wait
+        int opens;
+        State state;
+    } cases[] = {
+        {"kept", 0, 1, State::Open},
+        {"replaced", 1, 2, State::Open},
+        {"given up", PreopenedConnection::MostOpens, PreopenedConnection::MostOpens, State::Failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearFakeTime(); // the snipes share their end time
+        const std::string item = SnipeOn();
+        if (c.closedBySite > 0) {
+            site.AddFault("idleclose", "any", c.closedBySite, {{"hold_ms", 300}});
+        }
+        // It opens a round trip (here the connect is longer) and a margin before the send.
+        const std::int64_t opensAt = engine.FireMsLeft() + ConnectMs + SnipeAim::OpenMarginMs;
+        SetMsLeft(item, opensAt + 100);
+        engine.ArmTriggers();
+        EXPECT_EQ(engine.Preopened(item.c_str()), nullptr) << "none before its moment";
+        SetMsLeft(item, opensAt - 100);
+        engine.ArmTriggers();
+        ASSERT_NE(engine.Preopened(item.c_str()), nullptr);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const PreopenedConnection* open = engine.Preopened(item.c_str());
+                return open != nullptr && open->Opens() == c.opens && open->GetState() == c.state;
+            },
+            10000));
+        // Without a connection to send on, the snipe connects at its moment, that much earlier.
+        EXPECT_EQ(engine.FireMsLeft(Record(item)),
+                  engine.FireMsLeft() + (c.state == State::Failed ? ConnectMs : 0));
+
+        const int onOpen = engine.SentOnOpenConnection();
+        ASSERT_TRUE(engine.Fire(records.Find(item.c_str())));
+        EXPECT_EQ(engine.Preopened(item.c_str()), nullptr) << "the send took it";
+        SettleAll();
+        site.ClearFaults();
+        EXPECT_EQ(engine.SentOnOpenConnection(), onOpen + (c.state == State::Open ? 1 : 0));
+        EXPECT_EQ(BiddersOf(item), std::vector<std::string>{User});
+        EXPECT_EQ(settled.back().outcome, AcceptOutcome::HighBidder);
+    }
 }
 
 TEST_F(SnipeEngineTest, ASnipeWithALeadOfItsOwnGoesOutAtThatLead) {
