@@ -8,15 +8,21 @@
 //
 // Using it:
 //   WatchSession session(dataFolder);      // ls.cfg and the logs live in dataFolder
-//   session.SetHost(&host);                // questions, password, awake locks (optional:
-//                                          // HeadlessHost answers by itself)
+//   session.SetHost(&host);                // questions, the password, ls.cfg's rows
+//                                          // (optional: HeadlessHost answers No and keeps
+//                                          // the password in memory; KeyringHost keeps it
+//                                          // in the Secret Service)
+//   session.UseSleepBus(...);              // optional: the awake locks' buses
 //   connect(...signals below...);
-//   session.Start();                       // reads ls.cfg, starts timers 4 (start-up
-//                                          // sync and check) and 5 (the clock tick)
+//   session.Start();                       // reads ls.cfg, starts Timer::StartupCheck
+//                                          // (sync, then the account's check) and
+//                                          // Timer::Clock (every second)
 //   ... commands: AddAuctions, AddItemTexts, AddNumber, DeleteAuctionCommand,
 //       UpdateAuctionCommand, UpdateAllAuctions, CheckNewAuctions, SyncClockCommand,
 //       PrepareSnipe (MakeBid, then StoreSnipe), StoreSnipe, CancelSnipeCommand,
-//       SetSnipeGroup, ApplyAccount, NoteBidPlaced, LookUpEmail, Quit ...
+//       SetSnipeGroup, ApplyAccount, NoteBidPlaced, LookUpEmail, RequestStop, Quit ...
+//   State is read under the described names (Auctions, AuctionCount, ClockOffset,
+//   ClockSynced, StatusText, Settings, ...), on the session's thread only.
 //   session.Shutdown();                    // ls.cfg and the ended log written, snipes on
 //                                          // their way logged; Quit() does it for a
 //                                          // program without a window
