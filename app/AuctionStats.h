@@ -11,12 +11,12 @@
 #include "PreparedSnipe.h"
 #include "ProgramIds.h"
 #include "ProgramSettings.h"
+#include "ResumeSyncs.h"
 #include "SchemeColors.h"
 #include "SiteTime.h"
 #include "SnipeEngine.h"
 #include "SnipeGroups.h"
 #include "TimerBank.h"
-#include "WakeGuard.h"
 #include "WatchList.h"
 #include "WindowDrag.h"
 
@@ -41,10 +41,10 @@ struct EndReading;
 class SnipeEngine;
 class WindowSnipeHost;
 class ODListBox;
-class PortalInhibitor;
+class LogindAwakeLock;
+class PortalAwakeLock;
 class QDBusConnection;
 class QMimeData;
-class SleepInhibitor;
 class QPalette;
 class QTimer;
 class TGetHtml;
@@ -53,7 +53,7 @@ class TODButton;
 // The main window: a frameless 500-pixel-wide window that owns the watch list and all
 // shared state. Its operations are spread over one source file per concern; this class
 // only gathers them, and state that one concern alone uses is held by a small class of
-// that concern (TimerBank, WindowDrag, WakeGuard, NotificationMemory). The data members
+// that concern (TimerBank, WindowDrag, ResumeSyncs, NotificationMemory). The data members
 // are public because those files, the secondary windows' hand-over and the tests all
 // read them.
 class AuctionStats final : public QWidget {
@@ -271,21 +271,19 @@ public:
     // The watch behind it, made at the first follow; the clock tick drives it.
     EndWatch* EndWatcher();
 
-    // ---- snipes: the sleep guard (SleepGuard.cpp, its state in WakeGuard) ----
+    // ---- snipes: awake for a due snipe (AwakeAndResume.cpp, engine/AwakeLocks) ----
     // The resume watch's tick, and the syncs still owed after a resume.
     void WatchForResume();
-    // The sleep inhibitor lock while a snipe is due (or firing), released when none is.
+    // The awake locks while a snipe is due (or firing), released when none is.
     void GuardSleep();
-    // The bus for the sleep lock and the resume signal (the system bus unless a test
-    // gives another); call before the first clock tick.
+    // logind's bus for the sleep and lid locks and the resume signal (the system bus
+    // unless a test gives another); call before the first clock tick.
     void UseSleepBus(const QDBusConnection& bus);
-    SleepInhibitor* SleepGuard() const;
-    // ---- snipes: the lid and portal locks (AwakeGuard.cpp, the locks in AwakeLocks) ----
-    // logind's bus for the lid lock and the portal's bus (tests give private ones); the
-    // sleep bus given by UseSleepBus serves the lid lock too.
+    // logind's bus for the locks and the portal's bus (tests give private ones).
     void UseAwakeBuses(const QDBusConnection& system, const QDBusConnection& session);
-    SleepInhibitor* LidLock() const;
-    PortalInhibitor* PortalLock() const;
+    LogindAwakeLock* SleepLock() const;
+    LogindAwakeLock* LidLock() const;
+    PortalAwakeLock* PortalLock() const;
 
     // ---- snipes: desktop notifications (Notifications.cpp) ----
     // The bus for the notifications (the session bus unless a test gives another) and the
@@ -520,14 +518,11 @@ private:
     // The read after the end (AuctionEnds.cpp).
     void EndPageRead(const std::string& itemNumber, const EndReading& reading);
     EndWatch* m_endWatch = nullptr;
-    // The sleep lock, the resume watch and the syncs owed after a resume (SleepGuard.cpp).
-    WakeGuard m_wakeGuard{this, [this] { NoteAwake(); }};
-    // The lid lock and the portal's inhibition (AwakeGuard.cpp), with the sleep lock's reason.
-    void GuardLidAndPortal(const std::optional<QString>& sleepReason);
-    // What keeps the computer awake (SleepGuard.cpp): a snipe firing, or one due within
-    // window seconds; nullopt when none.
+    // The resume watch and the syncs owed after a resume (AwakeAndResume.cpp).
+    ResumeSyncs m_resumeSyncs{this, [this] { NoteAwake(); }};
+    // What keeps the computer awake (AwakeAndResume.cpp): a snipe firing, or one due
+    // within window seconds; nullopt when none.
     std::optional<QString> AwakeReason(std::time_t window) const;
-    static constexpr std::time_t kSleepWindowSeconds = 3600;
     AwakeLocks m_awakeLocks{this};
     // Desktop notifications (Notifications.cpp): the notifier and what it remembers.
     void Announce(const AuctionRecord& auction, bool almostOverSlot, const std::string& summary,

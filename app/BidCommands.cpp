@@ -23,7 +23,7 @@ void AuctionStats::OpenBidDialog() {
         WaitForBusy(Command::OpenBidDialog, Auctions[index].ItemNumber)) {
         const bool opensNow = !ActiveBidDialog;
         TMakeBid* dialog = TMakeBid::OpenOrRaise(this, Auctions[index], UserId, Password,
-                                                 ClockOffset, index, CopyWindowColors(Colors));
+                                                 ClockOffset, CopyWindowColors(Colors));
         if (opensNow) {
             dialog->AwaitAuctionRead();
         }
@@ -58,7 +58,7 @@ void AuctionStats::OpenBidDialogOn(const std::string& itemNumber) {
         dialog->CloseDialog(); // made for the other kind of auction: opened anew
     }
     TMakeBid* dialog = TMakeBid::OpenOrRaise(this, Auctions[index], UserId, Password, ClockOffset,
-                                             index, CopyWindowColors(Colors));
+                                             CopyWindowColors(Colors));
     // Queued, as the dialog closes first; unique, as an open dialog is only raised.
     const auto how = static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection);
     connect(dialog, &TMakeBid::SnipePrepared, this, &AuctionStats::StoreSnipe, how);

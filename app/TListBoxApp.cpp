@@ -4,6 +4,7 @@
 #include "BitmapResources.h"
 #include "SecretStore.h"
 #include "SingleCopy.h"
+#include "WindowOnRequest.h"
 
 namespace {
 // Within the two seconds a quit may take.
@@ -36,9 +37,10 @@ int TListBoxApp::Run(SingleCopy* copy, const QStringList& items, bool paste) {
     InitMainWindow();
     AuctionStats* window = m_mainWindow.get();
     if (copy != nullptr) {
-        copy->Serve(window, [window](const QStringList& handed, bool fromClipboard) {
-            window->AddHandedOver(handed, fromClipboard);
-        });
+        copy->Serve(BringForwardOnRequest(window),
+                    [window](const QStringList& handed, bool fromClipboard) {
+                        window->AddHandedOver(handed, fromClipboard);
+                    });
     }
     if (!items.isEmpty() || paste) {
         // Queued: the adding waits for the start-up's check by itself.

@@ -8,7 +8,7 @@ packages=(
   clang clang-format libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qtkeychain-qt6-dev libgl-dev
   libcanberra-dev libcanberra-pulse sound-theme-freedesktop
-  libsqlite3-dev nlohmann-json3-dev
+  libsqlite3-dev nlohmann-json3-dev libmicrohttpd-dev libsystemd-dev systemd
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu-core
   xvfb xauth imagemagick x11-utils

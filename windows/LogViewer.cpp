@@ -96,6 +96,13 @@ void LogViewer::SwitchMonth() {
     update();
 }
 
+void LogViewer::closeEvent(QCloseEvent* event) {
+    if (m_forget) {
+        m_forget();
+    }
+    PopupWindow::closeEvent(event);
+}
+
 void LogViewer::paintEvent(QPaintEvent* event) {
     PopupWindow::paintEvent(event);
     QPainter painter(this);

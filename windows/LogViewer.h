@@ -2,7 +2,9 @@
 
 #include "PopupWindow.h"
 
+#include <QPointer>
 #include <QString>
+#include <functional>
 
 class QLabel;
 class QPlainTextEdit;
@@ -31,10 +33,19 @@ public:
     static QString ReadLog(const QString& path);
 
 protected:
+    // At most one viewer of each kind is open, and open holds it: brings it to the front,
+    // or opens one (which reads both logs anew) and remembers it until it closes.
+    template <class Viewer>
+    static Viewer* OpenOrRaiseIn(QPointer<Viewer>& open, QWidget* mainWindow);
+
     void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QPlainTextEdit* MakeBox(const char* fileName);
+
+    // Forgets this viewer as its kind's open one; the window is deleted only later.
+    std::function<void()> m_forget;
 
     Texts m_texts;
     QPushButton* m_closeButton = nullptr;
@@ -44,3 +55,20 @@ private:
     QLabel* m_title = nullptr;
     bool m_showingThisMonth = true;
 };
+
+template <class Viewer>
+Viewer* LogViewer::OpenOrRaiseIn(QPointer<Viewer>& open, QWidget* mainWindow) {
+    if (Viewer* shown = open.data()) {
+        shown->BringToFront();
+        return shown;
+    }
+    auto* viewer = new Viewer(mainWindow);
+    open = viewer;
+    viewer->m_forget = [&open, viewer] {
+        if (open == viewer) {
+            open = nullptr;
+        }
+    };
+    viewer->show();
+    return viewer;
+}

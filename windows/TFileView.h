@@ -4,7 +4,7 @@
 
 #include <QPointer>
 
-// Shows the log of executed snipes (command 611) of this month and last month.
+// Shows the log of executed snipes (Command::ViewSnipes) of this month and last month.
 class TFileView final : public LogViewer {
     Q_OBJECT
 public:
@@ -14,9 +14,6 @@ public:
     // Brings the open viewer to the front, or opens one that reads both logs anew.
     // Rolled up, the main window opens nothing: that check is the caller's.
     static TFileView* OpenOrRaise(QWidget* mainWindow);
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 };
 
 // The open viewer of this kind, or none.

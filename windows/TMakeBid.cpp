@@ -1,7 +1,6 @@
 #include "TMakeBid.h"
 
 #include "AcceptBidResult.h"
-#include "BidAmount.h"
 #include "BidDialogTexts.h"
 #include "BidOutcomeCheck.h"
 #include "BidReplies.h"
@@ -20,7 +19,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <cstring>
 #include <memory>
 #include <string.h>
 
@@ -30,6 +28,8 @@ namespace {
 constexpr int FieldChars = 14;      // amount and quantity end up in 15-byte fields
 constexpr int CredentialChars = 75; // user ID and password copies
 constexpr int EditLimit = 49;
+// The time left is shown in whole seconds.
+constexpr int CountdownIntervalMs = 1000;
 // The Dutch prompt's third line stands beside the quantity box, two pitches below the
 // first beside the amount box.
 constexpr int PromptPitch = 15;
@@ -46,13 +46,11 @@ std::string FirstLine(const QLineEdit* edit, int chars) {
 } // namespace
 
 TMakeBid::TMakeBid(QWidget* mainWindow, const AuctionRecord& auction, std::string_view userId,
-                   std::string_view password, std::time_t clockOffset, int auctionIndex,
-                   const WindowColors& colors)
+                   std::string_view password, std::time_t clockOffset, const WindowColors& colors)
     : PopupWindow(mainWindow, QSize(374, 255), QStringLiteral("lotsentry - Place Bid")),
       m_mainWindow(mainWindow), m_colors(colors), m_auction(auction),
       m_userId(Cut(userId, CredentialChars)), m_password(Cut(password, CredentialChars)),
-      m_clockOffset(clockOffset), m_auctionIndex(auctionIndex),
-      m_dutch(BidDialogTexts::IsDutch(auction)) {
+      m_clockOffset(clockOffset), m_dutch(BidDialogTexts::IsDutch(auction)) {
     QPalette face = palette();
     face.setColor(QPalette::Window, m_colors.FaceColor);
     setPalette(face);
@@ -61,7 +59,7 @@ TMakeBid::TMakeBid(QWidget* mainWindow, const AuctionRecord& auction, std::strin
     CreateControls();
     FillTexts();
 
-    m_countdown.setInterval(1000);
+    m_countdown.setInterval(CountdownIntervalMs);
     connect(&m_countdown, &QTimer::timeout, this, [this] { TimerTick(Timer::BidDialogCountdown); });
     m_countdown.start();
 
@@ -81,14 +79,12 @@ TMakeBid::~TMakeBid() {
 
 TMakeBid* TMakeBid::OpenOrRaise(QWidget* mainWindow, const AuctionRecord& auction,
                                 std::string_view userId, std::string_view password,
-                                std::time_t clockOffset, int auctionIndex,
-                                const WindowColors& colors) {
+                                std::time_t clockOffset, const WindowColors& colors) {
     if (ActiveBidDialog) {
         ActiveBidDialog->BringToFront();
         return ActiveBidDialog;
     }
-    auto* dialog =
-        new TMakeBid(mainWindow, auction, userId, password, clockOffset, auctionIndex, colors);
+    auto* dialog = new TMakeBid(mainWindow, auction, userId, password, clockOffset, colors);
     ActiveBidDialog = dialog;
     dialog->show();
     dialog->m_amount->setFocus();
@@ -278,22 +274,6 @@ void TMakeBid::Refuse(const QString& text) {
     }
 }
 
-std::optional<std::string> TMakeBid::CheckedAmount() {
-    const AmountCheck check = CheckBidAmount(ReadAmount());
-    if (check.form != AmountForm::Ok) {
-        Refuse(BidDialogTexts::AmountProblemText(check));
-        return std::nullopt;
-    }
-    return check.amount;
-}
-
-bool TMakeBid::AcceptBidFits(std::string_view key, const std::string& amount,
-                             const std::string& quantity) const {
-    // The fetcher cuts a longer request, which would send other values than the user's.
-    return AcceptBidPathLength(m_auction.ItemNumber, key, m_userId, m_password, amount, quantity) <
-           RequestPathSize;
-}
-
 std::optional<FetchResult> TMakeBid::Fetch(const std::string& path, std::string& reply) {
     const QPointer<TMakeBid> self(this);
     m_waiting = true;
@@ -307,78 +287,47 @@ std::optional<FetchResult> TMakeBid::Fetch(const std::string& path, std::string&
     return status;
 }
 
-int TMakeBid::ReadKey(const std::string& reply, char (&key)[100]) const {
-    char line[KeyLineSize] = {};
-    const int code = ParseMakeBidReply(reply.c_str(), line);
-    if (code != 1) {
-        return code;
-    }
-    // A key that is missing, empty or too long for the record can never be accepted;
-    // better the user hears so now than when the snipe fails at the auction's end.
-    char whole[KeyLineSize] = {};
-    if (!ExtractBidKey(line, whole, sizeof whole) || whole[0] == '\0' ||
-        std::strlen(whole) >= sizeof key) {
-        return 4;
-    }
-    CopyField(key, whole);
-    return 1;
-}
-
 void TMakeBid::FailToConnect() {
     QWidget* owner = m_mainWindow;
     CloseDialog();
     ShowMessage(owner, BidDialogTexts::ConnectFailedText());
 }
 
-bool TMakeBid::RequestBidKey(const std::string& amount, const std::string& quantity,
-                             const QString& waitingText, bool restoreBidLine,
-                             QString (*problemText)(int), char (&key)[100]) {
+bool TMakeBid::RequestBidKey(const BidValues& bid, char (&key)[100]) {
     std::string reply;
-    m_currentBid->setText(waitingText);
+    m_currentBid->setText(BidDialogTexts::SubmittingText());
     const std::optional<FetchResult> status =
-        Fetch(MakeBidPath(m_auction.ItemNumber, amount, quantity), reply);
+        Fetch(MakeBidPath(bid.itemNumber, bid.amount, bid.quantity), reply);
     if (!status) {
         return false;
-    }
-    if (restoreBidLine) {
-        m_currentBid->setText(BidDialogTexts::CurrentBidLine(m_auction));
     }
     if (*status != FetchDone) {
         FailToConnect();
         return false;
     }
-    const int code = ReadKey(reply, key);
+    const int code = ReadBidKey(reply, key);
     if (code > 1) {
-        const QPointer<TMakeBid> self(this);
-        ShowMessage(m_mainWindow, problemText(code), BidDialogTexts::BidErrorTitle());
-        if (self && !m_closing) {
-            SetButtonsEnabled(true);
-        }
+        Refuse(BidDialogTexts::BidNowProblemText(code));
         return false;
     }
     return true;
 }
 
-std::optional<TMakeBid::TypedBid> TMakeBid::TakeTypedBid(bool snipe) {
+std::optional<BidValues> TMakeBid::TakeTypedBid(bool snipe) {
     if (m_waiting || m_closing) {
         return std::nullopt;
     }
     SetButtonsEnabled(false);
-    std::optional<std::string> amount = CheckedAmount();
-    if (!amount) {
-        return std::nullopt;
-    }
-    TypedBid bid{std::move(*amount), ReadQuantity()};
-    // A key only lengthens the request: when even none fits, no key is asked for.
-    if (!AcceptBidFits("", bid.amount, bid.quantity)) {
-        Refuse(BidDialogTexts::RequestTooLongText(snipe));
+    BidValues bid{m_auction.ItemNumber, ReadAmount(), ReadQuantity(), m_userId, m_password};
+    if (const std::optional<SnipeRefusal> refusal = CheckBid(bid, snipe)) {
+        Refuse(refusal->text);
         return std::nullopt;
     }
     return bid;
 }
 
 void TMakeBid::BidNow() {
-    const std::optional<TypedBid> bid = TakeTypedBid(false);
+    const std::optional<BidValues> bid = TakeTypedBid(false);
     if (!bid) {
         return;
     }
@@ -386,8 +335,7 @@ void TMakeBid::BidNow() {
     const std::string& quantity = bid->quantity;
 
     char key[100] = {};
-    if (!RequestBidKey(amount, quantity, BidDialogTexts::SubmittingText(), false,
-                       BidDialogTexts::BidNowProblemText, key)) {
+    if (!RequestBidKey(*bid, key)) {
         return;
     }
 
@@ -454,31 +402,28 @@ void TMakeBid::FinishBidNow(const QString& text, bool placed) {
 }
 
 void TMakeBid::ScheduleSnipe() {
-    const std::optional<TypedBid> bid = TakeTypedBid(true);
+    std::optional<BidValues> bid = TakeTypedBid(true);
     if (!bid) {
         return;
     }
-    const std::string& amount = bid->amount;
-    const std::string& quantity = bid->quantity;
-
-    char key[100] = {};
-    if (!RequestBidKey(amount, quantity, BidDialogTexts::GettingKeyText(), true,
-                       BidDialogTexts::SnipeProblemText, key)) {
+    const SnipePreparation preparation(std::move(*bid));
+    std::string reply;
+    m_currentBid->setText(BidDialogTexts::GettingKeyText());
+    const std::optional<FetchResult> status = Fetch(preparation.MakeBidRequestPath(), reply);
+    if (!status) {
         return;
     }
-    // Refused now, while the user can still act, not at the auction's end.
-    if (!AcceptBidFits(key, amount, quantity)) {
-        explicit_bzero(key, sizeof key);
-        Refuse(BidDialogTexts::RequestTooLongText(true));
+    m_currentBid->setText(BidDialogTexts::CurrentBidLine(m_auction));
+    const SnipePreparation::Result result = preparation.Read(*status, reply);
+    if (const auto* refusal = std::get_if<SnipeRefusal>(&result)) {
+        if (refusal->kind == SnipeRefusal::Kind::NoConnection) {
+            FailToConnect();
+        } else {
+            Refuse(refusal->text);
+        }
         return;
     }
     // Handed over whole, as one value.
-    PreparedSnipe snipe;
-    snipe.itemNumber = m_auction.ItemNumber;
-    snipe.amount = amount;
-    snipe.quantity = quantity;
-    snipe.key = key;
-    explicit_bzero(key, sizeof key);
-    emit SnipePrepared(snipe);
+    emit SnipePrepared(std::get<PreparedSnipe>(result));
     CloseDialog();
 }

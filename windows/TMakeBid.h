@@ -6,6 +6,7 @@
 #include "PreparedSnipe.h"
 #include "ProgramIds.h"
 #include "SchemeColors.h"
+#include "SnipePreparation.h"
 #include "TGetHtml.h"
 
 #include <QPointer>
@@ -32,20 +33,18 @@ public:
     static constexpr int CountdownTimer = Timer::BidDialogCountdown;
 
     TMakeBid(QWidget* mainWindow, const AuctionRecord& auction, std::string_view userId,
-             std::string_view password, std::time_t clockOffset, int auctionIndex,
-             const WindowColors& colors);
+             std::string_view password, std::time_t clockOffset, const WindowColors& colors);
     ~TMakeBid() override;
 
-    // The last step of command 608: brings the open dialog to the front (it keeps its
+    // The last step of Command::OpenBidDialog: brings the open dialog to the front (it keeps its
     // own auction), or opens one for this auction and remembers it in ActiveBidDialog.
     static TMakeBid* OpenOrRaise(QWidget* mainWindow, const AuctionRecord& auction,
                                  std::string_view userId, std::string_view password,
-                                 std::time_t clockOffset, int auctionIndex,
-                                 const WindowColors& colors);
+                                 std::time_t clockOffset, const WindowColors& colors);
 
-    void BidNow();        // button 1001
-    void ScheduleSnipe(); // button 1005
-    void CloseDialog();   // button 1000, and after every finished bid
+    void BidNow();        // the "Bid Now" button
+    void ScheduleSnipe(); // the "Snipe" button
+    void CloseDialog();   // "Cancel", and after every finished bid
     void TimerTick(int timerId);
 
     const AuctionRecord& Auction() const { return m_auction; }
@@ -86,36 +85,20 @@ private:
     std::string ReadQuantity() const;
     // Shows text in a bid-error box; the buttons work again if the dialog is still open.
     void Refuse(const QString& text);
-    // The typed amount in the form the site takes, or nullopt once the user has been
-    // told what is wrong with it.
-    std::optional<std::string> CheckedAmount();
-    // Whether the AcceptBid request with these values, the dialog's user ID and
-    // password, fits the fetcher's request buffer.
-    bool AcceptBidFits(std::string_view key, const std::string& amount,
-                       const std::string& quantity) const;
-    struct TypedBid {
-        std::string amount;
-        std::string quantity;
-    };
     // The first step of both buttons: the buttons off, the typed amount and quantity
-    // checked and a request without a key sure to fit. nullopt once the user has been told
-    // why not (or while a request already runs).
-    std::optional<TypedBid> TakeTypedBid(bool snipe);
+    // checked (CheckBid) with the dialog's account. nullopt once the user has been told why
+    // not (or while a request already runs).
+    std::optional<BidValues> TakeTypedBid(bool snipe);
     // One request to the primary server, waited for while messages are handled.
     // nullopt when the dialog was closed or deleted meanwhile: touch nothing then.
     std::optional<FetchResult> Fetch(const std::string& path, std::string& reply);
-    // The MakeBid code, with a missing, empty or oversized key counted as failure (4).
-    int ReadKey(const std::string& reply, char (&key)[100]) const;
     void FailToConnect();
     // Tells the settled outcome of Bid Now, reports a placed bid (BidPlaced) and closes.
     void FinishBidNow(const QString& text, bool placed);
-    // The MakeBid step of both buttons, with waitingText in the current-bid line while it
-    // runs (restoreBidLine puts the bid back once the reply is in). False when the caller
-    // must stop: the dialog went away, the connection failed, or the key line's problem
-    // (problemText of its code) has been shown and the buttons work again.
-    bool RequestBidKey(const std::string& amount, const std::string& quantity,
-                       const QString& waitingText, bool restoreBidLine, QString (*problemText)(int),
-                       char (&key)[100]);
+    // Bid Now's MakeBid step, with "Submitting" in the current-bid line. False when the
+    // caller must stop: the dialog went away, the connection failed, or the key line's
+    // problem has been shown and the buttons work again.
+    bool RequestBidKey(const BidValues& bid, char (&key)[100]);
 
     QPointer<QWidget> m_mainWindow;
     WindowColors m_colors;
@@ -123,7 +106,6 @@ private:
     std::string m_userId;
     std::string m_password;
     std::time_t m_clockOffset;
-    int m_auctionIndex;
     bool m_dutch;
 
     QPushButton* m_bidNow = nullptr;

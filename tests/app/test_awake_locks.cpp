@@ -1,10 +1,11 @@
-// The lid-switch lock and the desktop portal's suspend inhibition around a due snipe,
-// against python-dbusmock's logind and a portal stand-in on a private bus.
+// The window's awake locks around a due snipe: the sleep and lid-switch locks and the
+// desktop portal's suspend inhibition, against python-dbusmock's logind and a portal
+// stand-in on a private bus.
+#include "LogindAwakeLock.h"
 #include "MockDBusService.h"
-#include "PortalInhibitor.h"
+#include "PortalAwakeLock.h"
 #include "ProgramIds.h"
 #include "SiteWindowSuites.h"
-#include "SleepInhibitor.h"
 
 namespace {
 
@@ -28,55 +29,6 @@ QStringList PortalReasons(MockDBusService& mock) {
         reasons << QStringLiteral("%1/%2").arg(held.reason).arg(held.flags);
     }
     return reasons;
-}
-
-class PortalInhibitorTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!MockDBusService::Installed()) {
-            GTEST_SKIP() << "python3-dbusmock is not installed";
-        }
-        ASSERT_TRUE(mock.Start(MockDBusService::Service::Nothing));
-    }
-    MockDBusService mock;
-};
-
-TEST_F(PortalInhibitorTest, HoldsTheSuspendInhibitionWhileWantedAndClosesItAfter) {
-    ASSERT_TRUE(mock.Start(MockDBusService::Service::Portal));
-    PortalInhibitor portal(mock.Bus());
-    for (int tick = 0; tick < 4; ++tick) {
-        portal.Update(CompassDue);
-    }
-    ASSERT_TRUE(WaitUntil([&] { return portal.Holding(); }));
-    EXPECT_EQ(PortalReasons(mock), QStringList{CompassDue + QStringLiteral("/4")});
-    EXPECT_EQ(mock.PortalInhibitCalls(), 1) << "ticks without a change stay off the bus";
-
-    portal.Update(std::nullopt);
-    EXPECT_FALSE(portal.Holding());
-    EXPECT_TRUE(WaitUntil([&] { return mock.PortalInhibitions().empty(); }));
-
-    // A reply that comes after the snipe went is closed at once.
-    portal.Update(CompassDue);
-    portal.Update(std::nullopt);
-    ASSERT_TRUE(WaitUntil([&] { return !portal.RequestPending(); }));
-    EXPECT_FALSE(portal.Holding());
-    EXPECT_TRUE(WaitUntil([&] { return mock.PortalInhibitions().empty(); }));
-    EXPECT_EQ(mock.PortalInhibitCalls(), 2);
-}
-
-TEST_F(PortalInhibitorTest, WithoutAPortalNothingWaitsAndNothingIsAskedAgain) {
-    PortalInhibitor portal(mock.Bus());
-    portal.Update(CompassDue);
-    ASSERT_TRUE(WaitUntil([&] { return !portal.RequestPending(); }));
-    EXPECT_FALSE(portal.Holding());
-    // The portal starting later is asked for the next snipe, not again for this one.
-    ASSERT_TRUE(mock.Start(MockDBusService::Service::Portal));
-    portal.Update(CompassDue);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(portal.RequestPending());
-    portal.Update(std::nullopt);
-    portal.Update(CompassDue);
-    ASSERT_TRUE(WaitUntil([&] { return portal.Holding(); }));
 }
 
 class AwakeLocksTest : public SnipeSiteTest {
@@ -123,13 +75,13 @@ TEST_F(AwakeLocksTest, TheLidLockCoversTheLastTwoMinutesUntilTheSnipeIsSettled) 
     // Fired: every lock stays while the bid is on its way, and goes once it is settled.
     bool lidHeldAtSend = false;
     bool portalHeldAtSend = false;
-    QObject::connect(window->LidLock(), &SleepInhibitor::HoldingChanged, window.get(),
+    QObject::connect(window->LidLock(), &LogindAwakeLock::HoldingChanged, window.get(),
                      [&](bool holding) {
                          if (!holding) {
                              lidHeldAtSend = BiddersOf(Compass).size() == 1;
                          }
                      });
-    QObject::connect(window->PortalLock(), &PortalInhibitor::HoldingChanged, window.get(),
+    QObject::connect(window->PortalLock(), &PortalAwakeLock::HoldingChanged, window.get(),
                      [&](bool holding) {
                          if (!holding) {
                              portalHeldAtSend = BiddersOf(Compass).size() == 1;

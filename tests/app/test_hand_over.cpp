@@ -6,6 +6,7 @@
 #include "SiteWindowSuites.h"
 #include "StartArguments.h"
 #include "WaitUntil.h"
+#include "WindowOnRequest.h"
 
 #include <QClipboard>
 #include <QDBusConnection>
@@ -29,9 +30,9 @@ TEST_F(HandOverTest, TheRunningCopyTakesItemsFromTheBus) {
     QTemporaryDir folder;
     SingleCopy running(folder.path());
     ASSERT_TRUE(running.TakeFolder());
-    running.Serve(window.get(), [this](const QStringList& items, bool paste) {
-        window->AddHandedOver(items, paste);
-    });
+    running.Serve(
+        BringForwardOnRequest(window.get()),
+        [this](const QStringList& items, bool paste) { window->AddHandedOver(items, paste); });
     const std::string a = CreateItem(7200);
     const std::string b = CreateItem(7300);
     const std::string c = CreateItem(7400);

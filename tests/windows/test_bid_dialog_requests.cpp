@@ -198,7 +198,7 @@ protected:
     }
     TMakeBid* Open(const AuctionRecord& auction = MakeAuction(),
                    std::string_view password = "s3cret") {
-        dialog = TMakeBid::OpenOrRaise(&mainWindow, auction, "joe", password, 0, 6, WindowColors{});
+        dialog = TMakeBid::OpenOrRaise(&mainWindow, auction, "joe", password, 0, WindowColors{});
         Watch(dialog);
         return dialog;
     }
@@ -431,7 +431,7 @@ TEST_F(BidDialogRequests, AnAcceptBidRequestTooLongToSendIsRefusedAtOnce) {
         UseSite(site);
         dialogs.shown.clear();
         const std::string percents(75, '%');
-        dialog = TMakeBid::OpenOrRaise(&mainWindow, MakeAuction(), percents, percents, 0, 6,
+        dialog = TMakeBid::OpenOrRaise(&mainWindow, MakeAuction(), percents, percents, 0,
                                        WindowColors{});
         Watch(dialog);
         const bool bidNow = std::strcmp(button, "bidNow") == 0;
@@ -455,8 +455,7 @@ TEST_F(BidDialogRequests, AnAcceptBidRequestTooLongToSendIsRefusedAtOnce) {
     ASSERT_LT(AcceptBidPathLength("123456789", "", user, password, "13.00", "1"), RequestPathSize);
     ASSERT_GE(AcceptBidPathLength("123456789", "K+/=&7", user, password, "13.00", "1"),
               RequestPathSize);
-    dialog =
-        TMakeBid::OpenOrRaise(&mainWindow, MakeAuction(), user, password, 0, 6, WindowColors{});
+    dialog = TMakeBid::OpenOrRaise(&mainWindow, MakeAuction(), user, password, 0, WindowColors{});
     Watch(dialog);
     dialog->ScheduleSnipe();
     EXPECT_EQ(Shown(), refusal("The snipe was not scheduled"));
@@ -522,7 +521,7 @@ TEST_F(BidDialogRequests, MainWindowGoingAwayDuringTheWaitEndsTheBidQuietly) {
     site.Hold();
     UseSite(site);
     auto* owner = new RecordingWindow;
-    dialog = TMakeBid::OpenOrRaise(owner, MakeAuction(), "joe", "pw", 0, 6, WindowColors{});
+    dialog = TMakeBid::OpenOrRaise(owner, MakeAuction(), "joe", "pw", 0, WindowColors{});
     Watch(dialog);
     QTimer::singleShot(0, dialog, [&] {
         delete owner;

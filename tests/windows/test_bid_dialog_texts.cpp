@@ -98,7 +98,7 @@ TEST(BidDialogTextsTest, CurrentBidLineNamesTheReserveState) {
 TEST_F(BidDialogOpening, OrdinaryAuctionShowsItsTextsWithoutQuantityBox) {
     AuctionRecord auction = MakeAuction("$12.50");
     auction.ReserveState = 'n';
-    TMakeBid* dialog = TMakeBid::OpenOrRaise(&mainWindow, auction, "joe", "pw", 0, 4, Colors());
+    TMakeBid* dialog = TMakeBid::OpenOrRaise(&mainWindow, auction, "joe", "pw", 0, Colors());
 
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("lotsentry - Place Bid"));
     EXPECT_EQ(dialog->size(), QSize(374, 255));
@@ -118,7 +118,7 @@ TEST_F(BidDialogOpening, OrdinaryAuctionShowsItsTextsWithoutQuantityBox) {
 
 TEST_F(BidDialogOpening, DutchAuctionAsksForTheQuantity) {
     TMakeBid* dialog = TMakeBid::OpenOrRaise(&mainWindow, MakeAuction("Dutch", "$2.00", "$3.25"),
-                                             "joe", "pw", 0, 0, Colors());
+                                             "joe", "pw", 0, Colors());
     auto* quantity = dialog->findChild<QLineEdit*>(QStringLiteral("quantity"));
     ASSERT_NE(quantity, nullptr);
     EXPECT_EQ(quantity->text(), QStringLiteral("1"));
@@ -165,7 +165,7 @@ TEST_F(BidDialogOpening, EveryTextFitsItsBox) {
         // Descenders and an underscore at the bottom of the title's 14 pixels.
         CopyField(auction.Title, "Gypsy jug_pq");
         auction.ReserveState = 'n';
-        TMakeBid* dialog = TMakeBid::OpenOrRaise(&mainWindow, auction, "joe", "pw", 0, 0, Colors());
+        TMakeBid* dialog = TMakeBid::OpenOrRaise(&mainWindow, auction, "joe", "pw", 0, Colors());
         ExpectWholeText(*dialog, "itemLine", true);
         ExpectWholeText(*dialog, "title", false);
         ExpectWholeText(*dialog, "currentBid", true);
@@ -181,7 +181,7 @@ TEST_F(BidDialogOpening, CountdownFollowsTheSiteClockUntilTheEnd) {
     AuctionRecord auction = MakeAuction("$12.50");
     auction.EndTime = Now + 100;
     // The site runs 35 seconds ahead of this computer.
-    TMakeBid* dialog = TMakeBid::OpenOrRaise(&mainWindow, auction, "joe", "pw", 35, 0, Colors());
+    TMakeBid* dialog = TMakeBid::OpenOrRaise(&mainWindow, auction, "joe", "pw", 35, Colors());
     EXPECT_EQ(Text(*dialog, "timeLeft"), QStringLiteral("1 mins, 5 secs"));
 
     SetFakeTime(Now + 10);
@@ -199,7 +199,7 @@ TEST_F(BidDialogOpening, CountdownFollowsTheSiteClockUntilTheEnd) {
 
 TEST_F(BidDialogOpening, PaintsItsFrameAndBandsInTheSchemeColours) {
     TMakeBid* dialog =
-        TMakeBid::OpenOrRaise(&mainWindow, MakeAuction("$12.50"), "joe", "pw", 0, 0, Colors());
+        TMakeBid::OpenOrRaise(&mainWindow, MakeAuction("$12.50"), "joe", "pw", 0, Colors());
     const QImage image = dialog->grab().toImage();
     const WindowColors colors = Colors();
     const struct {
@@ -220,10 +220,10 @@ TEST_F(BidDialogOpening, PaintsItsFrameAndBandsInTheSchemeColours) {
 
 TEST_F(BidDialogOpening, SecondOpenRaisesTheOpenDialogOnItsOwnAuction) {
     TMakeBid* first =
-        TMakeBid::OpenOrRaise(&mainWindow, MakeAuction("$12.50"), "joe", "pw", 0, 2, Colors());
+        TMakeBid::OpenOrRaise(&mainWindow, MakeAuction("$12.50"), "joe", "pw", 0, Colors());
     AuctionRecord other = MakeAuction("$40.00");
     CopyField(other.ItemNumber, "987654321");
-    TMakeBid* again = TMakeBid::OpenOrRaise(&mainWindow, other, "joe", "pw", 0, 7, Colors());
+    TMakeBid* again = TMakeBid::OpenOrRaise(&mainWindow, other, "joe", "pw", 0, Colors());
     EXPECT_EQ(again, first);
     EXPECT_EQ(Text(*again, "itemLine"), QStringLiteral("Item Number 123456789"));
 
@@ -232,7 +232,7 @@ TEST_F(BidDialogOpening, SecondOpenRaisesTheOpenDialogOnItsOwnAuction) {
     EXPECT_TRUE(ActiveBidDialog.isNull());
     EXPECT_FALSE(first->isVisible());
     FlushDeletes();
-    TMakeBid* fresh = TMakeBid::OpenOrRaise(&mainWindow, other, "joe", "pw", 0, 7, Colors());
+    TMakeBid* fresh = TMakeBid::OpenOrRaise(&mainWindow, other, "joe", "pw", 0, Colors());
     EXPECT_EQ(ActiveBidDialog.data(), fresh);
     EXPECT_EQ(Text(*fresh, "itemLine"), QStringLiteral("Item Number 987654321"));
 }
@@ -240,7 +240,7 @@ TEST_F(BidDialogOpening, SecondOpenRaisesTheOpenDialogOnItsOwnAuction) {
 TEST_F(BidDialogOpening, ClosesWhenTheMainWindowGoesAway) {
     auto* owner = new QWidget;
     QPointer<TMakeBid> dialog =
-        TMakeBid::OpenOrRaise(owner, MakeAuction("$12.50"), "joe", "pw", 0, 0, Colors());
+        TMakeBid::OpenOrRaise(owner, MakeAuction("$12.50"), "joe", "pw", 0, Colors());
     delete owner;
     EXPECT_TRUE(ActiveBidDialog.isNull());
     FlushDeletes();

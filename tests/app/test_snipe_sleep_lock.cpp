@@ -1,0 +1,90 @@
+// The main window's sleep lock and resume re-sync, against python-dbusmock's logind on
+// a private bus and the sandbox site.
+#include "LogindAwakeLock.h"
+#include "MockDBusService.h"
+#include "ProgramIds.h"
+#include "SiteWindowSuites.h"
+
+namespace {
+
+// The waits of these tests give up after 20 s.
+constexpr int GuardRounds = 2000;
+
+class SnipeSleepLock : public SnipeSiteTest {
+protected:
+    void SetUp() override {
+        if (!MockDBusService::Installed()) {
+            GTEST_SKIP() << "python3-dbusmock is not installed";
+        }
+        ASSERT_TRUE(mock.Start(MockDBusService::Service::Logind));
+        SnipeSiteTest::SetUp();
+        window->UseSleepBus(mock.Bus());
+    }
+
+    bool ReasonsAre(const QStringList& reasons) {
+        return WaitUntil([&] { return mock.Reasons() == reasons; }, GuardRounds);
+    }
+
+    MockDBusService mock;
+};
+
+const QString CompassDue = QStringLiteral("Snipe due on auction 100000001");
+
+TEST_F(SnipeSleepLock, ADueSnipeHoldsTheLockUntilItIsCancelledOrSent) {
+    Watch(Compass);
+    Sync();
+    PrepareSnipe(Compass, "9.00");
+
+    SetSecondsLeft(Compass, 3700);
+    window->TimerTick(Timer::Clock);
+    EXPECT_TRUE(ReasonsAre({}));
+    SetSecondsLeft(Compass, 3500);
+    window->TimerTick(Timer::Clock);
+    EXPECT_TRUE(ReasonsAre({CompassDue}));
+
+    window->List->SetSelectedIndex(window->FindAuction(Compass));
+    window->DispatchCommand(Command::CancelSnipe);
+    EXPECT_TRUE(ReasonsAre({}));
+    ASSERT_FALSE(window->SleepLock()->Holding());
+
+    // Prepared again and fired: the lock is let go only after the bid has left.
+    PrepareSnipe(Compass, "9.00");
+    window->TimerTick(Timer::Clock);
+    ASSERT_TRUE(WaitUntil([&] { return window->SleepLock()->Holding(); }, GuardRounds));
+    std::size_t bidsAtRelease = 99;
+    QObject::connect(window->SleepLock(), &LogindAwakeLock::HoldingChanged, window.get(),
+                     [&](bool holding) {
+                         if (!holding) {
+                             bidsAtRelease = BiddersOf(Compass).size();
+                         }
+                     });
+    SetSecondsLeft(Compass, 20);
+    window->TimerTick(Timer::Clock);
+    SettleSnipes();
+    EXPECT_EQ(BiddersOf(Compass).size(), 1u);
+    EXPECT_EQ(bidsAtRelease, 1u);
+    EXPECT_TRUE(ReasonsAre({}));
+}
+
+TEST_F(SnipeSleepLock, AResumeSynchronisesTheClockAgain) {
+    Sync();
+    const std::time_t before = window->ClockOffset;
+    site->MoveClock(120);
+    // Ordinary ticks leave a synchronised clock alone.
+    for (int i = 0; i < 3; ++i) {
+        window->TimerTick(Timer::Clock);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(window->ClockOffset, before);
+
+    mock.EmitPrepareForSleep(false);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            window->TimerTick(Timer::Clock);
+            return window->ClockOffset >= before + 119;
+        },
+        GuardRounds))
+        << "offset " << window->ClockOffset << ", was " << before;
+}
+
+} // namespace
