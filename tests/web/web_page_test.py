@@ -84,13 +84,11 @@ class Daemon:
         with open(os.path.join(folder, 'ls.cfg'), 'wb') as f:
             f.write(f'1 12 1 0 0 0 1 25 0 0\r\n2 {USER}\r\n'.encode())
         self.port = free_port()
-        environment = dict(os.environ)
-        environment['LOTSENTRY_PASSWORD_FILE'] = password_file
         self.process = subprocess.Popen(
             [os.path.join(BUILD, 'daemon', 'lotsentryd'), '--dir', folder,
-             '--listen', f'127.0.0.1:{self.port}', '--password-file', password_file],
-            stdout=subprocess.DEVNULL, stderr=open(os.path.join(folder, 'daemon.log'), 'wb'),
-            env=environment)
+             '--listen', f'127.0.0.1:{self.port}', '--password-file', password_file,
+             '--socket', os.path.join(folder, 'lotsentryd.sock')],
+            stdout=subprocess.DEVNULL, stderr=open(os.path.join(folder, 'daemon.log'), 'wb'))
         self.origin = f'http://127.0.0.1:{self.port}'
         deadline = time.monotonic() + 60
         while True:
