@@ -3,12 +3,14 @@
 #include "AccessibleReadout.h"
 #include "BitmapResources.h"
 #include "CommandPost.h"
+#include "Dialogs.h"
+#include "DoorbellSound.h"
 #include "ODListBox.h"
 #include "SharedFonts.h"
-#include "SnipeEngine.h"
+#include "TMakeBid.h"
 #include "TODButton.h"
 #include "Termination.h"
-#include "WindowSnipeHost.h"
+#include "WindowSessionHost.h"
 
 #include <QCloseEvent>
 #include <QShortcut>
@@ -45,7 +47,9 @@ constexpr int kStartHeight = 200;
 } // namespace
 
 AuctionStats::AuctionStats(const QString& caption)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
+      m_host(std::make_unique<WindowSessionHost>(*this)),
+      m_session(std::make_unique<WatchSession>()) {
     setWindowTitle(caption);
     setWindowIcon(BitmapResources::WindowIcon());
     setFixedWidth(kWidth);
@@ -56,15 +60,55 @@ AuctionStats::AuctionStats(const QString& caption)
     // The small window usually sits beside the browser: its tips show without a click.
     setAttribute(Qt::WA_AlwaysShowToolTips);
     CreateControls();
-    ConnectSnipeEngine();
-    m_busyReleased = [this] { PostWaitingRun(); };
+    ConnectSession();
     // Anywhere in the window: the items in the clipboard's text join the list.
     auto* paste = new QShortcut(QKeySequence::Paste, this);
     paste->setContext(Qt::WindowShortcut);
     connect(paste, &QShortcut::activated, this, &AuctionStats::PasteAuctions);
 }
 
-AuctionStats::~AuctionStats() = default;
+AuctionStats::~AuctionStats() {
+    // The session's timers and fetches end before the window they report to.
+    m_session.reset();
+}
+
+void AuctionStats::ConnectSession() {
+    WatchSession* session = m_session.get();
+    session->SetHost(m_host.get());
+    connect(session, &WatchSession::ListChanged, this, &AuctionStats::DrawRows);
+    connect(session, &WatchSession::RowChanged, this, &AuctionStats::DrawRow);
+    connect(session, &WatchSession::RowRedrawDue, this, &AuctionStats::RedrawRowInPlace);
+    connect(session, &WatchSession::RowRemoved, this,
+            [this](int index) { List->DeleteRow(index); });
+    connect(session, &WatchSession::AuctionDeleted, this, &AuctionStats::SelectAfterDelete);
+    connect(session, &WatchSession::StatusChanged, this, &AuctionStats::ShowStatus);
+    connect(session, &WatchSession::ActivityChanged, this, &AuctionStats::ShowActivityLight);
+    connect(session, &WatchSession::StopAvailable, this, &AuctionStats::ShowStopButton);
+    connect(session, &WatchSession::ClockTicked, this, [this](bool snipeFired) {
+        if (!snipeFired) {
+            DrawClock();
+        }
+        RedrawCountdowns();
+    });
+    connect(session, &WatchSession::ProblemToTell, this,
+            [this](const QString& text, const QString& title, bool information) {
+                ShowMessage(this, text, title, information);
+            });
+    connect(session, &WatchSession::NotificationDue, this,
+            [this](const SessionNotice& notice) { m_host->Show(notice); });
+    connect(session, &WatchSession::DoorbellDue, this, [] { PlayDoorbell(); });
+    connect(session, &WatchSession::AccountChanged, this,
+            [this] { setWindowTitle(CaptionFor(m_session->UserId)); });
+    connect(session, &WatchSession::QuitWanted, this, &AuctionStats::PostCloseMessage);
+    connect(
+        session, &WatchSession::WaitingCommandDue, this, [this](int kind, const std::string& item) {
+            // The bid dialog opened at once; closed meanwhile, nothing is left to do.
+            if (kind == Command::OpenBidDialog && ActiveBidDialog &&
+                ActiveBidDialog->AwaitingRead() && item == ActiveBidDialog->Auction().ItemNumber) {
+                OpenBidDialogOn(item);
+            }
+        });
+}
 
 void AuctionStats::CreateControls() {
     for (const ButtonPlace& b : kButtons) {
@@ -99,25 +143,15 @@ void AuctionStats::SetupWindow() {
     TODButton* stop = Button(Command::Stop);
     stop->setEnabled(false);
     stop->hide();
-    LoadSettings();
+    m_session->Start();
     // The keyboard starts in the list, where the auctions are; Tab reaches the buttons.
     List->setFocus(Qt::OtherFocusReason);
-    setWindowTitle(CaptionFor(UserId));
-    StartTimer(Timer::StartupCheck, 300);
-    StartTimer(Timer::Clock, 1000);
-    RefreshList();
+    setWindowTitle(CaptionFor(m_session->UserId));
+    m_session->RefreshList();
 }
 
 void AuctionStats::CleanupWindow() {
-    if (m_cleanedUp) {
-        return;
-    }
-    m_cleanedUp = true;
-    m_timers.KillAll();
-    SaveSettings();
-    WriteEndedLog();
-    EndedCount = 0;
-    SettleSnipesInFlight();
+    m_session->Shutdown();
 }
 
 QString AuctionStats::CaptionFor(const char* userId) {
@@ -131,7 +165,7 @@ void AuctionStats::PostCloseMessage() {
     QMetaObject::invokeMethod(
         this,
         [this] {
-            m_quitConfirmed = true;
+            m_session->NoteQuitConfirmed();
             close();
         },
         Qt::QueuedConnection);
@@ -147,7 +181,7 @@ bool AuctionStats::event(QEvent* event) {
 
 void AuctionStats::closeEvent(QCloseEvent* event) {
     // The window system's close (its close button or key) is the close command: ask first.
-    if (!m_quitConfirmed) {
+    if (!m_session->QuitConfirmed()) {
         event->ignore();
         if (TODButton* rollDown = Button(Command::Expand)) {
             rollDown->setFocus();
@@ -155,7 +189,7 @@ void AuctionStats::closeEvent(QCloseEvent* event) {
         m_inCloseEvent = true;
         ConfirmQuit();
         m_inCloseEvent = false;
-        if (!m_quitConfirmed) {
+        if (!m_session->QuitConfirmed()) {
             return;
         }
     }

@@ -1,13 +1,8 @@
-// The bid dialog's side of the main window: opening it (608) and what it hands back
-// through its signals (a prepared snipe, a bid placed, Bid Now's news for the desktop). The
-// dialog's auction is found again by its item number: the list may have been re-sorted or shortened
-// since it opened.
+// The bid dialog: opening it (Command::OpenBidDialog) and handing what it gives back to
+// the session (a prepared snipe, a bid placed, Bid Now's news for the desktop). The
+// session finds the auction again by its item number: the list may have been re-sorted
+// or shortened since the dialog opened.
 #include "AuctionStats.h"
-#include "BidDialogTexts.h"
-#include "Dialogs.h"
-#include "SiteRequests.h"
-#include "SnipeEngine.h"
-#include "TGetHtml.h"
 #include "TMakeBid.h"
 
 #include <cstring>
@@ -17,13 +12,16 @@ void AuctionStats::OpenBidDialog() {
     if (index < 0) {
         return;
     }
+    WatchSession& session = *m_session;
+    AuctionRecord* Auctions = session.Auctions;
     // An auction still to be read is read first; when that has to wait for Busy, the
     // dialog opens at once all the same and its bid buttons wait for the page.
     if (std::strlen(Auctions[index].EndsText) < 2 &&
-        WaitForBusy(Command::OpenBidDialog, Auctions[index].ItemNumber)) {
+        session.WaitForBusy(Command::OpenBidDialog, Auctions[index].ItemNumber)) {
         const bool opensNow = !ActiveBidDialog;
-        TMakeBid* dialog = TMakeBid::OpenOrRaise(this, Auctions[index], UserId, Password,
-                                                 ClockOffset, CopyWindowColors(Colors));
+        TMakeBid* dialog = TMakeBid::OpenOrRaise(
+            this, Auctions[index], session.UserId, session.Password, session.ClockOffset,
+            CopyWindowColors(Colors), session.Settings.SnipeOffset);
         if (opensNow) {
             dialog->AwaitAuctionRead();
         }
@@ -40,10 +38,12 @@ void AuctionStats::OpenBidDialogOn(const std::string& itemNumber) {
                    ? ActiveBidDialog.data()
                    : nullptr;
     };
-    int index = FindAuction(itemNumber.c_str());
+    WatchSession& session = *m_session;
+    AuctionRecord* Auctions = session.Auctions;
+    int index = session.FindAuction(itemNumber.c_str());
     if (index >= 0 && std::strlen(Auctions[index].EndsText) < 2) {
-        UpdateAuctionAt(index);
-        index = FindAuction(itemNumber.c_str());
+        session.UpdateAuctionAt(index);
+        index = session.FindAuction(itemNumber.c_str());
     }
     if (index < 0 || std::strlen(Auctions[index].EndsText) < 2) {
         if (TMakeBid* dialog = awaiting()) {
@@ -57,53 +57,13 @@ void AuctionStats::OpenBidDialogOn(const std::string& itemNumber) {
         }
         dialog->CloseDialog(); // made for the other kind of auction: opened anew
     }
-    TMakeBid* dialog = TMakeBid::OpenOrRaise(this, Auctions[index], UserId, Password, ClockOffset,
-                                             CopyWindowColors(Colors));
+    TMakeBid* dialog = TMakeBid::OpenOrRaise(
+        this, Auctions[index], session.UserId, session.Password, session.ClockOffset,
+        CopyWindowColors(Colors), session.Settings.SnipeOffset);
     // Queued, as the dialog closes first; unique, as an open dialog is only raised.
     const auto how = static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection);
-    connect(dialog, &TMakeBid::SnipePrepared, this, &AuctionStats::StoreSnipe, how);
-    connect(dialog, &TMakeBid::BidPlaced, this, &AuctionStats::NoteBidPlaced, how);
-    connect(dialog, &TMakeBid::BidOutcomeKnown, this, &AuctionStats::NotifyBidOutcome, how);
-    connect(dialog, &TMakeBid::BidReplyLost, this, &AuctionStats::NotifyBidReplyLost, how);
-}
-
-void AuctionStats::StoreSnipe(const PreparedSnipe& snipe) {
-    const int index = !snipe.itemNumber.empty() ? FindAuction(snipe.itemNumber.c_str()) : -1;
-    if (index < 0) {
-        // The dialog has closed as on success: the user must hear that nothing is set.
-        ShowMessage(this, QStringLiteral("The auction is no longer watched: the snipe was not "
-                                         "scheduled."));
-        return;
-    }
-    AuctionRecord& auction = Auctions[index];
-    // Measured again with what the snipe will send: the account may have changed while
-    // the dialog was open.
-    if (AcceptBidPathLength(auction.ItemNumber, snipe.key, UserId, Password, snipe.amount,
-                            snipe.quantity) >= RequestPathSize) {
-        ShowMessage(this, BidDialogTexts::RequestTooLongText(true));
-        return;
-    }
-    // A new snipe on a member whose snipe is gone starts outside the group; one that
-    // replaces a prepared snipe stays in it.
-    if (const GroupMember* member = m_groups.Member(auction.ItemNumber);
-        member != nullptr && member->Snipe != GroupSnipe::Prepared) {
-        LeaveSnipeGroup(auction.ItemNumber);
-    }
-    NoteSnipeStored(auction.ItemNumber); // desktop notification: the key's age
-    m_snipes->Schedule(index, snipe);
-}
-
-void AuctionStats::NoteBidPlaced(const std::string& itemNumber) {
-    const int index = !itemNumber.empty() ? FindAuction(itemNumber.c_str()) : -1;
-    if (index < 0) {
-        return;
-    }
-    AuctionRecord& auction = Auctions[index];
-    if (!AddBidItem(auction.ItemNumber)) {
-        return;
-    }
-    auction.UserStatus =
-        std::strcmp(auction.HighBidder, UserId) == 0 ? UserRole::HighBidder : UserRole::Outbid;
-    RefreshRow(index);
-    FollowEnd(auction.ItemNumber); // the outcome as soon as the auction has ended
+    connect(dialog, &TMakeBid::SnipePrepared, &session, &WatchSession::StoreSnipe, how);
+    connect(dialog, &TMakeBid::BidPlaced, &session, &WatchSession::NoteBidPlaced, how);
+    connect(dialog, &TMakeBid::BidOutcomeKnown, &session, &WatchSession::NotifyBidOutcome, how);
+    connect(dialog, &TMakeBid::BidReplyLost, &session, &WatchSession::NotifyBidReplyLost, how);
 }

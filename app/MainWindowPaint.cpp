@@ -86,7 +86,7 @@ void AuctionStats::PaintStatusBox(QPainter& p) const {
     p.save();
     p.setClipRect(QRect(322, 20, 149, 14));
     // A long status text is condensed, or cut, to end 4 pixels before the clock.
-    QString status = QString::fromLatin1(StatusText);
+    QString status = QString::fromLatin1(m_session->StatusText);
     while (status.endsWith(QLatin1Char(' '))) {
         status.chop(1);
     }
@@ -100,7 +100,7 @@ void AuctionStats::PaintStatusBox(QPainter& p) const {
     }
     // The light goes last so that neither text can hide it.
     BitmapResources::DrawMasked(p, QPoint(458, 21), Colors.StatusBkColor, QSize(12, 12),
-                                m_activityOn ? 2 : 1, 3);
+                                m_session->ActivityShown() ? 2 : 1, 3);
     p.restore();
 }
 

@@ -1,6 +1,5 @@
 // The quit confirmation, the About box and the Stop button.
 #include "AuctionStats.h"
-#include "BusyScope.h"
 #include "Dialogs.h"
 #include "TODButton.h"
 #include "Termination.h"
@@ -20,40 +19,28 @@ void AuctionStats::ConfirmQuit() {
         // Asked at once: an operation that is running waits below the question, and
         // nothing new starts while it is open.
         m_askingQuit = true;
-        BusyScope busy(Busy, &m_busyReleased);
+        BusyScope busy(m_session->Busy, m_session->BusyReleased());
         quit = AskYesNo(this, QStringLiteral("Quit lotsentry?"));
         m_askingQuit = false;
     }
     if (!quit) {
-        CancelRequested = false;
+        m_session->CancelRequested = false;
         return;
     }
-    if (Busy || ActiveNestedWaits() > 0) {
+    if (m_session->Busy || ActiveNestedWaits() > 0) {
         // Something waits for the site below this question: every wait stops at its next
         // tick, and the window closes as soon as they have unwound.
-        CancelRequested = true;
-        m_waiting.Clear();
+        m_session->CancelRequested = true;
+        m_session->DropWaitingCommands();
         EndForTermination(this);
         return;
     }
-    m_quitConfirmed = true;
+    m_session->NoteQuitConfirmed();
     hide(); // at once, whatever the clean-up takes
     // Inside the window system's close request the accepted event closes the window.
     if (!m_inCloseEvent) {
         close();
     }
-}
-
-bool AuctionStats::QuitAfterStop() {
-    if (ProgramTerminationRequested() || m_quitConfirmed) {
-        return true; // already confirmed: the window is on its way out
-    }
-    if (AskYesNo(this, QStringLiteral("Quit lotsentry?"))) {
-        PostCloseMessage();
-        return true;
-    }
-    CancelRequested = false;
-    return false;
 }
 
 void AuctionStats::ShowAboutBox() {
@@ -62,8 +49,4 @@ void AuctionStats::ShowAboutBox() {
     }
     ShowMessage(this, QStringLiteral("Lotsentry\nversion 1.0.1 beta"),
                 QStringLiteral("About lotsentry"), true);
-}
-
-void AuctionStats::RequestStop() {
-    StopRequested = true;
 }

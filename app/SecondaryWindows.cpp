@@ -28,9 +28,10 @@ void AuctionStats::ShowDetails() {
         return;
     }
     FocusAboutButton(*this);
-    const AuctionRecord copy = Auctions[index];
-    TDetails* details = TDetails::OpenOrRaise(this, CopyWindowColors(Colors), copy, ClockOffset,
-                                              GroupLineOf(copy.ItemNumber));
+    const AuctionRecord copy = m_session->Auctions[index];
+    TDetails* details =
+        TDetails::OpenOrRaise(this, CopyWindowColors(Colors), copy, m_session->ClockOffset,
+                              m_session->GroupLineOf(copy.ItemNumber));
     // Queued, as the window closes first; unique, as an open window is only raised.
     connect(details, &TDetails::EmailRequested, this, &AuctionStats::EmailMember,
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
@@ -39,13 +40,14 @@ void AuctionStats::ShowDetails() {
 
 void AuctionStats::OpenSettings() {
     FocusAboutButton(*this);
-    if (m_passwordReadPending) {
-        m_passwordOffered = std::string(Password);
+    WatchSession& session = *m_session;
+    if (session.PasswordReadPending()) {
+        session.NotePasswordOffered(session.Password);
     }
     // A new window takes the keyboard too, so the user can type at once.
-    TConfig* settings =
-        TConfig::OpenOrRaise(this, CopyWindowColors(Colors), Settings, UserId, Password);
-    connect(settings, &TConfig::AccountEntered, this, &AuctionStats::ApplyAccount,
+    TConfig* settings = TConfig::OpenOrRaise(this, CopyWindowColors(Colors), session.Settings,
+                                             session.UserId, session.Password);
+    connect(settings, &TConfig::AccountEntered, &session, &WatchSession::ApplyAccount,
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
     settings->BringToFront();
 }

@@ -4,7 +4,11 @@
 #include "BitmapResources.h"
 #include "SecretStore.h"
 #include "SingleCopy.h"
+#include "WindowCascade.h"
 #include "WindowOnRequest.h"
+
+#include <QDBusConnection>
+#include <QScreen>
 
 namespace {
 // Within the two seconds a quit may take.
@@ -23,10 +27,13 @@ TListBoxApp::TListBoxApp(int& argc, char** argv) : QApplication(argc, argv) {
 
 TListBoxApp::~TListBoxApp() = default;
 
-void TListBoxApp::InitMainWindow() {
+void TListBoxApp::InitMainWindow(int cascadeStep) {
     m_mainWindow = std::make_unique<AuctionStats>(QStringLiteral("lotsentry"));
-    m_mainWindow->move(10, 10);
-    m_mainWindow->resize(500, 200);
+    const QSize size(500, 200);
+    const QScreen* screen = primaryScreen();
+    m_mainWindow->move(CascadedPosition(
+        cascadeStep, screen != nullptr ? screen->availableGeometry() : QRect(), size));
+    m_mainWindow->resize(size);
     connect(m_mainWindow.get(), &AuctionStats::Closed, this, &QCoreApplication::quit,
             Qt::QueuedConnection);
     m_mainWindow->SetupWindow();
@@ -34,7 +41,8 @@ void TListBoxApp::InitMainWindow() {
 }
 
 int TListBoxApp::Run(SingleCopy* copy, const QStringList& items, bool paste) {
-    InitMainWindow();
+    InitMainWindow(
+        copy != nullptr ? OtherRunningCopies(QDBusConnection::sessionBus(), copy->Folder()) : 0);
     AuctionStats* window = m_mainWindow.get();
     if (copy != nullptr) {
         copy->Serve(BringForwardOnRequest(window),

@@ -22,7 +22,8 @@ public:
     AuctionStats* MainWindow() const { return m_mainWindow.get(); }
 
 private:
-    void InitMainWindow();
+    // cascadeStep: how many copies in other folders have their windows open.
+    void InitMainWindow(int cascadeStep);
 
     std::unique_ptr<AuctionStats> m_mainWindow;
 };

@@ -39,7 +39,7 @@ void CloseOnceUnwound(const QPointer<AuctionStats>& window, const QElapsedTimer&
         return;
     }
     CancelOpenDialogs();
-    const bool unwound = ActiveNestedWaits() == 0 && !window->Busy;
+    const bool unwound = ActiveNestedWaits() == 0 && !window->Session().Busy;
     if (unwound || since.elapsed() >= kForceCloseMs) {
         window->PostCloseMessage();
         return;

@@ -1,6 +1,9 @@
-// The watch list's rows: the text of each auction's row and the list control kept in step.
+// The watch list's rows: the text of each auction's row and the list control kept in step
+// with what the session reports.
 #include "AuctionStats.h"
 #include "ODListBox.h"
+#include "OutcomeTexts.h"
+#include "TODButton.h"
 #include "TimeFormats.h"
 
 #include <algorithm>
@@ -9,6 +12,11 @@
 namespace {
 
 constexpr std::time_t kLastHourSeconds = 3600;
+
+// The row's tooltip and the end of its spoken text.
+QString OutcomeOf(const AuctionRecord& auction) {
+    return QString::fromStdString(OutcomeTexts::Line(auction.Outcome));
+}
 
 } // namespace
 
@@ -40,71 +48,85 @@ std::string AuctionStats::BuildRowText(const AuctionRecord& record, std::time_t 
     return row;
 }
 
-void AuctionStats::RefreshList() {
-    const int selected = List->SelectedIndex();
-    SortByEndTime();
+void AuctionStats::DrawRows() {
+    const WatchSession& session = *m_session;
+    // The selection follows its auction, wherever the session's sort has put it.
+    const QString selected = List->SelectedItemNumber();
     List->setUpdatesEnabled(false);
     List->clear();
-    EndingSoon = AnyAuctionEndsSoon();
-    for (int i = 0; i < AuctionCount; ++i) {
-        List->InsertRow(
-            i, BuildRowText(Auctions[i], ClockOffset, m_groups.GroupOf(Auctions[i].ItemNumber))
-                   .c_str());
+    for (int i = 0; i < session.AuctionCount; ++i) {
+        const AuctionRecord& auction = session.Auctions[i];
+        List->InsertRow(i, BuildRowText(auction, session.ClockOffset,
+                                        session.Groups().GroupOf(auction.ItemNumber))
+                               .c_str());
+        List->SetRowOutcome(i, OutcomeOf(auction));
     }
-    List->SetSelectedIndex(selected);
+    List->SelectItemNumber(selected);
     List->setUpdatesEnabled(true);
-    m_rowsOffset = ClockOffset;
+    m_rowsOffset = session.ClockOffset;
 }
 
-void AuctionStats::RefreshRow(int index) {
-    if (index < 0 || index >= AuctionCount) {
+void AuctionStats::DrawRow(int index) {
+    const WatchSession& session = *m_session;
+    if (index < 0 || index >= session.AuctionCount) {
         return;
     }
-    EndingSoon = AnyAuctionEndsSoon();
+    const QString selected = List->SelectedItemNumber();
     if (index < List->count()) {
         List->DeleteRow(index);
     }
-    List->InsertRow(
-        std::min(index, List->count()),
-        BuildRowText(Auctions[index], ClockOffset, m_groups.GroupOf(Auctions[index].ItemNumber))
-            .c_str());
-    // Taking the row out moves the selection to its neighbour; a later menu command
-    // must not hit that other auction.
-    List->SetSelectedIndex(-1);
+    const AuctionRecord& auction = session.Auctions[index];
+    const int row = std::min(index, List->count());
+    List->InsertRow(row, BuildRowText(auction, session.ClockOffset,
+                                      session.Groups().GroupOf(auction.ItemNumber))
+                             .c_str());
+    List->SetRowOutcome(row, OutcomeOf(auction));
+    // Back on the auction it was on: never on the neighbour that took the row's place.
+    List->SelectItemNumber(selected);
+}
+
+void AuctionStats::SelectAfterDelete(int index) {
+    if (index < m_session->AuctionCount) {
+        List->SetSelectedIndex(index); // the auction that moved up
+    } else if (m_session->AuctionCount == 0) {
+        if (TODButton* clock = Button(Command::SyncClock)) {
+            clock->setFocus();
+        }
+    } else {
+        List->SetSelectedIndex(index - 1);
+    }
 }
 
 void AuctionStats::RedrawCountdowns() {
+    const WatchSession& session = *m_session;
     // A sync that moved the offset moves every row's time left, once.
-    const bool offsetMoved = ClockOffset != m_rowsOffset;
-    m_rowsOffset = ClockOffset;
-    const int rows = std::min(AuctionCount, List->count());
+    const bool offsetMoved = session.ClockOffset != m_rowsOffset;
+    m_rowsOffset = session.ClockOffset;
+    const int rows = std::min(session.AuctionCount, List->count());
     for (int i = 0; i < rows; ++i) {
-        const AuctionRecord& auction = Auctions[i];
-        if (offsetMoved ||
-            (auction.EndTime > 0 && SecondsLeft(auction.EndTime, ClockOffset) < kLastHourSeconds)) {
+        const AuctionRecord& auction = session.Auctions[i];
+        if (offsetMoved || (auction.EndTime > 0 &&
+                            SecondsLeft(auction.EndTime, session.ClockOffset) < kLastHourSeconds)) {
             RedrawRowInPlace(i);
         } // further out the minute's text is close enough
     }
 }
 
 bool AuctionStats::RedrawRowInPlace(int index) {
-    if (index < 0 || index >= AuctionCount || index >= List->count()) {
+    const WatchSession& session = *m_session;
+    if (index < 0 || index >= session.AuctionCount || index >= List->count()) {
         return false;
     }
     // A pass that takes rows out redraws the list later: until then a row may show
     // another auction.
-    const QString number = QString::fromLatin1(Auctions[index].ItemNumber) + QLatin1Char('\t');
+    const AuctionRecord& auction = session.Auctions[index];
+    const QString number = QString::fromLatin1(auction.ItemNumber) + QLatin1Char('\t');
     if (!List->RowTextAt(index).startsWith(number)) {
         return false;
     }
-    List->SetRowText(index, BuildRowText(Auctions[index], ClockOffset,
-                                         m_groups.GroupOf(Auctions[index].ItemNumber))
+    List->SetRowText(index, BuildRowText(auction, session.ClockOffset,
+                                         session.Groups().GroupOf(auction.ItemNumber))
                                 .c_str());
+    List->SetRowOutcome(index, OutcomeOf(auction));
     return true;
-}
-
-// Recomputed at every redraw, so that an ended auction that stays listed does not keep
-// the doorbell ringing and the tracking pass waiting for ever.
-bool AuctionStats::AnyAuctionEndsSoon() const {
-    return m_watchList.AnyEndsSoon(ClockOffset);
 }

@@ -9,6 +9,9 @@
 
 namespace {
 constexpr int kCollapsedHeight = 42;
+// The banner, tool-bar and status box above the list and the border below it.
+constexpr int kFixedHeight = 56;
+constexpr int kRowHeight = 13;
 } // namespace
 
 void AuctionStats::LayoutList(int windowHeight) {
@@ -81,4 +84,12 @@ void AuctionStats::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void AuctionStats::MinimiseWindow() {
     showMinimized();
+}
+
+int AuctionStats::CurrentVisibleRows() const {
+    if (Collapsed) {
+        return 0;
+    }
+    const int rows = (height() - kFixedHeight) / kRowHeight;
+    return rows > 0 ? rows : 0;
 }

@@ -1,4 +1,6 @@
+#include "AlsaErrors.h"
 #include "AuctionStats.h"
+#include "DoorbellSound.h"
 #include "LaterCopy.h"
 #include "SingleCopy.h"
 #include "SiteConfig.h"
@@ -19,6 +21,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     // First of all: a logout while the program starts must not kill it half-way.
     InstallTerminationHandlers();
+    QuietAlsaErrors();
     TListBoxApp app(argc, argv);
     // A logout or shutdown closes the window as a confirmed quit does: ls.cfg is written,
     // and the program is gone within five seconds whatever it was waiting for. A later
@@ -54,5 +57,8 @@ int main(int argc, char** argv) {
                         : RunAsLaterCopy(app, copy.Folder());
     }
     SetSiteConfig(site);
+    // Declared after the application: the sound stops and its context goes before the
+    // window's objects and libcanberra's own threads could be torn down under it.
+    const DoorbellOutput doorbell;
     return app.Run(&copy, start.items, paste);
 }

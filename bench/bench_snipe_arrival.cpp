@@ -1,27 +1,35 @@
 // How long before the end each snipe reaches the site. A plain program that prints its
 // figures: a real main window (offscreen, real timers) on a lotsentry-site of its own
 // whose clock runs 2.6 s slow of this computer's, so the sync must find the fraction.
-// Two paths to the site: loopback, and a relay inside this program that holds every
-// chunk 120 ms (give or take 15 ms) each way. On each path, after a clock sync over it,
-// and for each snipe offset (3, 10 and 25 s) it snipes 20 auctions ending a second apart,
-// while update passes read slowly trickling item pages the whole time, so that most snipes
+// Three paths to the site: loopback; a relay inside this program that holds every chunk
+// 120 ms (give or take 15 ms) each way but accepts a connection at once; and kernel TCP
+// with its real handshake between two network namespaces joined by a vde2 link that
+// delays every frame 120 ms (give or take 10 ms) each way (root only: elsewhere it says
+// so and runs the other two). On each path, after a clock sync over it, for each snipe
+// offset (1, 3, 10 and 25 s) and for snipes with leads of their own (1 and 2 s while the
+// offset is 10 s), it snipes 20 auctions ending a second apart, while update passes read
+// slowly trickling item pages the whole time, so that most snipes
 // fall due inside a pass's wait. The site's admin bid list gives each arrival in
-// milliseconds on the site's clock. Every snipe must arrive exactly once, between the
-// offset minus 0.05 s and the offset before the end; the exit code says whether all did.
+// milliseconds on the site's clock. Every snipe must arrive exactly once, between its
+// lead (the offset, or its own) minus 0.05 s and its lead before the end; the exit code
+// says whether all did.
 //
-//   bench_snipe_arrival            20 snipes per offset, about three minutes
-//   bench_snipe_arrival --quick    2 snipes per offset (also any --benchmark_* option, as
-//                                  the test script passes to every benchmark)
+//   bench_snipe_arrival            20 snipes per offset or lead, about fifteen minutes
+//   bench_snipe_arrival --quick    2 snipes at offsets 1 and 3 s and an own lead of 2 s
+//                                  (also any --benchmark_* option, as the test script
+//                                  passes to every benchmark)
 #include "AuctionStats.h"
 #include "BidReplies.h"
 #include "DelayRelay.h"
 #include "Dialogs.h"
 #include "EventWait.h"
 #include "MonthlyLogs.h"
+#include "NamespaceLink.h"
 #include "SecretStore.h"
 #include "SiteConfig.h"
 #include "SiteProcess.h"
 #include "SiteRequests.h"
+#include "SnipeEngine.h"
 #include "TGetHtml.h"
 
 #include <QApplication>
@@ -31,6 +39,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -41,13 +50,58 @@ namespace {
 
 constexpr std::int64_t SiteSkewMs = -2600;
 constexpr double WindowSeconds = 0.05;
-constexpr int Offsets[] = {3, 10, 25};
+// The aim sits this far inside the window's later edge (the engine's own aim).
+constexpr double AimInsideSeconds = 0.020;
+// The program-wide offset, and the snipes' own lead (0: none, the offset holds).
+struct Timing {
+    int offset;
+    int lead;
+};
+constexpr Timing FullTimings[] = {{1, 0}, {3, 0}, {10, 0}, {25, 0}, {10, 1}, {10, 2}};
+constexpr Timing QuickTimings[] = {{1, 0}, {3, 0}, {10, 2}};
+enum class Route { Loopback, Relay, Namespaces };
 struct Path {
     const char* name;
-    int delayMs; // each way; 0: straight to the site
+    Route route;
+    int delayMs; // each way
     int jitterMs;
 };
-constexpr Path Paths[] = {{"loopback", 0, 0}, {"relay 120 ms each way +-15 ms", 120, 15}};
+constexpr Path Paths[] = {{"loopback", Route::Loopback, 0, 0},
+                          {"relay 120 ms each way +-15 ms", Route::Relay, 120, 15},
+                          {"namespaces 120 ms each way +-10 ms", Route::Namespaces, 120, 10}};
+constexpr const char* Seed = R"({"users": [{"id": "sniper", "password": "pw"},
+                                           {"id": "alice", "password": "pw"}]})";
+
+// A path's site; its admin calls come from the site's own network namespace.
+class PathSite {
+public:
+    PathSite(SiteProcess& site, int siteNamespace) : m_site(site), m_namespace(siteNamespace) {}
+    nlohmann::json Admin(const std::string& path,
+                         const nlohmann::json& params = nlohmann::json::object()) const {
+        const InNamespace there(m_namespace);
+        return m_site.Admin(path, params);
+    }
+    nlohmann::json Item(const std::string& item) const {
+        return Admin("/admin/item", {{"item", item}});
+    }
+    nlohmann::json Bids(const std::string& item) const {
+        return Admin("/admin/bids", {{"item", item}})["bids"];
+    }
+    void AddFault(const std::string& mode, const std::string& kind, int count,
+                  const nlohmann::json& extra) const {
+        nlohmann::json params = extra;
+        params["mode"] = mode;
+        params["kind"] = kind;
+        params["count"] = count;
+        Admin("/admin/faults/add", params);
+    }
+    void ClearFaults() const { Admin("/admin/faults/clear"); }
+    std::uint16_t Port() const { return m_site.Port(); }
+
+private:
+    SiteProcess& m_site;
+    int m_namespace;
+};
 
 class QuietDialogs final : public DialogHandler {
 public:
@@ -84,27 +138,33 @@ double Median(std::vector<double> values) {
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-std::string CreateItem(SiteProcess& site, int serial, int endsIn) {
+std::string CreateItem(const PathSite& site, int serial, int endsIn) {
     const std::string item = std::to_string(100000001 + serial);
-    site.CreateItem({{"item", item},
-                     {"title", "Bench lot " + std::to_string(serial)},
-                     {"seller", "alice"},
-                     {"first_bid", "5.00"},
-                     {"starts_in", -600},
-                     {"ends_in", endsIn}});
+    site.Admin("/admin/items/create", {{"item", item},
+                                       {"title", "Bench lot " + std::to_string(serial)},
+                                       {"seller", "alice"},
+                                       {"first_bid", "5.00"},
+                                       {"starts_in", -600},
+                                       {"ends_in", endsIn}});
     return item;
 }
 
 // Runs the event loop for ms milliseconds, then stops a pass that is still reading
 // (its trickling pages would keep the loop for minutes).
-void RunFor(int ms, SiteProcess& site, AuctionStats& window) {
+void RunFor(int ms, const PathSite& site, AuctionStats& window) {
     QTimer::singleShot(ms, QCoreApplication::instance(), [&] {
         site.ClearFaults();
-        window.StopRequested = true;
+        window.Session().StopRequested = true;
         QCoreApplication::exit(0);
     });
     QCoreApplication::exec();
-    window.StopRequested = false;
+    window.Session().StopRequested = false;
+}
+
+std::string Seconds(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", value);
+    return text;
 }
 
 } // namespace
@@ -118,9 +178,18 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // On the site's own zone the offset is the site clock's error alone, which the sync's
+    // result is measured against.
+    ::setenv("TZ", "America/Los_Angeles", 1);
+    ::tzset();
     QApplication app(argc, argv);
     const int snipesPerOffset = quick ? 2 : 20;
     const int others = quick ? 2 : 8; // watched without a snipe, read by the passes
+    const std::vector<Timing> timings =
+        quick ? std::vector<Timing>(std::begin(QuickTimings), std::end(QuickTimings))
+              : std::vector<Timing>(std::begin(FullTimings), std::end(FullTimings));
+    // Time to add the auction and fetch its key before the first one is due.
+    const int leadInSeconds = quick ? 8 : 20;
 
     QTemporaryDir workDir;
     QDir::setCurrent(workDir.path());
@@ -129,76 +198,102 @@ int main(int argc, char** argv) {
     NoSecrets secrets;
     SetSecretBackend(&secrets);
 
-    SiteProcess site(R"({"users": [{"id": "sniper", "password": "pw"},
-                                   {"id": "alice", "password": "pw"}]})");
-    if (!site.Started()) {
-        std::fprintf(stderr, "lotsentry-site did not start\n");
-        return 2;
-    }
-    site.UseAsSite();
-    site.Admin("/admin/clock/move", {{"ms", SiteSkewMs}});
-
     AuctionStats window;
-    window.UseSleepBus(QDBusConnection(QStringLiteral("bench-no-bus")));
+    window.Session().UseSleepBus(QDBusConnection(QStringLiteral("bench-no-bus")));
     window.SetupWindow();
-    window.KillTimer(
+    window.Session().KillTimer(
         Timer::StartupCheck); // no start-up tracking; the clock tick (Timer::Clock) runs
-    window.Settings.CheckOnStartup = false;
-    CopyField(window.UserId, "sniper");
-    CopyField(window.Password, "pw");
+    window.Session().Settings.CheckOnStartup = false;
+    CopyField(window.Session().UserId, "sniper");
+    CopyField(window.Session().Password, "pw");
     window.show();
 
-    int serial = 0;
-    for (int i = 0; i < others; ++i) {
-        window.AddAuction(CreateItem(site, serial++, 3 * 3600 + i * 60).c_str(), false);
-    }
     // A full pass starts whenever none runs; item pages trickle in a byte a millisecond.
     int passes = 0;
     QTimer passTimer;
     QObject::connect(&passTimer, &QTimer::timeout, &window, [&] {
-        if (!window.Busy) {
-            window.Busy = true;
+        if (!window.Session().Busy) {
+            window.Session().Busy = true;
             ++passes;
-            window.UpdateAllAuctions(false);
-            window.Busy = false;
+            window.Session().UpdateAllAuctions(false);
+            window.Session().Busy = false;
         }
     });
 
     bool allGood = true;
+    int sniped = 0;
+    int serial = 0;
     std::vector<std::string> table;
+    std::vector<std::string> syncs;
     for (const Path& path : Paths) {
+        std::unique_ptr<NamespaceLink> link;
+        if (path.route == Route::Namespaces) {
+            link = std::make_unique<NamespaceLink>(path.delayMs, path.jitterMs);
+            if (!link->Started()) {
+                std::printf("%s: not measured: %s\n", path.name, link->WhyNot().c_str());
+                continue;
+            }
+        }
+        const int siteNamespace = link ? link->SiteNamespace() : -1;
+        std::unique_ptr<SiteProcess> process;
+        {
+            const InNamespace there(siteNamespace);
+            process = std::make_unique<SiteProcess>(Seed, false, link ? "0.0.0.0" : "");
+        }
+        if (!process->Started()) {
+            std::fprintf(stderr, "lotsentry-site did not start\n");
+            return 2;
+        }
+        const PathSite site(*process, siteNamespace);
+        site.Admin("/admin/clock/move", {{"ms", SiteSkewMs}});
         std::unique_ptr<DelayRelay> relay;
-        if (path.delayMs > 0) {
+        SiteConfig config = LoadSiteConfigText(process->SiteConfigText());
+        if (path.route == Route::Relay) {
             relay = std::make_unique<DelayRelay>(site.Port(), path.delayMs, path.jitterMs);
             if (!relay->Started()) {
                 std::fprintf(stderr, "the relay did not start\n");
                 return 2;
             }
-            SiteConfig config = LoadSiteConfigText(site.SiteConfigText());
             config.primary.port = config.secondary.port = relay->Port();
-            SetSiteConfig(config);
-        } else {
-            site.UseAsSite();
         }
-        window.SyncClock();
-        if (!window.ClockSynced) {
-            std::fprintf(stderr, "the clock did not synchronise\n");
+        if (link) {
+            config.primary.ip = config.secondary.ip = NamespaceLink::SiteIp;
+        }
+        SetSiteConfig(config);
+        // The program's sockets, and the fetch threads that make them, in its namespace.
+        const InNamespace program(link ? link->ProgramNamespace() : -1);
+
+        std::vector<std::string> watched;
+        for (int i = 0; i < others; ++i) {
+            watched.push_back(CreateItem(site, serial++, 3 * 3600 + i * 60));
+            window.Session().AddAuction(watched.back().c_str());
+        }
+        window.Session().SyncClock();
+        if (!window.Session().ClockSynced) {
+            std::fprintf(stderr, "%s: the clock did not synchronise\n", path.name);
             return 2;
         }
-        std::fprintf(
-            stderr, "%s: site clock %lld ms off; synchronised offset %lld ms, round trip %lld ms\n",
-            path.name, static_cast<long long>(SiteSkewMs),
-            static_cast<long long>(window.ClockOffsetMs()),
-            static_cast<long long>(window.SyncRoundTripMs()));
-        for (const int offset : Offsets) {
+        const std::int64_t offsetError = window.Session().ClockOffsetMs() - SiteSkewMs;
+        char sync[200];
+        std::snprintf(sync, sizeof sync,
+                      "clock sync (%s): %lld ms wide, offset off by %lld ms, round trip %lld ms",
+                      path.name, static_cast<long long>(window.Session().SyncWidthMs()),
+                      static_cast<long long>(offsetError),
+                      static_cast<long long>(window.Session().SyncRoundTripMs()));
+        std::fprintf(stderr, "%s\n", sync);
+        syncs.emplace_back(sync);
+        for (const Timing& timing : timings) {
+            const int offset = timing.lead > 0 ? timing.lead : timing.offset;
             site.ClearFaults();
-            window.Settings.SnipeOffset = offset;
+            window.Session().Settings.SnipeOffset = timing.offset;
+            const int onOpenBefore = window.Session().Engine().SentOnOpenConnection();
             std::vector<std::string> items;
             for (int i = 0; i < snipesPerOffset; ++i) {
-                const std::string item = CreateItem(site, serial++, offset + 20 + i);
-                window.AddAuction(item.c_str(), false);
+                const std::string item =
+                    CreateItem(site, serial++, timing.offset + leadInSeconds + i);
+                window.Session().AddAuction(item.c_str());
                 char key[100] = {};
-                if (window.FindAuction(item.c_str()) < 0 || !FetchKey(item, key)) {
+                if (window.Session().FindAuction(item.c_str()) < 0 || !FetchKey(item, key)) {
                     std::fprintf(stderr, "could not prepare the snipe on %s\n", item.c_str());
                     return 2;
                 }
@@ -208,7 +303,8 @@ int main(int argc, char** argv) {
                 snipe.amount = "9.00";
                 snipe.quantity = "1";
                 snipe.key = key;
-                window.StoreSnipe(snipe);
+                snipe.lead = timing.lead;
+                window.Session().StoreSnipe(snipe);
                 items.push_back(item);
             }
             site.AddFault("trickle", "ViewItem", 100000, {{"delay_ms", 1}});
@@ -218,7 +314,7 @@ int main(int argc, char** argv) {
                 site.Admin("/admin/clock")["site_time"].get<std::int64_t>();
             RunFor(static_cast<int>((lastEnd - siteNow + 2) * 1000), site, window);
             passTimer.stop();
-            WaitInEventLoop(500); // the last replies and item-page checks
+            WaitInEventLoop(1000); // the last replies and item-page checks
 
             std::vector<double> leads;
             for (const std::string& item : items) {
@@ -238,47 +334,70 @@ int main(int argc, char** argv) {
                 if (arrivals == 1) {
                     leads.push_back(lead);
                 }
-                std::printf("%s, offset %d, snipe %s: %d arrival%s, %.3f s before the end%s\n",
-                            path.name, offset, item.c_str(), arrivals, arrivals == 1 ? "" : "s",
-                            lead, good ? "" : "  <-- outside the window");
+                std::printf("%s, %s %d, snipe %s: %d arrival%s, %.3f s before the end%s\n",
+                            path.name, timing.lead > 0 ? "own lead" : "offset", offset,
+                            item.c_str(), arrivals, arrivals == 1 ? "" : "s", lead,
+                            good ? "" : "  <-- outside the window");
             }
+            sniped += static_cast<int>(items.size());
             if (!leads.empty()) {
-                char line[200];
-                std::snprintf(
-                    line, sizeof line,
-                    "lead before the end (%s, snipe offset %d s): min %.3f s, median %.3f s, "
-                    "max %.3f s over %zu snipes",
-                    path.name, offset, *std::min_element(leads.begin(), leads.end()), Median(leads),
-                    *std::max_element(leads.begin(), leads.end()), leads.size());
+                const double median = Median(leads);
+                const double aim = offset - AimInsideSeconds;
+                char line[300];
+                char what[64];
+                if (timing.lead > 0) {
+                    std::snprintf(what, sizeof what, "own lead %d s with snipe offset %d s",
+                                  timing.lead, timing.offset);
+                } else {
+                    std::snprintf(what, sizeof what, "snipe offset %d s", timing.offset);
+                }
+                std::snprintf(line, sizeof line,
+                              "lead before the end (%s, %s): min %.3f s, median %.3f s, "
+                              "max %.3f s over %zu snipes, %d sent on a connection opened ahead",
+                              path.name, what, *std::min_element(leads.begin(), leads.end()),
+                              median, *std::max_element(leads.begin(), leads.end()), leads.size(),
+                              window.Session().Engine().SentOnOpenConnection() - onOpenBefore);
                 table.push_back(line);
+                if (std::abs(median - aim) > 0.02) {
+                    std::printf("%s, lead %d: the median %s s is more than 0.02 s off the aim "
+                                "%s s\n",
+                                path.name, offset, Seconds(median).c_str(), Seconds(aim).c_str());
+                    allGood = false;
+                }
             }
             if (leads.size() != items.size()) {
                 allGood = false;
             }
             // Ended and measured: out of the list, which holds 100 at most.
             for (const std::string& item : items) {
-                window.RemoveAuction(window.FindAuction(item.c_str()));
+                window.Session().RemoveAuction(window.Session().FindAuction(item.c_str()));
             }
-            window.RefreshList();
+            window.Session().RefreshList();
         }
+        for (const std::string& item : watched) {
+            window.Session().RemoveAuction(window.Session().FindAuction(item.c_str()));
+        }
+        window.Session().RefreshList();
     }
+    // One entry told by the reply for each snipe (the end's outcome may add its own).
     std::ifstream log(MonthlyLogPath("", "snipe", true));
-    int logLines = 0;
+    int logged = 0;
     for (std::string line; std::getline(log, line);) {
-        ++logLines;
+        logged += line == "Snipe was a success, you were the high bidder" ? 1 : 0;
     }
-    const int expected = 4 * snipesPerOffset * static_cast<int>(std::size(Offsets)) *
-                         static_cast<int>(std::size(Paths));
-    if (logLines != expected) {
-        std::printf("snipe log has %d lines, expected %d\n", logLines, expected);
+    if (logged != sniped) {
+        std::printf("snipe log tells %d snipes, expected %d\n", logged, sniped);
         allGood = false;
     }
     std::printf("site clock %.3f s off, %d update pass(es) ran meanwhile\n",
                 static_cast<double>(SiteSkewMs) / 1000, passes);
+    for (const std::string& line : syncs) {
+        std::printf("%s\n", line.c_str());
+    }
     for (const std::string& line : table) {
         std::printf("%s\n", line.c_str());
     }
-    std::printf("%s\n", allGood ? "every snipe arrived once inside [offset - 0.05 s, offset]"
+    std::printf("%s\n", allGood ? "every snipe arrived once inside [lead - 0.05 s, lead]"
                                 : "SOME SNIPES MISSED THE WINDOW");
     SetDialogHandler(nullptr);
     SetSecretBackend(nullptr);

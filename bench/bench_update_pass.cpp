@@ -42,26 +42,26 @@ int main(int argc, char** argv) {
     AuctionStats window;
     window.SetupWindow();
     for (int timer : {Timer::Update, Timer::Tracking, Timer::StartupCheck, Timer::Clock}) {
-        window.KillTimer(timer);
+        window.Session().KillTimer(timer);
     }
     const int runs = quick ? 1 : 3;
     double best = 0;
     for (int run = 0; run < runs; ++run) {
-        window.AuctionCount = 0;
+        window.Session().AuctionCount = 0;
         for (int i = 0; i < Auctions; ++i) {
-            InitAuctionRecord(window.Auctions[i]);
-            CopyField(window.Auctions[i].ItemNumber, numbers[i]);
-            ++window.AuctionCount;
+            InitAuctionRecord(window.Session().Auctions[i]);
+            CopyField(window.Session().Auctions[i].ItemNumber, numbers[i]);
+            ++window.Session().AuctionCount;
         }
-        window.Busy = true;
+        window.Session().Busy = true;
         const auto start = std::chrono::steady_clock::now();
-        window.UpdateAllAuctions(false);
+        window.Session().UpdateAllAuctions(false);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        window.Busy = false;
+        window.Session().Busy = false;
         int read = 0;
-        for (int i = 0; i < window.AuctionCount; ++i) {
-            read += window.Auctions[i].TimeLeftText[0] != '\0' ? 1 : 0;
+        for (int i = 0; i < window.Session().AuctionCount; ++i) {
+            read += window.Session().Auctions[i].TimeLeftText[0] != '\0' ? 1 : 0;
         }
         const double ratio = seconds / (Auctions * 0.050);
         std::printf(

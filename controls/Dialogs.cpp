@@ -4,12 +4,16 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QList>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 
@@ -28,6 +32,29 @@ int RunDialog(QDialog& dialog) {
     g_open.removeAll(QPointer<QDialog>(&dialog));
     g_open.removeAll(QPointer<QDialog>());
     return result;
+}
+
+// Room kept between an input dialog and the screen's edges.
+constexpr int kScreenMargin = 24;
+
+// The question as it opens: a long prompt wraps, and the dialog never grows wider than
+// the screen it opens on.
+void SetUpInput(QInputDialog& dialog, const QWidget* owner, const QString& caption,
+                const QString& prompt, int maxLength, const QString& initial) {
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    if (auto* label = dialog.findChild<QLabel*>()) {
+        label->setWordWrap(true);
+    }
+    dialog.setTextValue(initial.left(maxLength));
+    if (auto* edit = dialog.findChild<QLineEdit*>()) {
+        edit->setMaxLength(maxLength);
+    }
+    const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        dialog.setMaximumWidth(
+            std::max(1, screen->availableGeometry().width() - 2 * kScreenMargin));
+    }
 }
 
 } // namespace
@@ -77,12 +104,7 @@ std::optional<QString> AskText(QWidget* owner, const QString& caption, const QSt
         return g_handler->Input(owner, caption, prompt, maxLength, initial);
     }
     QInputDialog dialog(owner);
-    dialog.setWindowTitle(caption);
-    dialog.setLabelText(prompt);
-    dialog.setTextValue(initial.left(maxLength));
-    if (auto* edit = dialog.findChild<QLineEdit*>()) {
-        edit->setMaxLength(maxLength);
-    }
+    SetUpInput(dialog, owner, caption, prompt, maxLength, initial);
     if (RunDialog(dialog) != QDialog::Accepted) {
         return std::nullopt;
     }
@@ -100,12 +122,7 @@ void AskTextLater(QWidget* owner, const QString& caption, const QString& prompt,
         return;
     }
     auto* dialog = new QInputDialog(owner);
-    dialog->setWindowTitle(caption);
-    dialog->setLabelText(prompt);
-    dialog->setTextValue(QString());
-    if (auto* edit = dialog->findChild<QLineEdit*>()) {
-        edit->setMaxLength(maxLength);
-    }
+    SetUpInput(*dialog, owner, caption, prompt, maxLength, QString());
     g_open.append(QPointer<QDialog>(dialog));
     QObject::connect(dialog, &QDialog::finished, dialog,
                      [dialog, answered = std::move(answered)](int result) {

@@ -4,6 +4,7 @@
 #include "CommandPost.h"
 #include "ProgramIds.h"
 #include "RowDelegate.h"
+#include "RowMarks.h"
 #include "RowSpeech.h"
 #include "RowText.h"
 #include "Termination.h"
@@ -11,11 +12,14 @@
 #include <QAccessible>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -62,6 +66,37 @@ constexpr int kDeletePopupId = 102;
 const QColor kLastHourText(255, 0, 0);
 const QColor kHighBidderPrice(0, 0, 255);
 
+// The colour of each status picture, for telling whether it shows on a background.
+QColor MarkColor(int image) {
+    switch (image) {
+    case 4:
+    case 8:
+        return {255, 0, 0};
+    case 5:
+        return {0, 0, 255};
+    default:
+        return {0, 0, 0};
+    }
+}
+
+double Luminance(const QColor& color) {
+    const auto channel = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
+           0.0722 * channel(color.blueF());
+}
+
+// Below this contrast ratio a mark is lost in its background: the black dot on the black
+// scheme's list, or on a dark system theme's.
+constexpr double kLeastMarkContrast = 2.0;
+
+bool MarkShowsOn(const QColor& mark, const QColor& background) {
+    const double a = Luminance(mark) + 0.05;
+    const double b = Luminance(background) + 0.05;
+    return std::max(a, b) / std::min(a, b) >= kLeastMarkContrast;
+}
+
 } // namespace
 
 ODListBox::ODListBox(QWidget* parent, int id, int x, int y, int width, int height,
@@ -106,8 +141,34 @@ void ODListBox::InsertRow(int index, const char* text) {
     insertItem(index, row);
 }
 
+namespace {
+constexpr int OutcomeRole = Qt::UserRole + 1;
+
+QString SpokenWithOutcome(const QListWidgetItem& row) {
+    const QString reason = row.data(OutcomeRole).toString();
+    const QString spoken = SpokenRowText(row.text());
+    return reason.isEmpty() ? spoken : spoken + QStringLiteral(", ") + reason;
+}
+} // namespace
+
+void ODListBox::SetRowOutcome(int index, const QString& reason) {
+    QListWidgetItem* row = item(index);
+    if (row == nullptr || row->data(OutcomeRole).toString() == reason) {
+        return;
+    }
+    row->setData(OutcomeRole, reason);
+    row->setData(Qt::ToolTipRole, reason.isEmpty() ? QVariant() : QVariant(reason));
+    row->setData(Qt::AccessibleTextRole, SpokenWithOutcome(*row));
+}
+
 void ODListBox::DeleteRow(int index) {
+    // The view would hand the selection of a removed row to its neighbour.
+    const int selected = SelectedIndex();
+    const QString keep = selected != index ? SelectedItemNumber() : QString();
     delete takeItem(index);
+    if (selected >= 0) {
+        SelectItemNumber(keep);
+    }
 }
 
 void ODListBox::SetRowText(int index, const char* text) {
@@ -124,6 +185,9 @@ void ODListBox::SetRowText(int index, const char* text) {
         SameButTimeLeft(RowText::Split(previous), RowText::Split(next)) ? index : -1;
     row->setText(next);
     m_timeLeftOnlyRow = -1;
+    if (!row->data(OutcomeRole).toString().isEmpty()) {
+        row->setData(Qt::AccessibleTextRole, SpokenWithOutcome(*row));
+    }
 }
 
 void ODListBox::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
@@ -136,6 +200,27 @@ void ODListBox::dataChanged(const QModelIndex& topLeft, const QModelIndex& botto
         return;
     }
     QListWidget::dataChanged(topLeft, bottomRight, roles);
+}
+
+bool ODListBox::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QListWidgetItem* row = itemAt(help->pos());
+        if (row == nullptr) {
+            QToolTip::hideText();
+            event->ignore();
+            return true;
+        }
+        // The marks in words, then what became of the row's snipe or bid, when told.
+        QString text = RowMarksText(row->text());
+        const QString outcome = row->data(OutcomeRole).toString();
+        if (!outcome.isEmpty()) {
+            text += QLatin1Char('\n') + outcome;
+        }
+        QToolTip::showText(help->globalPos(), text, viewport(), visualItemRect(row));
+        return true;
+    }
+    return QListWidget::viewportEvent(event);
 }
 
 QRect ODListBox::TimeLeftCell(int row) const {
@@ -161,6 +246,21 @@ void ODListBox::SetSelectedIndex(int index) {
         clearSelection();
         setCurrentRow(-1);
     }
+}
+
+QString ODListBox::SelectedItemNumber() const {
+    const int row = SelectedIndex();
+    return row >= 0 ? RowText::Split(RowTextAt(row)).ItemNumber : QString();
+}
+
+void ODListBox::SelectItemNumber(const QString& itemNumber) {
+    for (int row = 0; !itemNumber.isEmpty() && row < count(); ++row) {
+        if (RowText::Split(RowTextAt(row)).ItemNumber == itemNumber) {
+            SetSelectedIndex(row);
+            return;
+        }
+    }
+    SetSelectedIndex(-1);
 }
 
 int ODListBox::TopIndex() const {
@@ -195,8 +295,18 @@ void ODListBox::DrawRow(QPainter& painter, int row, const QRect& rect, bool sele
         painter.fillRect(rect, m_itemBkgnd);
     }
 
-    BitmapResources::DrawMasked(painter, rect.topLeft() + QPoint(2, 1), background, QSize(11, 11),
-                                image, mask);
+    const QPoint iconAt = rect.topLeft() + QPoint(2, 1);
+    BitmapResources::DrawMasked(painter, iconAt, background, QSize(11, 11), image, mask);
+    if (image != 8 && !MarkShowsOn(MarkColor(image), background)) {
+        // A dot as dark as the list: ringed in the row's text colour, so that it shows.
+        // Crisp, one pixel round the 11-pixel box's edge: a blurred ring is as dark again.
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(textColor, 0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRect(iconAt, QSize(10, 10)));
+        painter.restore();
+    }
 
     if (text.LastHour) {
         textColor = kLastHourText;

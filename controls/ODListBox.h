@@ -30,14 +30,24 @@ public:
 
     // Rows: the row texts are 8-bit text, as the main window builds them.
     void InsertRow(int index, const char* text);
+    // Taking out the selected row leaves nothing selected; any other selection stays on
+    // its auction.
     void DeleteRow(int index);
     // A row's text replaced in place: selection, scroll position and hover stay. Only
     // the time-left cell is repainted when nothing else of the row changed.
     void SetRowText(int index, const char* text);
     QString RowTextAt(int index) const;
+    // Why the row's auction ended as it did (empty: no reason yet): the end of its tooltip, and the
+    // last words assistive tools read for the row.
+    void SetRowOutcome(int index, const QString& reason);
     // The selected row, or -1; selecting an index past the end clears the selection.
     int SelectedIndex() const;
     void SetSelectedIndex(int index);
+    // The selection by auction: the item number the selected row shows (empty for none),
+    // and the row that shows a number selected again, or nothing when no row shows it.
+    // A refill keeps the selection on its auction this way, wherever the auction sorts.
+    QString SelectedItemNumber() const;
+    void SelectItemNumber(const QString& itemNumber);
     // The first visible row.
     int TopIndex() const;
 
@@ -69,6 +79,9 @@ protected:
     void changeEvent(QEvent* event) override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles) override;
+    // A row's tooltip says its marks in words (RowMarksText), from its text as it is now,
+    // then its outcome (SetRowOutcome) when it has one.
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void ForwardPopupCommand(int popupId);

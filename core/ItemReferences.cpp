@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <set>
+#include <unordered_set>
 
 namespace {
 
@@ -51,22 +51,42 @@ std::string_view TrimPunctuation(std::string_view token) {
     return token;
 }
 
-void Add(ItemReferences& found, std::string number) {
-    if (std::find(found.items.begin(), found.items.end(), number) == found.items.end()) {
-        found.items.push_back(std::move(number));
-    }
-}
+// Each piece once, in its order; past MostItemsAtOnce only counted.
+class Gathered {
+public:
+    explicit Gathered(ItemReferences& found) : m_found(found) {}
 
-void AddJunk(ItemReferences& found, std::set<std::string_view>& seen, std::string_view piece) {
-    if (!seen.insert(piece).second) {
-        return;
+    void Add(std::string number) {
+        if (!m_seenItems.insert(number).second) {
+            return;
+        }
+        if (m_found.items.size() < MostItemsAtOnce) {
+            m_found.items.push_back(std::move(number));
+        } else {
+            ++m_found.itemsLeftOut;
+        }
     }
-    std::string shown(piece.substr(0, kLongestJunk));
-    if (piece.size() > kLongestJunk) {
-        shown += "...";
+
+    void AddJunk(std::string_view piece) {
+        if (!m_seenJunk.insert(piece).second) {
+            return;
+        }
+        if (m_found.junk.size() >= MostItemsAtOnce) {
+            ++m_found.junkLeftOut;
+            return;
+        }
+        std::string shown(piece.substr(0, kLongestJunk));
+        if (piece.size() > kLongestJunk) {
+            shown += "...";
+        }
+        m_found.junk.push_back(std::move(shown));
     }
-    found.junk.push_back(std::move(shown));
-}
+
+private:
+    ItemReferences& m_found;
+    std::unordered_set<std::string> m_seenItems;
+    std::unordered_set<std::string_view> m_seenJunk; // views into the text read
+};
 
 } // namespace
 
@@ -125,7 +145,7 @@ std::string ItemNumberOfUrl(std::string_view url, const std::vector<std::string>
 ItemReferences FindItemReferences(std::string_view text,
                                   const std::vector<std::string>& siteHosts) {
     ItemReferences found;
-    std::set<std::string_view> seenJunk;
+    Gathered gathered(found);
     std::size_t pos = 0;
     bool lineStart = true;
     while (pos < text.size()) {
@@ -159,10 +179,19 @@ ItemReferences FindItemReferences(std::string_view text,
             AllDigits(token) ? std::string(token) : ItemNumberOfUrl(token, siteHosts);
         // Only what can be an item number goes to the site; '42' from a title is junk.
         if (ValidItemNumber(number)) {
-            Add(found, std::move(number));
+            gathered.Add(std::move(number));
         } else {
-            AddJunk(found, seenJunk, token);
+            gathered.AddJunk(token);
         }
     }
     return found;
+}
+
+std::string ItemsLeftOutText(std::size_t itemsLeftOut) {
+    if (itemsLeftOut == 0) {
+        return "";
+    }
+    return "At most " + std::to_string(MostItemsAtOnce) +
+           " auction numbers are taken at once. Not added: " + std::to_string(itemsLeftOut) +
+           (itemsLeftOut == 1 ? " more number" : " more numbers");
 }

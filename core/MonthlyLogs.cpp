@@ -1,5 +1,6 @@
 #include "MonthlyLogs.h"
 
+#include "OutcomeTexts.h"
 #include "TimeFormats.h"
 
 #include <cerrno>
@@ -51,6 +52,10 @@ std::string FormatEndedEntry(const AuctionRecord& r) {
     entry += "\nHigh Bidder : ";
     entry += FieldText(r.HighBidder);
     entry += '\n';
+    // Only for an auction the user sniped or bid on, so others keep their five lines.
+    if (const std::string reason = OutcomeTexts::Line(r.Outcome); !reason.empty()) {
+        entry += "Outcome     : " + reason + '\n';
+    }
     entry.append(EndedSeparatorLength, '-');
     entry += '\n';
     return entry;

@@ -51,7 +51,7 @@ int MinutesLeft(std::time_t secondsLeft) {
     if (secondsLeft <= 0) {
         return 0;
     }
-    return static_cast<int>((secondsLeft + 59) / 60);
+    return static_cast<int>(secondsLeft / 60);
 }
 
 bool NoticeLedger::FirstTime(std::string_view itemNumber, Kind kind) {

@@ -58,7 +58,8 @@ AuctionEnd EndOf(const AuctionRecord& auction, std::time_t secondsLeft, const ch
 // item page shows the user among its bidders.
 bool TookPart(const AuctionRecord& auction, bool programBid);
 
-// Whole minutes left, rounded up, for "Ends in N minutes."
+// Whole minutes left, rounded down, for "Ends in N minutes.": a warning may say less
+// time than is left, never more.
 int MinutesLeft(std::time_t secondsLeft);
 
 // Which notices have been given: each once per auction and kind.

@@ -54,20 +54,31 @@ std::string BidPlacedSummary(const AuctionRecord& auction) {
     return "Bid placed: " + AuctionLabel(auction);
 }
 
-std::string OutcomeBody(AcceptOutcome outcome, std::string_view amount) {
-    const std::string at = SiteAmount(amount);
+std::string OutcomeBody(AcceptOutcome outcome, std::string_view maximum,
+                        std::string_view lastPrice) {
+    const std::string most = SiteAmount(maximum);
+    std::string price = SiteAmount(lastPrice);
+    if (!price.empty() && price.front() == '$') {
+        price = " Current price " + price + " when last read.";
+    } else if (price == "no bids") {
+        price = " No bids when last read.";
+    } else {
+        price.clear(); // not read yet, or no price of one item (a Dutch auction)
+    }
     switch (outcome) {
     case AcceptOutcome::HighBidder:
-        return "You are the high bidder at " + at + ".";
+        return "You are the high bidder, with a maximum bid of " + most + "." + price;
     case AcceptOutcome::Outbid:
-        return "Outbid at " + at + ".";
+        return "Outbid: your maximum bid of " + most + " was not enough.";
     default:
-        return "Refused at " + at + ": " + RefusalReason(outcome) + ".";
+        return "Your maximum bid of " + most + " was refused: " + RefusalReason(outcome) + "." +
+               price;
     }
 }
 
-std::string ReplyLostBody(std::string_view amount) {
-    return "Sent at " + SiteAmount(amount) + "; the reply was lost, checking the item page.";
+std::string ReplyLostBody(std::string_view maximum) {
+    return "Your maximum bid of " + SiteAmount(maximum) +
+           " was sent; the reply was lost, checking the item page.";
 }
 
 std::string OverSummary(AuctionEnd end, const AuctionRecord& auction) {
@@ -117,6 +128,9 @@ std::string AlmostOverSummary(const AuctionRecord& auction) {
 
 std::string AlmostOverBody(std::time_t secondsLeft) {
     const int minutes = MinutesLeft(secondsLeft);
+    if (minutes < 1) {
+        return "Ends in less than a minute.";
+    }
     return "Ends in " + std::to_string(minutes) + (minutes == 1 ? " minute." : " minutes.");
 }
 

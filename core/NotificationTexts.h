@@ -20,8 +20,12 @@ std::string AuctionLabel(const AuctionRecord& auction);
 std::string SnipeSentSummary(const AuctionRecord& auction);
 std::string BidPlacedSummary(const AuctionRecord& auction);
 // For an AcceptBid outcome (1 high bidder, 2 outbid, anything else refused for its reason).
-std::string OutcomeBody(AcceptOutcome outcome, std::string_view amount);
-std::string ReplyLostBody(std::string_view amount);
+// The user's maximum and the auction's price are named apart, so that the maximum never
+// reads as a price: the price as last read from the item page (before this bid), left out
+// where it is unknown or no longer says anything (outbid: the price is past the maximum).
+std::string OutcomeBody(AcceptOutcome outcome, std::string_view maximum,
+                        std::string_view lastPrice);
+std::string ReplyLostBody(std::string_view maximum);
 
 std::string OverSummary(AuctionEnd end, const AuctionRecord& auction);
 std::string FinalPriceBody(std::string_view price);

@@ -39,7 +39,8 @@ constexpr int SyncingClock = 1000;
 constexpr int AddingAuction = 1001;
 constexpr int UpdatingAuction = 1002;
 constexpr int GettingEmail = 1003;
-constexpr int CommandsWaiting = 1004; // with the number of commands waiting for Busy
+constexpr int CommandsWaiting = 1004;  // with the number of commands waiting for Busy
+constexpr int SyncingClockWide = 1005; // with the clock's range in ms, still too wide
 } // namespace Status
 namespace Timer {
 constexpr int Update = 1;             // the minute update (one-shot, re-armed)

@@ -1,5 +1,8 @@
 #include "SettingsFileFormat.h"
 
+#include "OutcomeLine.h"
+#include "SnipeLead.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -9,6 +12,7 @@
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace {
 
@@ -102,6 +106,12 @@ public:
 
     void SkipLine() { RestOfLine(0); }
 
+    // Where the next token starts, white space skipped.
+    std::size_t Position() {
+        SkipSpace();
+        return m_pos;
+    }
+
 private:
     static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
     static bool IsSpace(char c) {
@@ -172,6 +182,9 @@ bool ReadGeneralLine(SettingsCursor& in, StoredSettings& s) {
         !in.ReadInteger(p.SnipeOffset) || !in.ReadBool(s.ClockSynced)) {
         return false;
     }
+    // Unsynchronised, the line holds no offset: a repeated line replaces all of an
+    // earlier one's.
+    s.ClockOffset = 0;
     if (s.ClockSynced && !in.ReadInteger(s.ClockOffset)) {
         return false;
     }
@@ -193,6 +206,58 @@ void ReadLegacyPassword(SettingsCursor& in, StoredSettings& s) {
 constexpr std::string_view NotificationsLine = "notifications ";
 constexpr std::string_view KeyTimeLine = "keytime ";
 constexpr std::string_view EndToldLine = "endtold";
+constexpr std::string_view LeadLine = "lead ";
+constexpr std::string_view OutcomeLine = "outcome ";
+
+// A text as the record keeps it and the writer writes it back: up to a NUL, with a lone CR
+// (the only line break a line can hold) as a blank.
+std::string StoredText(std::string_view text) {
+    std::string out(text.substr(0, text.find('\0')));
+    std::replace(out.begin(), out.end(), '\r', ' ');
+    return out;
+}
+
+// Line numbers of positions that mostly move forward.
+class LineCounter {
+public:
+    explicit LineCounter(std::string_view text) : m_text(text) {}
+
+    int LineOf(std::size_t pos) {
+        if (pos < m_pos) {
+            m_pos = 0;
+            m_line = 1;
+        }
+        for (; m_pos < pos && m_pos < m_text.size(); ++m_pos) {
+            m_line += m_text[m_pos] == '\n' ? 1 : 0;
+        }
+        return m_line;
+    }
+
+private:
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+    int m_line = 1;
+};
+
+// One reading of a settings text: the cursor, what it fills, and what the group lines
+// have stated so far.
+struct Reading {
+    Reading(std::string_view text, StoredSettings& settings)
+        : in(text), s(settings), lines(text), last(settings.AuctionCount - 1) {}
+
+    void Damage(std::string itemNumber, const char* what) {
+        s.Damaged.push_back({line, std::move(itemNumber), what});
+    }
+
+    SettingsCursor in;
+    StoredSettings& s;
+    LineCounter lines;
+    int line = 1; // the line of the kind number being handled
+    int last;     // the auction that the next kind-4 lines belong to; -1 when none
+    int statedWanted[SnipeGroupCount + 1] = {}; // 0: no member has stated it yet
+    int winsLine[SnipeGroupCount + 1] = {};     // where the group's tally was stated
+    bool full = false;                          // a kind-5 line found the list full
+};
 
 // A whole decimal number, or nothing.
 bool ParseWholeNumber(std::string_view text, std::time_t& value) {
@@ -250,25 +315,35 @@ bool WordToState(std::string_view word, const std::string_view (&names)[N], E& o
     return false;
 }
 
-// "4 group G N" after a prepared snipe's 7, or with the member's state after a 6.
-void ReadGroupLine(std::string_view fields, const AuctionRecord& r, StoredSettings& s) {
+// "4 group G N" after a prepared snipe's 7, or with the member's state after a 6. Only
+// the first group line of an auction counts; members that disagree on the wanted count
+// get the lowest, so that the group never wins more than the user asked for.
+void ReadGroupLine(std::string_view fields, Reading& r) {
+    if (r.last < 0 || r.last >= MaxWatchedAuctions) {
+        r.Damage("", "group line before an auction");
+        return;
+    }
+    const AuctionRecord& record = r.s.Auctions[r.last];
     const std::vector<std::string_view> words = Words(fields);
     if (words.size() < 2 || Digit(words[0]) == 0 || Digit(words[1]) == 0) {
+        r.Damage(record.ItemNumber, "group or wanted count out of range");
         return;
     }
     GroupMember member;
-    member.ItemNumber = r.ItemNumber;
+    member.ItemNumber = record.ItemNumber;
     member.Group = Digit(words[0]);
-    member.EndTime = r.EndTime;
+    member.EndTime = record.EndTime;
     if (words.size() == 2) {
         // A plain group line belongs to a prepared snipe only.
-        if (r.SnipeScheduled != 1) {
+        if (record.SnipeScheduled != 1) {
+            r.Damage(record.ItemNumber, "group line without a prepared snipe");
             return;
         }
     } else {
         if (words.size() < 4 || !WordToState(words[2], SnipeWords, member.Snipe) ||
             !WordToState(words[3], EndWords, member.End) ||
-            (member.Snipe == GroupSnipe::Prepared && r.SnipeScheduled != 1)) {
+            (member.Snipe == GroupSnipe::Prepared && record.SnipeScheduled != 1)) {
+            r.Damage(record.ItemNumber, "unreadable group member state");
             return;
         }
         for (std::size_t i = 4; i < words.size(); ++i) {
@@ -276,49 +351,81 @@ void ReadGroupLine(std::string_view fields, const AuctionRecord& r, StoredSettin
             member.ReplyKnown = member.ReplyKnown || words[i] == "known";
         }
     }
-    s.Groups.Restore(member, Digit(words[1]));
+    int& stated = r.statedWanted[member.Group];
+    const int wanted = stated == 0 ? Digit(words[1]) : std::min(stated, Digit(words[1]));
+    if (!r.s.Groups.Restore(member, wanted)) {
+        r.Damage(record.ItemNumber, "repeated group line");
+        return;
+    }
+    if (stated != 0 && stated != Digit(words[1])) {
+        r.Damage(record.ItemNumber, "wanted count differs from the group's");
+    }
+    stated = wanted;
 }
 
-void ReadGroupWinsLine(std::string_view fields, StoredSettings& s) {
+// A repeated tally keeps the highest; a tally for a group without members is dropped at
+// the end of the reading.
+void ReadGroupWinsLine(std::string_view fields, Reading& r) {
     const std::vector<std::string_view> words = Words(fields);
-    if (words.size() == 2 && Digit(words[0]) != 0 && words[1].size() == 1 && words[1][0] >= '0' &&
-        words[1][0] <= '9') {
-        s.Groups.RestoreWins(Digit(words[0]), words[1][0] - '0');
+    const bool readable = words.size() == 2 && Digit(words[0]) != 0 && words[1].size() == 1 &&
+                          words[1][0] >= '0' && words[1][0] <= '9';
+    if (!readable || !r.s.Groups.RestoreWins(Digit(words[0]), words[1][0] - '0')) {
+        r.Damage("", "group tally out of range");
+        return;
     }
+    r.winsLine[Digit(words[0])] = r.line;
 }
 
 // Kind 4 holds settings that came after the kind-1 line was fixed; anything else there is
-// skipped as before. last is the auction just read, -1 when the last one was not kept.
-void ReadOptionalLine(SettingsCursor& in, StoredSettings& s, int last) {
-    in.SkipOneBlank();
-    const std::string_view line = in.RestOfLine(RecordLineLimit);
+// skipped as before.
+void ReadOptionalLine(Reading& r) {
+    r.in.SkipOneBlank();
+    const std::string_view line = r.in.RestOfLine(RecordLineLimit);
     if (line.substr(0, NotificationsLine.size()) == NotificationsLine) {
         const std::string_view value = line.substr(NotificationsLine.size());
         if (value == "0" || value == "1") {
-            s.Settings.DesktopNotifications = value == "1";
+            r.s.Settings.DesktopNotifications = value == "1";
         }
         return;
     }
     if (line.substr(0, GroupWinsLine.size()) == GroupWinsLine) {
-        ReadGroupWinsLine(line.substr(GroupWinsLine.size()), s);
-        return;
-    }
-    // Belongs to the auction just read.
-    if (last < 0 || last >= MaxWatchedAuctions) {
+        ReadGroupWinsLine(line.substr(GroupWinsLine.size()), r);
         return;
     }
     if (line.substr(0, GroupLine.size()) == GroupLine) {
-        ReadGroupLine(line.substr(GroupLine.size()), s.Auctions[last], s);
+        ReadGroupLine(line.substr(GroupLine.size()), r);
+        return;
+    }
+    // Belongs to the auction just read.
+    if (r.last < 0 || r.last >= MaxWatchedAuctions) {
         return;
     }
     if (line == EndToldLine) {
-        s.EndTold[last] = true;
+        r.s.EndTold[r.last] = true;
+        return;
+    }
+    AuctionRecord& record = r.s.Auctions[r.last];
+    if (line.substr(0, OutcomeLine.size()) == OutcomeLine) {
+        if (!ReadOutcomeFields(line.substr(OutcomeLine.size()), record.Outcome)) {
+            r.Damage(record.ItemNumber, "unreadable outcome");
+        }
+        return;
+    }
+    if (line.substr(0, LeadLine.size()) == LeadLine) {
+        std::time_t lead = 0;
+        if (!ParseWholeNumber(line.substr(LeadLine.size()), lead) || lead > MaxSnipeLeadSeconds ||
+            !LeadInRange(static_cast<int>(lead))) {
+            r.Damage(record.ItemNumber, "snipe lead out of range");
+        } else if (record.SnipeScheduled == 1) {
+            record.SnipeLead = static_cast<int>(lead);
+        }
         return;
     }
     std::time_t obtained = 0;
-    if (line.substr(0, KeyTimeLine.size()) == KeyTimeLine && s.Auctions[last].SnipeScheduled == 1 &&
+    if (line.substr(0, KeyTimeLine.size()) == KeyTimeLine &&
+        r.s.Auctions[r.last].SnipeScheduled == 1 &&
         ParseWholeNumber(line.substr(KeyTimeLine.size()), obtained)) {
-        s.KeyObtained[last] = obtained;
+        r.s.KeyObtained[r.last] = obtained;
     }
 }
 
@@ -331,85 +438,128 @@ bool IsWatched(const StoredSettings& s, const char* itemNumber) {
     return false;
 }
 
-// The kind-6 and kind-7 lines of one auction. False when the reading must end.
-bool ReadAuctionState(SettingsCursor& in, AuctionRecord& r, bool& snipeRestored) {
+// How far the kind-6 and kind-7 lines of one auction could be read.
+enum class StateRead { Whole, NoSnipe, CutSnipe, Unreadable };
+
+// The writer's form of a status, so that what is read is what is written back.
+UserRole StoredStatus(char code) {
+    const auto byte = static_cast<unsigned char>(code);
+    return byte > ' ' && byte < 0x7f ? UserRoleFromCode(code) : UserRole::NotInvolved;
+}
+
+StateRead ReadAuctionState(SettingsCursor& in, AuctionRecord& r) {
     int kind = 0;
     bool scheduled = false;
     char status = 0;
-    if (!in.ReadInteger(kind) || kind != 6 || !in.ReadChar(status)) {
-        return false;
+    if (!in.ReadInteger(kind) || kind != 6 || !in.ReadChar(status) || !in.ReadInteger(r.EndTime) ||
+        !in.ReadBool(scheduled)) {
+        return StateRead::Unreadable;
     }
-    r.UserStatus = UserRoleFromCode(status); // an unknown code is kept as it came
-    if (!in.ReadInteger(r.EndTime) || !in.ReadBool(scheduled)) {
-        return false;
-    }
+    r.UserStatus = StoredStatus(status); // an unknown printable code is kept as it came
     if (!scheduled) {
-        return true;
+        return StateRead::Whole;
     }
     // A snipe is restored only together with its amount, quantity and key.
     if (!in.ReadInteger(kind) || kind != 7) {
-        return false;
+        return StateRead::NoSnipe;
     }
     in.SkipOneBlank();
     TabTokens tokens(in.RestOfLine(RecordLineLimit));
-    CopyField(r.SnipeQuantity, tokens.Next());
-    CopyField(r.SnipeMaxBid, tokens.Next());
-    CopyField(r.BidKey, tokens.Rest());
+    CopyField(r.SnipeQuantity, StoredText(tokens.Next()));
+    CopyField(r.SnipeMaxBid, StoredText(tokens.Next()));
+    CopyField(r.BidKey, StoredText(tokens.Rest()));
+    if (r.SnipeQuantity[0] == '\0' || r.SnipeMaxBid[0] == '\0' || r.BidKey[0] == '\0') {
+        return StateRead::CutSnipe;
+    }
     r.SnipeScheduled = 1;
-    snipeRestored = true;
-    return true;
+    return StateRead::Whole;
 }
 
-// One watched auction. False when the reading must end; a record whose kind-5 line was
-// read is kept all the same, unless it has no item number or repeats one.
-bool ReadAuction(SettingsCursor& in, StoredSettings& s) {
+// One watched auction. False when the reading must end. A record without its kind-6 line,
+// without an item number or repeating one is left out; one whose snipe is cut short is
+// kept without the snipe.
+bool ReadAuction(Reading& r) {
     AuctionRecord record;
     InitAuctionRecord(record);
-    in.SkipOneBlank();
-    TabTokens tokens(in.RestOfLine(RecordLineLimit));
-    CopyField(record.ItemNumber, tokens.Next());
-    CopyField(record.Title, tokens.Rest());
+    r.in.SkipOneBlank();
+    TabTokens tokens(r.in.RestOfLine(RecordLineLimit));
+    CopyField(record.ItemNumber, StoredText(tokens.Next()));
+    CopyField(record.Title, StoredText(tokens.Rest()));
 
-    bool snipeRestored = false;
-    const bool complete = ReadAuctionState(in, record, snipeRestored);
-    if (!snipeRestored) {
+    const StateRead state = ReadAuctionState(r.in, record);
+    if (record.SnipeScheduled != 1) {
+        CopyField(record.SnipeQuantity, "");
+        CopyField(record.SnipeMaxBid, "");
+        CopyField(record.BidKey, "");
         record.SnipeScheduled = 0;
     }
-    if (record.ItemNumber[0] != '\0' && !IsWatched(s, record.ItemNumber)) {
-        s.Auctions[s.AuctionCount++] = record;
-        s.SnipePending = s.SnipePending || snipeRestored;
+    if (state == StateRead::Unreadable) {
+        r.Damage(record.ItemNumber, "auction cut short");
+        return false;
     }
-    return complete;
+    if (record.ItemNumber[0] == '\0') {
+        r.Damage("", "auction without an item number");
+    } else if (IsWatched(r.s, record.ItemNumber)) {
+        r.Damage(record.ItemNumber, "auction repeated");
+    } else {
+        r.s.Auctions[r.s.AuctionCount++] = record;
+        r.s.SnipePending = r.s.SnipePending || record.SnipeScheduled == 1;
+        r.last = r.s.AuctionCount - 1;
+        if (state != StateRead::Whole) {
+            r.Damage(record.ItemNumber, "snipe cut short, kept unscheduled");
+        }
+        return state != StateRead::NoSnipe;
+    }
+    r.last = -1;
+    return state != StateRead::NoSnipe;
 }
 
 // One line (or, for kind 5, one auction) after its kind number. False when the reading
 // must end.
-bool ReadLineOfKind(SettingsCursor& in, int kind, StoredSettings& settings, int& last) {
+bool ReadLineOfKind(Reading& r, int kind) {
     switch (kind) {
     case 1:
-        return ReadGeneralLine(in, settings);
+        return ReadGeneralLine(r.in, r.s);
     case 2:
-        in.SkipOneBlank();
-        CopyField(settings.UserId, in.RestOfLine(UserIdSize - 1));
+        r.in.SkipOneBlank();
+        CopyField(r.s.UserId, StoredText(r.in.RestOfLine(UserIdSize - 1)));
         return true;
     case 3:
-        ReadLegacyPassword(in, settings);
+        ReadLegacyPassword(r.in, r.s);
         return true;
     case 4:
-        ReadOptionalLine(in, settings, last);
+        ReadOptionalLine(r);
         return true;
-    case 5: {
-        if (settings.AuctionCount < 0 || settings.AuctionCount >= MaxWatchedAuctions) {
+    case 5:
+        if (r.s.AuctionCount < 0 || r.s.AuctionCount >= MaxWatchedAuctions) {
+            r.full = true;
             return false;
         }
-        const int before = settings.AuctionCount;
-        const bool complete = ReadAuction(in, settings);
-        last = settings.AuctionCount > before ? settings.AuctionCount - 1 : -1;
-        return complete;
-    }
+        return ReadAuction(r);
     default:
         return false;
     }
+}
+
+// The item numbers of the kind-5 lines from pos on, which a stopped reading left out.
+std::vector<std::string> ItemsFrom(std::string_view text, std::size_t pos) {
+    std::vector<std::string> items;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        const std::string_view line = text.substr(pos, end - pos);
+        if (line.substr(0, 2) == "5 ") {
+            const std::string_view rest = line.substr(2);
+            const std::string item = StoredText(rest.substr(0, rest.find_first_of("\t\r")));
+            if (!item.empty()) {
+                items.push_back(item.substr(0, sizeof AuctionRecord{}.ItemNumber - 1));
+            }
+        }
+        pos = end + 1;
+    }
+    return items;
 }
 
 void AppendText(std::string& out, const char* text) {
@@ -453,19 +603,79 @@ StoredSettings MissingFileValues() {
 }
 
 bool ReadSettingsText(std::string_view text, StoredSettings& settings) {
-    SettingsCursor in(text);
-    int last = settings.AuctionCount - 1; // the auction that the next kind-4 lines belong to
+    Reading r(text, settings);
     bool whole = true;
-    while (!in.AtEnd()) {
+    while (!r.in.AtEnd()) {
+        r.line = r.lines.LineOf(r.in.Position());
+        const std::size_t noted = settings.Damaged.size();
         int kind = 0;
-        if (!in.ReadInteger(kind) || !ReadLineOfKind(in, kind, settings, last)) {
+        if (!r.in.ReadInteger(kind) || !ReadLineOfKind(r, kind)) {
             whole = false;
+            // The 101st auction ends the reading as it always did; anything else is damage,
+            // and the auctions on the lines not read are named. A file cut short ends in
+            // the line that was cut.
+            const std::size_t stop = r.in.Position();
+            const bool atEnd = stop >= text.size();
+            if (!r.full && !(atEnd && settings.Damaged.size() > noted)) {
+                const std::size_t lineStart =
+                    stop == 0 ? 0 : text.rfind('\n', stop - 1) + 1; // npos + 1 is 0
+                r.line = atEnd ? r.line : r.lines.LineOf(stop);
+                r.Damage("", atEnd ? "line cut short" : "unreadable, the reading stopped here");
+                for (std::string& item : ItemsFrom(text, lineStart)) {
+                    r.Damage(std::move(item), "not read");
+                }
+            }
             break;
         }
     }
     // A tally without members would count against the next group of that number.
+    for (int group = 1; group <= SnipeGroupCount; ++group) {
+        if (r.winsLine[group] != 0 && settings.Groups.MembersOf(group).empty()) {
+            r.line = r.winsLine[group];
+            r.Damage("", "group tally for a group without members");
+        }
+    }
     settings.Groups.ForgetEmptyGroups();
     return whole;
+}
+
+std::string SettingsDamageText(const std::vector<SettingsDamage>& damaged) {
+    if (damaged.empty()) {
+        return "";
+    }
+    constexpr std::size_t shown = 10;
+    // A file of 4 MiB may hold hundreds of thousands of damaged lines.
+    std::vector<int> lines;
+    std::vector<std::string> items;
+    std::unordered_set<int> seenLines;
+    std::unordered_set<std::string> seenItems;
+    for (const SettingsDamage& d : damaged) {
+        if (seenLines.insert(d.Line).second) {
+            lines.push_back(d.Line);
+        }
+        if (!d.ItemNumber.empty() && seenItems.insert(d.ItemNumber).second) {
+            items.push_back(d.ItemNumber);
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    const auto more = [](std::size_t count) {
+        return count > shown ? " and " + std::to_string(count - shown) + " more" : std::string();
+    };
+    std::string text =
+        lines.size() == 1 ? "ls.cfg had a damaged line: " : "ls.cfg had damaged lines: ";
+    for (std::size_t i = 0; i < lines.size() && i < shown; ++i) {
+        text += (i > 0 ? ", " : "") + std::to_string(lines[i]);
+    }
+    text += more(lines.size()) + ".";
+    if (!items.empty()) {
+        text += items.size() == 1 ? "\nThe item it touched: " : "\nThe items they touched: ";
+        for (std::size_t i = 0; i < items.size() && i < shown; ++i) {
+            text += (i > 0 ? ", " : "") + items[i];
+        }
+        text += more(items.size()) + ".";
+    }
+    text += "\nWhat could not be read was left out, and ls.cfg is written without it at exit.";
+    return text;
 }
 
 std::string WriteSettingsText(const StoredSettings& s) {
@@ -544,10 +754,22 @@ std::string WriteSettingsText(const StoredSettings& s) {
                 AppendNumber(out, s.KeyObtained[i]);
                 out += "\r\n";
             }
+            if (LeadInRange(r.SnipeLead)) {
+                out += "4 ";
+                out += LeadLine;
+                AppendNumber(out, r.SnipeLead);
+                out += "\r\n";
+            }
         }
         if (s.EndTold[i]) {
             out += "4 ";
             out += EndToldLine;
+            out += "\r\n";
+        }
+        if (const std::string outcome = OutcomeFields(r.Outcome); !outcome.empty()) {
+            out += "4 ";
+            out += OutcomeLine;
+            AppendText(out, outcome.c_str());
             out += "\r\n";
         }
     }

@@ -13,7 +13,10 @@
 //      "4 group G N" (right after a 7: the snipe is in group G, which wants N wins),
 //      "4 group G N SNIPE END [leading] [known]" (after the 6 of a member whose snipe is
 //      no longer prepared: sent, cancelled or dropped; open, won or lost) and
-//      "4 groupwins G W" (the group's tally), which older readers skip and older files lack
+//      "4 groupwins G W" (the group's tally), "4 lead S" (after a 7: the snipe goes out S
+//      seconds before the end instead of at SnipeOffset) and "4 outcome REASON FACTS"
+//      (after an auction's lines: why it ended as it did, OutcomeLine.h), which older
+//      readers skip and older files lack
 //   5  ItemNumber <tab> Title
 //   6  UserStatus EndTime SnipeScheduled
 //   7  SnipeQuantity <tab> SnipeMaxBid <tab> BidKey (only after a 6 with SnipeScheduled 1)
@@ -33,6 +36,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 constexpr std::size_t UserIdSize = 66;         // 65 characters and the terminator
 constexpr std::size_t StoredPasswordSize = 30; // 29 characters and the terminator
@@ -40,6 +44,14 @@ constexpr std::size_t StoredPasswordSize = 30; // 29 characters and the terminat
 // Files written by earlier versions kept the password on a kind-3 line with every byte
 // raised by this amount (modulo 256); the reader lowers each byte by it again.
 constexpr unsigned char LegacyPasswordShift = 3;
+
+// A line of ls.cfg that could not be used as it stood: left out, or for a snipe, the
+// auction kept without it.
+struct SettingsDamage {
+    int Line = 0;           // counted from 1
+    std::string ItemNumber; // the auction it touched; empty when none
+    const char* What = "";  // for tests and logs
+};
 
 // Everything ls.cfg holds, plus the legacy password when the file still had one.
 struct StoredSettings {
@@ -59,6 +71,8 @@ struct StoredSettings {
     SnipeGroups Groups;
     int AuctionCount = 0;
     bool SnipePending = false; // some record read has SnipeScheduled set
+    // What the reading left out, in the order of the file.
+    std::vector<SettingsDamage> Damaged;
 };
 
 // The values the main window starts with before the file is read.
@@ -71,7 +85,19 @@ StoredSettings MissingFileValues();
 // leaving the rest as it was (pass StartValues()). Accepts LF and CRLF line ends. Stops at
 // the first unreadable number or boolean, at an unknown kind and at the 101st auction,
 // keeping what was read before. Returns true when the whole text was read.
+//
+// What is read is what WriteSettingsText writes back, so that a file read, written and
+// read again stays the same: a text ends at a NUL, and a lone CR in it is a blank. What
+// cannot be a record is left out and noted in settings.Damaged: an auction without its
+// kind-6 line or item number, or repeating one; a snipe cut short (an empty quantity,
+// amount or key) is kept unscheduled; a group line out of range, before an auction, for an
+// auction that is a member already or for a group without members. A repeated or
+// contradictory group line never lowers a tally nor raises a wanted count. An unknown kind
+// (the end of the reading) is noted with the items of the kind-5 lines after it.
 bool ReadSettingsText(std::string_view text, StoredSettings& settings);
+
+// What the user is told once at start-up about settings.Damaged; empty when nothing was.
+std::string SettingsDamageText(const std::vector<SettingsDamage>& damaged);
 
 // The file text for settings: kinds 1, 4 (notifications off), 2, 5, 6 and 7 with CRLF line
 // ends; never kind 3.

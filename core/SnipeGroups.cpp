@@ -230,14 +230,23 @@ std::vector<std::string> SnipeGroups::CancelPrepared(int group) {
 
 std::vector<std::string> SnipeGroups::CloseEndings(const std::string& itemNumber,
                                                    int snipeOffsetSeconds) const {
+    return CloseEndings(itemNumber,
+                        [snipeOffsetSeconds](const std::string&) { return snipeOffsetSeconds; });
+}
+
+std::vector<std::string> SnipeGroups::CloseEndings(const std::string& itemNumber,
+                                                   const LeadOfMember& leadOf) const {
     std::vector<std::string> close;
     const GroupMember* self = Member(itemNumber);
     if (self == nullptr) {
         return close;
     }
-    const std::time_t margin =
-        static_cast<std::time_t>(std::max(snipeOffsetSeconds, 0)) + GroupCloseEndMarginSeconds;
     for (const GroupMember* other : MembersOf(self->Group)) {
+        // The later one waits for the earlier: its lead counts.
+        const GroupMember* later = Earlier(*self, *other) ? other : self;
+        const std::time_t margin =
+            static_cast<std::time_t>(std::max(leadOf(later->ItemNumber), 0)) +
+            GroupCloseEndMarginSeconds;
         if (other != self && other->Snipe == GroupSnipe::Prepared && other->End == GroupEnd::Open &&
             std::llabs(other->EndTime - self->EndTime) < margin) {
             close.push_back(other->ItemNumber);
@@ -246,21 +255,23 @@ std::vector<std::string> SnipeGroups::CloseEndings(const std::string& itemNumber
     return close;
 }
 
-void SnipeGroups::Restore(const GroupMember& member, int wanted) {
-    if (!ValidGroup(member.Group) || member.ItemNumber.empty()) {
-        return;
+bool SnipeGroups::Restore(const GroupMember& member, int wanted) {
+    if (!ValidGroup(member.Group) || !ValidWanted(wanted) || member.ItemNumber.empty() ||
+        Member(member.ItemNumber) != nullptr) {
+        return false;
     }
-    Leave(member.ItemNumber);
+    // Never through Leave: a group left empty on the way would lose its tally.
     m_members.push_back(member);
-    if (ValidWanted(wanted)) {
-        m_wanted[member.Group] = wanted;
-    }
+    m_wanted[member.Group] = wanted;
+    return true;
 }
 
-void SnipeGroups::RestoreWins(int group, int wins) {
-    if (ValidGroup(group) && wins >= 0 && wins <= MostWantedInGroup) {
-        m_wins[group] = wins;
+bool SnipeGroups::RestoreWins(int group, int wins) {
+    if (!ValidGroup(group) || wins < 0 || wins > MostWantedInGroup) {
+        return false;
     }
+    m_wins[group] = std::max(m_wins[group], wins);
+    return true;
 }
 
 void SnipeGroups::ForgetEmptyGroups() {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -116,10 +117,17 @@ public:
     // offset + GroupCloseEndMarginSeconds of its end.
     std::vector<std::string> CloseEndings(const std::string& itemNumber,
                                           int snipeOffsetSeconds) const;
+    // The same with each snipe's own lead: two members are close when the later one's
+    // lead plus GroupCloseEndMarginSeconds exceeds the time between their ends.
+    using LeadOfMember = std::function<int(const std::string& itemNumber)>;
+    std::vector<std::string> CloseEndings(const std::string& itemNumber,
+                                          const LeadOfMember& leadOf) const;
 
-    // Restoring from ls.cfg: a member as it was stored, and the group's tally.
-    void Restore(const GroupMember& member, int wanted);
-    void RestoreWins(int group, int wins);
+    // Restoring from ls.cfg: a member as it was stored, and the group's tally. Restore
+    // refuses values out of range and an auction that is a member already; RestoreWins
+    // refuses values out of range and never lowers a tally. False when refused.
+    bool Restore(const GroupMember& member, int wanted);
+    bool RestoreWins(int group, int wins);
     // Groups without members start afresh (no wins, one wanted).
     void ForgetEmptyGroups();
 

@@ -23,7 +23,14 @@ void LogLine(LogLevel level, std::string_view text) {
         Sink()(level, line);
         return;
     }
-    std::string out = "<" + std::to_string(static_cast<int>(level)) + ">" + line + "\n";
+    // Appended piece by piece: GCC 12's -Wrestrict misreads "<" + std::string in Release.
+    std::string out;
+    out.reserve(line.size() + 5);
+    out += '<';
+    out += std::to_string(static_cast<int>(level));
+    out += '>';
+    out += line;
+    out += '\n';
     // One write, so that lines of a crash handler or a library never land inside it.
     std::size_t written = 0;
     while (written < out.size()) {

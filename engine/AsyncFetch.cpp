@@ -13,6 +13,10 @@ AsyncFetch::~AsyncFetch() {
     m_fetch.reset(); // joins the worker
 }
 
+void AsyncFetch::UseConnection(int fd) {
+    m_fetch->UseConnection(fd);
+}
+
 void AsyncFetch::Start() {
     std::weak_ptr<AsyncFetch*> self = m_self;
     m_fetch->Start([self] {

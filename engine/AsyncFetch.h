@@ -18,6 +18,8 @@ public:
     AsyncFetch(const AsyncFetch&) = delete;
     AsyncFetch& operator=(const AsyncFetch&) = delete;
 
+    // Before Start: send on this connection, opened ahead (TGetHtml::UseConnection).
+    void UseConnection(int fd);
     void Start();
     bool Finished() const { return m_finished; }
 

@@ -2,6 +2,7 @@
 
 #include "LogindAwakeLock.h"
 #include "PortalAwakeLock.h"
+#include "SnipeLead.h"
 #include "TimeFormats.h"
 
 #include <QDBusConnection>
@@ -32,7 +33,8 @@ void AwakeLocks::Hold(const std::optional<QString>& sleepReason,
 }
 
 std::optional<QString> AwakeLocks::DueSnipeReason(const AuctionRecord* auctions, int count,
-                                                  std::time_t clockOffset, std::time_t window) {
+                                                  std::time_t clockOffset, std::time_t window,
+                                                  int snipeOffset) {
     const AuctionRecord* earliest = nullptr;
     std::time_t earliestLeft = 0;
     for (int i = 0; i < count; ++i) {
@@ -41,7 +43,7 @@ std::optional<QString> AwakeLocks::DueSnipeReason(const AuctionRecord* auctions,
             continue;
         }
         const std::time_t left = SecondsLeft(auction.EndTime, clockOffset);
-        if (left <= 0 || left > window) {
+        if (left <= 0 || left - LeadOf(auction, snipeOffset) > window) {
             continue;
         }
         if (earliest == nullptr || left < earliestLeft) {

@@ -39,11 +39,13 @@ public:
     LogindAwakeLock* Lid() const { return m_lid; }
     PortalAwakeLock* Portal() const { return m_portal; }
 
-    // The reason for the earliest scheduled snipe that ends within the window on the
-    // site's clock, or nullopt when no snipe is due that soon.
+    // The reason for the earliest scheduled snipe whose moment (its end less its lead,
+    // snipeOffset for one without a lead of its own) lies within the window on the site's
+    // clock, or nullopt when no snipe is due that soon.
     static std::optional<QString> DueSnipeReason(const AuctionRecord* auctions, int count,
                                                  std::time_t clockOffset,
-                                                 std::time_t window = SleepWindowSeconds);
+                                                 std::time_t window = SleepWindowSeconds,
+                                                 int snipeOffset = 0);
     // The words of a due snipe's locks, also while it fires, so that they are not asked
     // for again.
     static QString SnipeReason(const QString& itemNumber);

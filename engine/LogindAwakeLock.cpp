@@ -10,19 +10,17 @@ namespace {
 const QString LogindService = QStringLiteral("org.freedesktop.login1");
 const QString LogindPath = QStringLiteral("/org/freedesktop/login1");
 const QString LogindManager = QStringLiteral("org.freedesktop.login1.Manager");
-// "delay" would only postpone a suspend by a few seconds.
-const QString BlockMode = QStringLiteral("block");
 } // namespace
 
-LogindAwakeLock::LogindAwakeLock(QDBusConnection bus, QString what, QObject* parent)
-    : AwakeLock(std::move(bus), parent), m_what(std::move(what)) {}
+LogindAwakeLock::LogindAwakeLock(QDBusConnection bus, QString what, QObject* parent, QString mode)
+    : AwakeLock(std::move(bus), parent), m_what(std::move(what)), m_mode(std::move(mode)) {}
 
 LogindAwakeLock::~LogindAwakeLock() = default;
 
 QDBusMessage LogindAwakeLock::Request(const QString& reason) {
     QDBusMessage call = QDBusMessage::createMethodCall(LogindService, LogindPath, LogindManager,
                                                        QStringLiteral("Inhibit"));
-    call << m_what << QStringLiteral("lotsentry") << reason << BlockMode;
+    call << m_what << QStringLiteral("lotsentry") << reason << m_mode;
     return call;
 }
 

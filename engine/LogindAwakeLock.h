@@ -2,15 +2,17 @@
 
 #include "AwakeLock.h"
 
-// logind's inhibitor lock, a "block" lock held as the descriptor logind hands out:
-// closing it lets the lock go. what is logind's kind of lock: "sleep" keeps idle suspend
-// away, "handle-lid-switch" a closed lid.
+// logind's inhibitor lock, held as the descriptor logind hands out: closing it lets the
+// lock go. what is logind's kind of lock: "sleep" keeps idle suspend away,
+// "handle-lid-switch" a closed lid. mode "block" keeps it away; "delay" only holds a
+// suspend back (a few seconds) until the lock is let go.
 class LogindAwakeLock final : public AwakeLock {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LogindAwakeLock)
 public:
     explicit LogindAwakeLock(QDBusConnection bus = QDBusConnection::systemBus(),
-                             QString what = QStringLiteral("sleep"), QObject* parent = nullptr);
+                             QString what = QStringLiteral("sleep"), QObject* parent = nullptr,
+                             QString mode = QStringLiteral("block"));
     ~LogindAwakeLock() override; // closing the descriptor releases the lock
 
 private:
@@ -19,4 +21,5 @@ private:
     void GiveBack(const QVariant& grant) override;
 
     QString m_what;
+    QString m_mode;
 };

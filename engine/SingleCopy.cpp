@@ -19,8 +19,6 @@ constexpr char Interface[] = "org.lotsentry.MainWindow";
 constexpr char ShowMethod[] = "Show";
 constexpr char AddItemsMethod[] = "AddItems";
 constexpr char PasteMethod[] = "Paste";
-// What one call may hand over: the list holds 100 auctions.
-constexpr int MostItemsPerCall = 200;
 // The running copy may still be starting: it takes the lock before it loads ls.cfg and
 // answers only once its window exists.
 constexpr int AskForMs = 5000;
@@ -46,9 +44,10 @@ public slots:
     // runs once this call has been answered.
     Q_SCRIPTABLE void AddItems(const QStringList& items, const QString& activationToken) {
         Show(activationToken);
+        // All of them: the adding takes MostItemsAtOnce of what they name, however they
+        // are split into arguments, and tells the user how many more there were.
         if (m_handOver && !items.isEmpty()) {
-            const QStringList some = items.mid(0, MostItemsPerCall);
-            QTimer::singleShot(0, this, [this, some] { m_handOver(some, false); });
+            QTimer::singleShot(0, this, [this, items] { m_handOver(items, false); });
         }
     }
     // The clipboard is read once the window is in front: some desktops hand the clipboard

@@ -9,7 +9,11 @@
 #include "BidOutcomeCheck.h"
 #include "Clock.h"
 #include "MonthlyLogs.h"
+#include "PreopenedConnection.h"
 #include "SiteRequests.h"
+#include "SnipeAim.h"
+#include "SnipeLead.h"
+#include "SnipeOutcomes.h"
 #include "TGetHtml.h"
 #include "Termination.h"
 
@@ -21,9 +25,10 @@
 namespace {
 
 // The site should receive the bid this far inside the snipe offset. The 50 ms before
-// the offset are the target; the trigger going off and the request starting take a few
-// milliseconds of their own, so the aim sits short of their middle.
-constexpr std::int64_t AimInsideMs = 15;
+// the offset are the target; the trigger going off, the request starting and the site
+// taking it take a few milliseconds of their own, so the aim sits short of their middle,
+// leaving about as much room on either side for the clock's error and the path's jitter.
+constexpr std::int64_t AimInsideMs = 20;
 // A trigger is armed this long before its moment; further out the clock tick re-checks.
 constexpr std::int64_t ArmAheadMs = 5000;
 // A trigger that is already this close to its planned moment is left alone.
@@ -55,7 +60,11 @@ struct SnipeEngine::InFlightState {
     std::string logPath;   // the month it fired in
     int sends = 0;
     bool checkedOnce = false;
+    SendFacts facts;              // what the exchanges showed, for the outcome's reason
+    std::int64_t sendStartMs = 0; // the last send's start on the site clock
     std::unique_ptr<AsyncFetch> fetch;
+    // Opened ahead for the first send; gone once that send has it.
+    std::unique_ptr<PreopenedConnection> preopened;
     std::unique_ptr<BidOutcomeCheck> check;
     std::unique_ptr<QTimer> recheck;
 
@@ -76,6 +85,8 @@ void SnipeEngine::Schedule(int index, const PreparedSnipe& snipe) {
     CopyField(auction.SnipeMaxBid, snipe.amount);
     CopyField(auction.SnipeQuantity, snipe.quantity);
     CopyField(auction.BidKey, snipe.key);
+    auction.SnipeLead = LeadInRange(snipe.lead) ? snipe.lead : 0;
+    auction.Outcome = SnipeOutcome{}; // a new snipe: what became of an earlier one is past
     m_waiting.erase(auction.ItemNumber);
     emit RecordChanged(auction.ItemNumber);
     ArmTriggers();
@@ -86,6 +97,7 @@ void SnipeEngine::ClearSnipe(AuctionRecord& auction) {
     WipeField(auction.BidKey);
     CopyField(auction.SnipeMaxBid, "");
     CopyField(auction.SnipeQuantity, "");
+    auction.SnipeLead = 0;
     m_waiting.erase(auction.ItemNumber);
     Disarm(auction.ItemNumber);
 }
@@ -168,6 +180,10 @@ void SnipeEngine::FireNow(int index) {
     state->logPath = MonthlyLogPath("", "snipe", true);
     m_inFlight[item] = state;
     m_firing.push_back(item);
+    if (const auto open = m_preopened.find(item); open != m_preopened.end()) {
+        state->preopened = std::move(open->second);
+        m_preopened.erase(open);
+    }
     ClearSnipe(auction); // a snipe fires once
     // The request leaves first: the rows, the notifications and the sleep lock that the
     // signals reach must not delay it.
@@ -189,19 +205,27 @@ void SnipeEngine::Send(const std::string& itemNumber) {
     // A path cut to the fetcher's buffer would send other values than the user's.
     if (path.size() >= RequestPathSize) {
         WipeSecret(path);
+        state->facts.tooLong = true;
         Settle(itemNumber, AcceptOutcome::Unknown);
         return;
     }
     ++state->sends;
+    state->sendStartMs = SiteNowMs();
     state->fetch = std::make_unique<AsyncFetch>(
         path, PrimaryServer, [this, itemNumber](TGetHtml& fetch) { Replied(itemNumber, fetch); });
     WipeSecret(path);
+    if (state->preopened) {
+        state->fetch->UseConnection(state->preopened->Take());
+    }
     state->fetch->Start();
+    state->preopened.reset(); // after the start: its worker's end must not delay the request
 }
 
 void SnipeEngine::Replied(const std::string& itemNumber, TGetHtml& fetch) {
     fetch.WipeRequestPath();
-    if (fetch.SendMs >= 0) {
+    if (fetch.UsedOpenConnection) {
+        ++m_sentOnOpenConnection;
+    } else if (fetch.SendMs >= 0) {
         // What the next snipes subtract: the recent time to connect and send.
         m_sendLeadMs = m_sendLeadMeasured
                            ? std::clamp((3 * m_sendLeadMs + fetch.SendMs) / 4, 0, 2000)
@@ -212,6 +236,13 @@ void SnipeEngine::Replied(const std::string& itemNumber, TGetHtml& fetch) {
     const std::shared_ptr<InFlightState> state = FindInFlight(itemNumber);
     if (!state) {
         return;
+    }
+    if (fetch.SendMs >= 0) {
+        // The moments the site's "ended" reply is told with: the bid arrived between.
+        state->facts.connected = true;
+        state->facts.sentMs = state->sendStartMs + fetch.SendMs;
+        state->facts.answeredMs =
+            state->sendStartMs + (fetch.FirstByteMs >= 0 ? fetch.FirstByteMs : fetch.TotalMs);
     }
     state->fetch.reset(); // the fetch is not read after this
     const AcceptOutcome outcome = result.outcome;
@@ -278,6 +309,10 @@ void SnipeEngine::Settle(const std::string& itemNumberGiven, AcceptOutcome outco
     }
     m_inFlight.erase(itemNumber);
     m_firing.erase(std::remove(m_firing.begin(), m_firing.end(), itemNumber), m_firing.end());
+    state->snipe.Outcome = ReplyOutcome(outcome, state->snipe.SnipeMaxBid, state->facts);
+    if (const int watched = m_records.Find(itemNumber.c_str()); watched >= 0) {
+        m_records.At(watched).Outcome = state->snipe.Outcome;
+    }
     if (BidTaken(outcome)) {
         m_records.NoteBidOn(itemNumber.c_str());
         const int now = m_records.Find(itemNumber.c_str());
@@ -295,6 +330,7 @@ void SnipeEngine::Settle(const std::string& itemNumberGiven, AcceptOutcome outco
 void SnipeEngine::SettleAllInFlight() {
     while (!m_inFlight.empty()) {
         const std::string item = m_inFlight.begin()->first; // a copy: the entry goes
+        m_inFlight.begin()->second->facts.stopped = true;
         Settle(item, AcceptOutcome::Unknown);
     }
 }
@@ -304,10 +340,53 @@ std::int64_t SnipeEngine::MsLeft(const AuctionRecord& record) const {
            CurrentTimeMs();
 }
 
+std::int64_t SnipeEngine::SiteNowMs() const {
+    return CurrentTimeMs() + m_context.ClockOffsetMs();
+}
+
+SnipeAim SnipeEngine::Aim(int leadSeconds) const {
+    SnipeAim aim;
+    aim.leadMs = static_cast<std::int64_t>(leadSeconds) * 1000 - AimInsideMs;
+    aim.roundTripMs = m_context.RoundTripMs();
+    aim.connectMs = m_sendLeadMs;
+    return aim;
+}
+
+std::int64_t SnipeEngine::FireMsLeft(int leadSeconds) const {
+    return Aim(leadSeconds).OnOpenConnectionMsLeft();
+}
+
 std::int64_t SnipeEngine::FireMsLeft() const {
-    // Connected and sent (SendMs), the request still has half a round trip to travel.
-    return static_cast<std::int64_t>(m_context.SnipeOffsetSeconds()) * 1000 - AimInsideMs +
-           m_sendLeadMs + std::max<std::int64_t>(m_context.RoundTripMs(), 0) / 2;
+    return FireMsLeft(m_context.SnipeOffsetSeconds());
+}
+
+std::int64_t SnipeEngine::FireMsLeft(const AuctionRecord& record) const {
+    const SnipeAim aim = Aim(LeadOf(record, m_context.SnipeOffsetSeconds()));
+    const auto open = m_preopened.find(record.ItemNumber);
+    if (open != m_preopened.end()) {
+        return open->second->GetState() == PreopenedConnection::State::Failed
+                   ? aim.OnNewConnectionMsLeft()
+                   : aim.OnOpenConnectionMsLeft();
+    }
+    // Before its moment one is opened (however short the time left for its handshake:
+    // the send then waits for the rest of it, no later than a new connection would be).
+    return MsLeft(record) > aim.OnOpenConnectionMsLeft() ? aim.OnOpenConnectionMsLeft()
+                                                         : aim.OnNewConnectionMsLeft();
+}
+
+const PreopenedConnection* SnipeEngine::Preopened(const char* itemNumber) const {
+    const auto found = m_preopened.find(itemNumber);
+    return found != m_preopened.end() ? found->second.get() : nullptr;
+}
+
+void SnipeEngine::Preopen(const std::string& itemNumber) {
+    auto connection = std::make_unique<PreopenedConnection>(CurrentSiteConfig().primary, [this] {
+        // On its worker thread: a failed one moves the snipe's moment, from the event loop.
+        QMetaObject::invokeMethod(
+            this, [this] { ArmTriggers(); }, Qt::QueuedConnection);
+    });
+    connection->Start();
+    m_preopened[itemNumber] = std::move(connection);
 }
 
 void SnipeEngine::SeedSendLead(int ms) {
@@ -330,14 +409,13 @@ bool SnipeEngine::FireDue() {
     if (!m_context.ClockSynced() || m_records.Count() <= 0 || ProgramTerminationRequested()) {
         return false;
     }
-    const std::int64_t fireAt = FireMsLeft();
     for (int i = 0; i < m_records.Count(); ++i) {
         const AuctionRecord& auction = m_records.At(i);
         if (auction.SnipeScheduled == 0 || InFlight(auction.ItemNumber)) {
             continue;
         }
         const std::int64_t left = MsLeft(auction);
-        if (left > 0 && left <= fireAt && Fire(i)) {
+        if (left > 0 && left <= FireMsLeft(auction) && Fire(i)) {
             return true;
         }
     }
@@ -347,7 +425,6 @@ bool SnipeEngine::FireDue() {
 void SnipeEngine::ArmTriggers() {
     std::set<std::string> wanted;
     if (m_context.ClockSynced()) {
-        const std::int64_t fireAt = FireMsLeft();
         const std::int64_t now = MonotonicMs();
         for (int i = 0; i < m_records.Count(); ++i) {
             const AuctionRecord& auction = m_records.At(i);
@@ -355,17 +432,33 @@ void SnipeEngine::ArmTriggers() {
                 continue;
             }
             const std::int64_t left = MsLeft(auction);
-            const std::int64_t until = left - fireAt;
+            const std::int64_t until = left - FireMsLeft(auction);
             if (left <= 0 || until > ArmAheadMs) {
                 continue;
             }
             const std::string item = auction.ItemNumber;
             wanted.insert(item);
+            ArmedTrigger& armed = m_triggers[item];
+            // The connection is opened ahead, a round trip and a margin before the send.
+            const SnipeAim aim = Aim(LeadOf(auction, m_context.SnipeOffsetSeconds()));
+            if (m_preopened.count(item) == 0 && left > aim.OnOpenConnectionMsLeft()) {
+                const std::int64_t untilOpen = left - aim.OpenConnectionMsLeft();
+                if (untilOpen <= EarlyToleranceMs) {
+                    Preopen(item);
+                } else {
+                    if (armed.openTimer == nullptr) {
+                        armed.openTimer = new QTimer(this);
+                        armed.openTimer->setSingleShot(true);
+                        armed.openTimer->setTimerType(Qt::PreciseTimer);
+                        connect(armed.openTimer, &QTimer::timeout, this, [this] { ArmTriggers(); });
+                    }
+                    armed.openTimer->start(static_cast<int>(untilOpen));
+                }
+            }
             if (m_waiting.count(item) != 0) {
                 continue; // its trigger asks the gate again
             }
             const std::int64_t interval = std::max<std::int64_t>(until, 0);
-            ArmedTrigger& armed = m_triggers[item];
             if (armed.timer != nullptr && armed.timer->isActive() &&
                 std::llabs(armed.fireAtMonotonicMs - (now + interval)) <= RearmToleranceMs) {
                 continue;
@@ -383,27 +476,42 @@ void SnipeEngine::ArmTriggers() {
     }
     for (auto it = m_triggers.begin(); it != m_triggers.end();) {
         if (wanted.count(it->first) == 0) {
-            it->second.timer->deleteLater();
+            DeleteTimers(it->second);
             it = m_triggers.erase(it);
         } else {
             ++it;
         }
     }
+    for (auto it = m_preopened.begin(); it != m_preopened.end();) {
+        it = wanted.count(it->first) == 0 ? m_preopened.erase(it) : std::next(it);
+    }
+}
+
+void SnipeEngine::DeleteTimers(ArmedTrigger& armed) {
+    for (QTimer* timer : {armed.timer, armed.openTimer}) {
+        if (timer != nullptr) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    }
+    armed = {};
 }
 
 void SnipeEngine::Disarm(const std::string& itemNumber) {
     const auto found = m_triggers.find(itemNumber);
     if (found != m_triggers.end()) {
-        found->second.timer->stop();
-        found->second.timer->deleteLater();
+        DeleteTimers(found->second);
         m_triggers.erase(found);
     }
+    m_preopened.erase(itemNumber);
 }
 
 int SnipeEngine::ArmedIntervalMs(const char* itemNumber) const {
     const auto found = m_triggers.find(itemNumber);
-    return found != m_triggers.end() && found->second.timer->isActive() ? found->second.intervalMs
-                                                                        : -1;
+    return found != m_triggers.end() && found->second.timer != nullptr &&
+                   found->second.timer->isActive()
+               ? found->second.intervalMs
+               : -1;
 }
 
 void SnipeEngine::TriggerFired(const std::string& itemNumber) {
@@ -415,7 +523,7 @@ void SnipeEngine::TriggerFired(const std::string& itemNumber) {
         return;
     }
     const std::int64_t left = MsLeft(m_records.At(index));
-    if (left > 0 && left <= FireMsLeft() + EarlyToleranceMs) {
+    if (left > 0 && left <= FireMsLeft(m_records.At(index)) + EarlyToleranceMs) {
         Fire(index);
         return;
     }
@@ -426,7 +534,6 @@ void SnipeEngine::PrereadDue() {
     if (!m_context.ClockSynced()) {
         return;
     }
-    const std::int64_t fireAt = FireMsLeft();
     const std::int64_t now = MonotonicMs();
     for (int i = 0; i < m_records.Count(); ++i) {
         const AuctionRecord& auction = m_records.At(i);
@@ -435,7 +542,7 @@ void SnipeEngine::PrereadDue() {
             m_prereads.count(item) != 0) {
             continue;
         }
-        const std::int64_t until = MsLeft(auction) - fireAt;
+        const std::int64_t until = MsLeft(auction) - FireMsLeft(auction);
         if (until > PrereadAheadMs || until < PrereadLatestMs) {
             continue;
         }

@@ -16,8 +16,10 @@
 #include <vector>
 
 class AsyncFetch;
+class PreopenedConnection;
 class QTimer;
 class TGetHtml;
+struct SnipeAim;
 
 // What the engine reads of the account and the site clock, each time it needs them.
 class SnipeContext {
@@ -97,9 +99,19 @@ public:
     // ---- timing ----
     // Site clock milliseconds left before the record's end.
     std::int64_t MsLeft(const AuctionRecord& record) const;
-    // The time left at which a snipe is sent: the offset, a little inside it, plus the
-    // time the request takes to reach the site (connect and send, then half a round trip).
+    // The time left at which a snipe with this lead is sent on the connection opened ahead
+    // of it: the lead, a little inside it, plus half a round trip for the request to reach
+    // the site.
+    std::int64_t FireMsLeft(int leadSeconds) const;
+    // With the program-wide offset, for snipes without a lead of their own.
     std::int64_t FireMsLeft() const;
+    // The record's snipe, with its own lead or the program-wide offset: as above, or, when
+    // no connection could be opened ahead, earlier by the measured time to connect and send.
+    std::int64_t FireMsLeft(const AuctionRecord& record) const;
+    // The connection opened ahead for this auction's snipe, or none.
+    const PreopenedConnection* Preopened(const char* itemNumber) const;
+    // Sends that went on a connection opened ahead.
+    int SentOnOpenConnection() const { return m_sentOnOpenConnection; }
     // The measured time to connect and send (the fetcher's SendMs, averaged).
     int SendLeadMs() const { return m_sendLeadMs; }
     // The clock sync's time to connect and send, taken until a snipe has measured its own.
@@ -125,6 +137,8 @@ signals:
     // The reply was lost or unclear: the item page decides now.
     void SnipeReplyLost(const AuctionRecord& snipe);
     // The outcome of a fired snipe; logPath is the snipe log of the month it fired in.
+    // snipe.Outcome holds the reason that the exchange gave (ReplyOutcome), also written
+    // into the watched record.
     void SnipeSettled(const AuctionRecord& snipe, AcceptOutcome outcome,
                       const std::string& logPath);
     // The gate dropped the snipe before it fired.
@@ -135,7 +149,8 @@ signals:
 private:
     struct InFlightState;
     struct ArmedTrigger {
-        QTimer* timer = nullptr;
+        QTimer* timer = nullptr;     // the send
+        QTimer* openTimer = nullptr; // the connection opened ahead of it
         std::int64_t fireAtMonotonicMs = 0;
         int intervalMs = 0;
     };
@@ -150,7 +165,13 @@ private:
     void CheckOutcome(const std::string& itemNumber);
     void OutcomeChecked(const std::string& itemNumber, bool highBidder);
     void Settle(const std::string& itemNumber, AcceptOutcome outcome);
+    // The site clock now, in milliseconds.
+    std::int64_t SiteNowMs() const;
     void Disarm(const std::string& itemNumber);
+    void DeleteTimers(ArmedTrigger& armed);
+    // A snipe's aim with this lead, on the path as measured.
+    SnipeAim Aim(int leadSeconds) const;
+    void Preopen(const std::string& itemNumber);
     void StorePreread(const std::string& itemNumber, const AuctionRecord& before, TGetHtml& fetch);
 
     SnipeRecords& m_records;
@@ -159,6 +180,8 @@ private:
     std::map<std::string, std::shared_ptr<InFlightState>> m_inFlight;
     std::vector<std::string> m_firing;
     std::map<std::string, ArmedTrigger> m_triggers;
+    std::map<std::string, std::unique_ptr<PreopenedConnection>> m_preopened;
+    int m_sentOnOpenConnection = 0;
     // Waiting at the gate: the last moment (site ms left) to ask again, and why.
     std::map<std::string, std::pair<std::int64_t, std::string>> m_waiting;
     int m_sendLeadMs = 0; // unknown until a clock sync or a snipe measures it

@@ -88,6 +88,7 @@ SnipePreparation::Result SnipePreparation::Read(FetchResult status,
     snipe.amount = m_values.amount;
     snipe.quantity = m_values.quantity;
     snipe.key = key;
+    snipe.lead = m_values.lead;
     explicit_bzero(key, sizeof key);
     return snipe;
 }

@@ -20,6 +20,7 @@ struct BidValues {
     std::string quantity = "1";
     std::string userId;
     std::string password;
+    int lead = 0; // a snipe's own lead in seconds; 0: the program-wide SnipeOffset
 
     ~BidValues();
 };

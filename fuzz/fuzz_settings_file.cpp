@@ -1,5 +1,6 @@
 // A damaged or hostile ls.cfg must load what it can and never crash; whatever was read
-// must write out as a file that reads back whole.
+// must write out as a file that reads back whole, with nothing damaged, and writes out
+// again as the very same file.
 #include "SettingsFileFormat.h"
 
 #include <cstdint>
@@ -44,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text = WriteSettingsText(*settings);
     auto again = std::make_unique<StoredSettings>(StartValues());
     Check(ReadSettingsText(text, *again));
-    Check(again->AuctionCount <= settings->AuctionCount);
+    Check(again->AuctionCount == settings->AuctionCount);
+    Check(again->Damaged.empty());
+    Check(WriteSettingsText(*again) == text);
     return 0;
 }

@@ -1,17 +1,18 @@
 #include "TGetHtml.h"
 
+#include "SocketConnect.h"
+
 #include <algorithm>
-#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -92,6 +93,9 @@ TGetHtml::TGetHtml(const char* path, int serverChoice) : ServerChoice(serverChoi
 }
 
 TGetHtml::~TGetHtml() {
+    if (m_handed >= 0) {
+        ::close(m_handed); // never started
+    }
     if (!m_worker.joinable()) {
         return;
     }
@@ -108,6 +112,16 @@ TGetHtml::~TGetHtml() {
     m_worker.join();
 }
 
+void TGetHtml::UseConnection(int fd) {
+    if (m_worker.joinable() || fd < 0) {
+        return;
+    }
+    if (m_handed >= 0) {
+        ::close(m_handed);
+    }
+    m_handed = fd;
+}
+
 void TGetHtml::Start() {
     Start({});
 }
@@ -122,12 +136,21 @@ void TGetHtml::Start(std::function<void()> onFinished) {
     m_finished.store(false);
     m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(OverallLimitMs());
     m_started = std::chrono::steady_clock::now();
-    m_worker = std::thread([this] { Run(); });
+    // The worker owns the connection handed over, if any.
+    m_worker = std::thread([this, handed = std::exchange(m_handed, -1)] { Run(handed); });
 }
 
-void TGetHtml::Run() {
+void TGetHtml::Run(int handed) {
     Reply[0] = '\0';
-    int fd = Connect(std::min(ReceiveTimeoutMs(), MsLeft()));
+    const int timeoutMs = std::min(ReceiveTimeoutMs(), MsLeft());
+    int fd = -1;
+    if (handed >= 0) {
+        fd = AdoptConnection(handed, timeoutMs);
+        UsedOpenConnection = fd >= 0;
+    }
+    if (fd < 0 && FetchStatus != FetchAborted) {
+        fd = Connect(timeoutMs);
+    }
     if (fd >= 0) {
         Receive(fd);
     }
@@ -142,52 +165,69 @@ void TGetHtml::Run() {
 
 // Returns a connected, blocking socket, or -1 with FetchStatus left at FetchFailed.
 int TGetHtml::Connect(int timeoutMs) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(m_server.port);
-    if (::inet_pton(AF_INET, m_server.ip.c_str(), &address.sin_addr) != 1) {
+    const int fd = StartConnect(m_server);
+    if (fd < 0 || !Register(fd)) {
         return -1;
     }
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) {
+    return FinishConnect(fd, timeoutMs);
+}
+
+// The connection opened ahead of the request, once it is known to be usable (its
+// handshake finished if it was still on its way); -1 when it failed or the server closed
+// it meanwhile, and the fetch connects anew.
+int TGetHtml::AdoptConnection(int fd, int timeoutMs) {
+    if (!Register(fd)) {
         return -1;
     }
-    {
-        std::lock_guard lock(m_socketMutex);
-        if (m_closing.load() || m_terminate.load()) {
-            ::close(fd);
-            if (m_terminate.load()) {
-                FetchStatus = FetchAborted;
-            }
-            return -1;
+    switch (CheckConnection(fd)) {
+    case ConnectionState::Ready:
+        return MakeBlocking(fd);
+    case ConnectionState::Connecting:
+        return FinishConnect(fd, timeoutMs);
+    case ConnectionState::Gone:
+        break;
+    }
+    ReleaseSocket(fd);
+    return -1;
+}
+
+// Makes fd the socket that a termination request shuts down; false (fd closed) when the
+// fetch is already being ended.
+bool TGetHtml::Register(int fd) {
+    std::lock_guard lock(m_socketMutex);
+    if (m_closing.load() || m_terminate.load()) {
+        ::close(fd);
+        if (m_terminate.load()) {
+            FetchStatus = FetchAborted;
         }
-        m_socket = fd;
+        return false;
     }
-    int result = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    if (result != 0 && errno == EINPROGRESS) {
-        // A black-holed address must not hang the fetch for the kernel's minutes.
-        using Clock = std::chrono::steady_clock;
-        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        result = -1;
-        while (!m_closing.load() && !m_terminate.load()) {
-            auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left.count() <= 0) {
-                break;
-            }
-            pollfd waiter{fd, POLLOUT, 0};
-            int ready = ::poll(&waiter, 1,
-                               static_cast<int>(std::min<long long>(left.count(), ConnectSliceMs)));
-            if (ready < 0 && errno != EINTR) {
-                break;
-            }
-            if (ready > 0) {
-                int error = 0;
-                socklen_t size = sizeof error;
-                ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size);
-                result = error == 0 ? 0 : -1;
-                break;
-            }
+    m_socket = fd;
+    return true;
+}
+
+int TGetHtml::FinishConnect(int fd, int timeoutMs) {
+    // A black-holed address must not hang the fetch for the kernel's minutes.
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    int result = -1;
+    while (!m_closing.load() && !m_terminate.load()) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            break;
+        }
+        pollfd waiter{fd, POLLOUT, 0};
+        int ready =
+            ::poll(&waiter, 1, static_cast<int>(std::min<long long>(left.count(), ConnectSliceMs)));
+        if (ready < 0 && errno != EINTR) {
+            break;
+        }
+        if (ready > 0) {
+            int error = 0;
+            socklen_t size = sizeof error;
+            ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size);
+            result = error == 0 ? 0 : -1;
+            break;
         }
     }
     if (result != 0) {
@@ -197,6 +237,10 @@ int TGetHtml::Connect(int timeoutMs) {
         }
         return -1;
     }
+    return MakeBlocking(fd);
+}
+
+int TGetHtml::MakeBlocking(int fd) {
     int flags = ::fcntl(fd, F_GETFL);
     ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     SetTimeout(fd, SO_RCVTIMEO, ReceiveTimeoutMs());

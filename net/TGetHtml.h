@@ -39,6 +39,11 @@ public:
     // Takes the server address from CurrentSiteConfig() and starts the worker; call it
     // once, on the thread that owns the object.
     void Start();
+    // Before Start: send on this connection to the same server, opened ahead of the
+    // request (connected, or its handshake still on its way); the fetch owns it from here.
+    // Should it have failed or been closed by the server meanwhile, the fetch connects
+    // anew.
+    void UseConnection(int fd);
     // Safe from any thread: a worker blocked in connect or receive wakes at once and the
     // fetch ends with FetchAborted.
     void TerminateRequest();
@@ -67,14 +72,20 @@ public:
     // Milliseconds from Start until the request was sent (connect included); -1 when it
     // was not sent.
     int SendMs = -1;
+    // The request went on the connection given to UseConnection, not on one of its own.
+    bool UsedOpenConnection = false;
     // Milliseconds from Start until the first byte of the reply came; -1 when none did.
     int FirstByteMs = -1;
     // Milliseconds from Start until the reply was complete (or the fetch gave up).
     int TotalMs = -1;
 
 private:
-    void Run();
+    void Run(int handed);
     int Connect(int timeoutMs);
+    int AdoptConnection(int fd, int timeoutMs);
+    bool Register(int fd);
+    int FinishConnect(int fd, int timeoutMs);
+    int MakeBlocking(int fd);
     void Receive(int fd);
     // Milliseconds left before the overall limit; at least 0.
     int MsLeft() const;
@@ -88,6 +99,7 @@ private:
     std::atomic<bool> m_closing{false};
     std::mutex m_socketMutex;
     int m_socket = -1; // guarded by m_socketMutex
+    int m_handed = -1; // UseConnection's, until the worker takes it
     std::thread m_worker;
     std::function<void()> m_onFinished;
     std::chrono::steady_clock::time_point m_started;

@@ -95,7 +95,15 @@ bool operator==(const AuctionRecord& a, const AuctionRecord& b) {
         }
     }
     return a.EndTime == b.EndTime && a.UserStatus == b.UserStatus &&
-           a.ReserveState == b.ReserveState && a.SnipeScheduled == b.SnipeScheduled;
+           a.ReserveState == b.ReserveState && a.SnipeScheduled == b.SnipeScheduled &&
+           a.SnipeLead == b.SnipeLead && a.Outcome == b.Outcome;
+}
+
+bool operator==(const SnipeOutcome& a, const SnipeOutcome& b) {
+    return a.Reason == b.Reason && std::strncmp(a.Price, b.Price, sizeof a.Price) == 0 &&
+           std::strncmp(a.Maximum, b.Maximum, sizeof a.Maximum) == 0 && a.SentMs == b.SentMs &&
+           a.AnsweredMs == b.AnsweredMs && a.Refused == b.Refused && a.Why == b.Why &&
+           a.Asleep == b.Asleep && std::strncmp(a.Earlier, b.Earlier, sizeof a.Earlier) == 0;
 }
 
 std::ostream& operator<<(std::ostream& out, const AuctionRecord& record) {
@@ -108,6 +116,8 @@ std::ostream& operator<<(std::ostream& out, const AuctionRecord& record) {
     out << "EndTime: " << static_cast<long long>(record.EndTime)
         << ", UserStatus: " << record.UserStatus << ", ReserveState: ";
     PrintChar(out, record.ReserveState);
-    out << ", SnipeScheduled: " << static_cast<int>(record.SnipeScheduled) << '}';
+    out << ", SnipeScheduled: " << static_cast<int>(record.SnipeScheduled)
+        << ", SnipeLead: " << record.SnipeLead
+        << ", Outcome: " << static_cast<int>(record.Outcome.Reason) << '}';
     return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SnipeOutcome.h"
 #include "UserRole.h"
 
 #include <cstddef>
@@ -32,6 +33,11 @@ struct AuctionRecord {
     UserRole UserStatus;
     char ReserveState;   // '0' initial, 'x' none mentioned, 'n' not met, 'y' met
     char SnipeScheduled; // 0 or 1
+    // The prepared snipe's own lead, in seconds before the end; 0: the program-wide
+    // SnipeOffset.
+    int SnipeLead;
+    // Why it ended as it did, once that is known.
+    SnipeOutcome Outcome;
 };
 
 void InitAuctionRecord(AuctionRecord& record);
@@ -44,4 +50,5 @@ template <std::size_t N> void CopyField(char (&dest)[N], std::string_view text) 
 }
 
 bool operator==(const AuctionRecord& a, const AuctionRecord& b);
+bool operator==(const SnipeOutcome& a, const SnipeOutcome& b);
 std::ostream& operator<<(std::ostream& out, const AuctionRecord& record);

@@ -39,10 +39,26 @@ void SiteClockEstimate::AddReading(std::int64_t sendMs, std::int64_t receiveMs,
     }
 }
 
-std::int64_t SiteClockEstimate::NextSendMs(std::int64_t earliestMs,
-                                           std::int64_t roundTripMs) const {
-    const std::int64_t half = std::max<std::int64_t>(roundTripMs, 0) / 2;
-    const std::int64_t siteAtMiddle = earliestMs + half + OffsetMs();
+std::int64_t SiteClockEstimate::NextSendMs(std::int64_t earliestMs, std::int64_t roundTripMs,
+                                           std::int64_t connectMs) const {
+    const std::int64_t ahead =
+        std::max<std::int64_t>(connectMs, 0) + std::max<std::int64_t>(roundTripMs, 0) / 2;
+    const std::int64_t siteAtMiddle = earliestMs + ahead + OffsetMs();
     const std::int64_t boundary = (FloorDiv(siteAtMiddle, 1000) + 1) * 1000;
-    return boundary - OffsetMs() - half;
+    return boundary - OffsetMs() - ahead;
+}
+
+std::string SiteClockEstimate::WideText(std::int64_t wantedMs) const {
+    return "clock sync still " + std::to_string(WidthMs()) + " ms wide after " +
+           std::to_string(m_readings) + " readings (wanted " + std::to_string(wantedMs) +
+           " ms): taking more";
+}
+
+std::string SiteClockEstimate::SyncedText(std::int64_t wantedMs) const {
+    std::string text = "clock synchronised from " + std::to_string(m_readings) + " reading" +
+                       (m_readings == 1 ? "" : "s") + ", " + std::to_string(WidthMs()) + " ms wide";
+    if (WidthMs() > wantedMs) {
+        text += " (wanted " + std::to_string(wantedMs) + " ms)";
+    }
+    return text + ", offset " + std::to_string(OffsetMs()) + " ms";
 }

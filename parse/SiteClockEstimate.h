@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Narrows the site clock's offset from a few TimeShow readings. A reading names the
 // site's whole second; it is taken to have been read at the middle of its round trip, so
@@ -19,9 +20,16 @@ public:
     // The middle of the range: what to add to the computer's clock for the site's.
     std::int64_t OffsetMs() const { return (m_low + m_high) / 2; }
     std::int64_t WidthMs() const { return m_high - m_low; }
-    // When to send the next request, not before earliestMs, so that the middle of its
-    // round trip falls on the site's next change of second as the estimate has it.
-    std::int64_t NextSendMs(std::int64_t earliestMs, std::int64_t roundTripMs) const;
+    // When to start the next request, not before earliestMs, so that the middle of its
+    // round trip falls on the site's next change of second as the estimate has it. The
+    // request itself leaves connectMs after the start (a new connection's handshake), so
+    // it is the request, not the connect, that meets the change of second.
+    std::int64_t NextSendMs(std::int64_t earliestMs, std::int64_t roundTripMs,
+                            std::int64_t connectMs) const;
+    // For the program's log: the range still wider than wantedMs after the readings so
+    // far, and the result of a sync.
+    std::string WideText(std::int64_t wantedMs) const;
+    std::string SyncedText(std::int64_t wantedMs) const;
 
 private:
     bool m_known = false;

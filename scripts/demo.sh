@@ -2,6 +2,8 @@
 # The demo: installs what is missing, builds the two programs, starts the sandbox
 # auction site with its demo catalogue on a free loopback port, and starts lotsentry in
 # ./demo/ watching the demo auctions as the demo user. Quitting lotsentry stops the site.
+# It prints the site's address and admin token (LOTSENTRY_DEMO_TOKEN sets it) with a
+# command that makes an auction ending in two minutes.
 #
 # The demo user's password is public (it only exists on this sandbox site), so demo/ls.cfg
 # carries it on an old-style kind-3 line: that works without a keyring. lotsentry reads
@@ -62,6 +64,13 @@ if [ -z "$address" ]; then
   exit 1
 fi
 echo "   site at http://$address/ (demo user: $demo_user / password: $demo_password)"
+echo "   admin interface: http://$address/admin/ with the token $admin_token"
+echo "   (LOTSENTRY_DEMO_TOKEN chooses the token; site/README.md lists every admin path)"
+echo "   An auction that ends in two minutes (its item number is in the answer; add it"
+echo "   with the add button, the second one, or: cd $demo && $build/app/lotsentry --add NUMBER):"
+echo "     curl -H 'X-Admin-Token: $admin_token' -d '{\"title\": \"Two-minute lot\"," \
+  "\"seller\": \"oldclocks\", \"first_bid\": \"5.00\", \"ends_in\": 120}'" \
+  "http://$address/admin/items/create"
 
 printf 'primary %s\nsecondary %s\nhost %s\n' "$address" "$address" "$address" >"$demo/site.cfg"
 

@@ -7,13 +7,15 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   clang clang-format libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qtkeychain-qt6-dev libgl-dev
-  libcanberra-dev libcanberra-pulse sound-theme-freedesktop
+  libcanberra-dev libcanberra-pulse sound-theme-freedesktop libasound2-dev
   libsqlite3-dev nlohmann-json3-dev libmicrohttpd-dev libsystemd-dev systemd
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu-core
-  xvfb xauth imagemagick x11-utils
+  libcurl4-openssl-dev
+  xvfb xauth imagemagick x11-utils openbox xdotool
   dbus dbus-x11 gnome-keyring libsecret-tools python3-dbusmock python3 curl
   lintian appstream
+  vde2 iproute2
 )
 
 missing=()

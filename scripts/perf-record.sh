@@ -162,14 +162,37 @@ if m:
     row("Update pass, 100 auctions", "%.3f x its tick floor" % float(m.group(1)),
         "floor: 100 reads x 50 ms")
 
-leads = re.findall(r"lead before the end \((.+?), snipe offset (\d+) s\): min ([\d.]+) s, "
-                   r"median ([\d.]+) s, max ([\d.]+) s over (\d+) snipes", text("bench_snipe_arrival"))
-for path, offset, low, median, high, count in leads:
-    row("Snipe lead before the end (%s, offset %s s)" % (path, offset),
-        "median %s s, min %s s, max %s s" % (median, low, high),
-        "%s snipes, site clock 2.6 s slow; window [%s - 0.05 s, %s s]" % (count, offset, offset))
-if not leads and text("bench_snipe_arrival"):
-    row("Snipe lead before the end", text("bench_snipe_arrival").strip().splitlines()[-1])
+# The snipe arrivals get a table of their own: one column per path, side by side.
+snipes = text("bench_snipe_arrival")
+leads = re.findall(r"lead before the end \((.+?), (snipe offset \d+ s|own lead \d+ s with snipe "
+                   r"offset \d+ s)\): min ([\d.]+) s, median ([\d.]+) s, max ([\d.]+) s over (\d+) "
+                   r"snipes, (\d+) sent on a connection opened ahead", snipes)
+syncs = re.findall(r"clock sync \((.+?)\): (\d+) ms wide, offset off by (-?\d+) ms, "
+                   r"round trip (\d+) ms", snipes)
+skipped = re.findall(r"^(.+?): not measured: (.*)$", snipes, re.M)
+paths = []
+for name in [p for p, *_ in syncs] + [p for p, *_ in leads]:
+    if name not in paths:
+        paths.append(name)
+snipe_table = ""
+if paths:
+    cell = {}
+    for path, width, error, trip in syncs:
+        cell[(path, "sync")] = "%s ms wide, off by %s ms, round trip %s ms" % (width, error, trip)
+    whats = []
+    for path, what, low, median, high, count, ahead in leads:
+        if what not in whats:
+            whats.append(what)
+        cell[(path, what)] = "median %s s, min %s s, max %s s (%s snipes, %s opened ahead)" % (
+            median, low, high, count, ahead)
+    snipe_table = "| | " + " | ".join(paths) + " |\n|---" + "|---" * len(paths) + "|\n"
+    snipe_table += "| clock sync | " + " | ".join(cell.get((p, "sync"), "") for p in paths) + " |\n"
+    for what in whats:
+        snipe_table += "| lead, %s | " % what + " | ".join(cell.get((p, what), "") for p in paths) + " |\n"
+    for path, why in skipped:
+        snipe_table += "\n%s: not measured (%s).\n" % (path, why)
+elif snipes:
+    row("Snipe lead before the end", snipes.strip().splitlines()[-1])
 
 for line in text("startup").splitlines():
     m = re.match(r"startup (.*?): median (\d+) ms, min (\d+) ms, max (\d+) ms over (\d+) runs", line)
@@ -220,6 +243,15 @@ if os.path.exists("/etc/os-release"):
         if line.startswith("PRETTY_NAME="):
             osname = line.split("=", 1)[1].strip().strip('"')
 
+# The test suite's two-core times are measured by hand (see that section); kept as they are.
+kept = ""
+if os.path.exists(out):
+    previous = open(out).read()
+    start = previous.find("\n## Test suite on two cores")
+    if start >= 0:
+        end = previous.find("\n## ", start + 1)
+        kept = previous[start:] if end < 0 else previous[start:end] + "\n"
+
 with open(out, "w") as f:
     f.write("# Performance record\n\n")
     f.write("Written by `scripts/perf-record.sh` (Release build); run it again to refresh this page.\n")
@@ -228,6 +260,13 @@ with open(out, "w") as f:
     f.write("\n| Measure | Figure | Note |\n|---|---|---|\n")
     for what, figure, note in rows:
         f.write("| %s | %s | %s |\n" % (what, figure, note))
+    if snipe_table:
+        f.write("\n## Snipe arrivals on three paths\n\n")
+        f.write("How long before the end each snipe reached the site, by the site's own clock "
+                "(2.6 s slow of the computer's); the window is [lead - 0.05 s, lead] for the lead "
+                "(the offset, or the snipe's own), the "
+                "aim 0.020 s inside the offset.\n\n")
+        f.write(snipe_table)
     f.write("\n## Machine\n\n")
     f.write("- Measured: %s\n" % datetime.datetime.now().strftime("%Y-%m-%d %H:%M"))
     f.write("- CPU: %s, %s logical processors (nproc)\n" % (cpu, first(["nproc"])))
@@ -241,11 +280,16 @@ with open(out, "w") as f:
             "program's exact request bytes.\n")
     f.write("- Update pass: bench_update_pass, the full pass over 100 auctions on the sandbox "
             "site divided by its floor (each read waits in 50 ms ticks).\n")
-    f.write("- Snipe lead: bench_snipe_arrival, how long before the end each snipe reached "
-            "the site, by the site's own clock (2.6 s slow of the computer's), 20 snipes at "
-            "each offset while update passes read trickling pages, on loopback and through "
-            "a relay inside the benchmark that holds every chunk 120 ms (+-15 ms) each way; "
-            "every snipe must arrive once, inside [offset - 0.05 s, offset]. Rerun alone: "
+    f.write("- Snipe arrivals: bench_snipe_arrival, 20 snipes at each offset while update "
+            "passes read trickling pages, on three paths: loopback; a relay inside the "
+            "benchmark that holds every chunk 120 ms (+-15 ms) each way but accepts a "
+            "connection at once; and kernel TCP, handshake included, between two network "
+            "namespaces joined by a vde2 link (vde_switch and wirefilter) that delays every "
+            "frame 120 ms (+-10 ms) each way (root only). The clock sync row gives the range "
+            "the sync narrowed the offset to and how far its middle was from the site "
+            "clock's true error; \"opened ahead\" counts the snipes sent on a connection "
+            "opened before their moment. Every snipe must arrive once, inside [offset - "
+            "0.05 s, offset], the median within 0.02 s of the aim. Rerun alone: "
             "`scripts/test-session.sh build-perf/bench/bench_snipe_arrival` after a Release build.\n")
     f.write("- Start-up: exec of the real program to the first paint of its main window "
             "flushed to the X server (Qt's own qt.widgets.painting messages), under Xvfb.\n")
@@ -254,5 +298,6 @@ with open(out, "w") as f:
             "none in its last hour, once with 30 counting down every second.\n")
     f.write("- The long soak of the reliability suite (tests/reliability/test_soak.cpp) "
             "prints the resident memory every 5 minutes of site time.\n")
+    f.write(kept)
 print(open(out).read())
 PY

@@ -8,8 +8,10 @@ using nlohmann::json;
 
 namespace {
 
+// Texts reach the replies as they came (a title, an item number in a request): bytes that
+// are not UTF-8 are written as U+FFFD instead of failing the whole reply.
 AdminReply Json(int status, const json& value) {
-    return {status, value.dump() + "\n"};
+    return {status, value.dump(-1, ' ', false, json::error_handler_t::replace) + "\n"};
 }
 AdminReply Error(int status, const std::string& message) {
     return Json(status, {{"error", message}});
@@ -171,6 +173,7 @@ AdminReply AdminApi::Handle(const HttpRequest& request, const Target& target) {
                           {"item", ItemToJson(*result.view)}});
     }
     if (path == "/admin/bids/schedule") {
+        constexpr std::int64_t limitMs = 100LL * 365 * 86400 * 1000;
         // Another bidder's bid at a moment of the site clock: "at_ms", or "before_end_ms"
         // before the item's end (negative: after it).
         ScheduledBid bid;
@@ -191,11 +194,12 @@ AdminReply AdminApi::Handle(const HttpRequest& request, const Target& target) {
             if (!view) {
                 return Error(404, "no such item");
             }
-            if (before) {
+            // Both sides bounded before the arithmetic, so that no value can overflow it.
+            if (before && *before >= -limitMs && *before <= limitMs && view->facts.endTime >= 0 &&
+                view->facts.endTime <= limitMs / 1000) {
                 at = view->facts.endTime * 1000 - *before;
             }
         }
-        constexpr std::int64_t limitMs = 100LL * 365 * 86400 * 1000;
         if (!at || *at < 0 || *at > limitMs) {
             return Error(400, "give the moment as at_ms or before_end_ms, in milliseconds");
         }
@@ -248,7 +252,7 @@ AdminReply AdminApi::Handle(const HttpRequest& request, const Target& target) {
         const auto mode = ParseFaultMode(TextFromJson(p, "mode"));
         if (!mode) {
             return Error(400, "mode must be one of refuse, silent, close, midreply, truncate, "
-                              "flood, garble, trickle, overloaded, drop");
+                              "flood, garble, trickle, overloaded, drop, hold");
         }
         fault.mode = *mode;
         fault.kind = p.contains("kind") ? TextFromJson(p, "kind") : "any";
@@ -284,6 +288,12 @@ AdminReply AdminApi::Handle(const HttpRequest& request, const Target& target) {
                               {"delay_ms", f.delayMs}});
         }
         return Json(200, {{"faults", faults}});
+    }
+    if (path == "/admin/faults/held") {
+        return Json(200, {{"held", m_faults.Held()}});
+    }
+    if (path == "/admin/faults/release") {
+        return Json(200, {{"released", m_faults.Release()}});
     }
     if (path == "/admin/faults/clear") {
         m_faults.Clear();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -20,6 +22,8 @@ enum class FaultMode {
     Trickle,    // send the reply one byte at a time, `delay_ms` apart
     Overloaded, // a short "503 Service Unavailable" page (`bytes` long, default 2,000)
     Drop,       // read the request and close without handling it: the site never saw it
+    Hold,       // handle the request, keep the whole reply until released or hold_ms, send it
+    IdleClose,  // close (FIN) a connection that has sent nothing for `hold_ms`; kind "any"
 };
 
 struct Fault {
@@ -42,10 +46,24 @@ public:
     // The fault for the next request of kind, counted down; the kind's own faults come
     // before those for "any".
     std::optional<Fault> Take(const std::string& kind);
+    // How long a connection that has sent nothing is kept while an IdleClose fault waits.
+    std::optional<std::int64_t> IdleCloseMs();
+    // Counts one connection closed under it; false when none waits any more.
+    bool TakeIdleClose();
     std::vector<Fault> Pending();
     void Clear();
+
+    // A reply under Hold waits here until Release, holdMs or stop; meanwhile it counts as
+    // held, so that a test can act while the client is certainly waiting for it.
+    void HoldUntilReleased(std::int64_t holdMs, const std::atomic<bool>& stop);
+    int Held();
+    // Lets every reply held now go; how many.
+    int Release();
 
 private:
     std::mutex m_mutex;
     std::deque<Fault> m_faults;
+    std::condition_variable m_releasedChanged;
+    int m_held = 0;
+    std::uint64_t m_releases = 0;
 };

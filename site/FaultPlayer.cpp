@@ -70,6 +70,7 @@ void PlayFault(int fd, const Fault& fault, const std::string& reply,
         return;
     case FaultMode::Close:
     case FaultMode::Drop:
+    case FaultMode::IdleClose: // the poller's, never a request's
         SocketIo::FinishGracefully(fd);
         return;
     case FaultMode::MidReply:
@@ -93,6 +94,10 @@ void PlayFault(int fd, const Fault& fault, const std::string& reply,
         return;
     case FaultMode::Overloaded:
         SocketIo::SendAll(fd, OverloadedReply(static_cast<std::size_t>(fault.bytes)));
+        SocketIo::FinishGracefully(fd);
+        return;
+    case FaultMode::Hold: // already held back; now whole
+        SocketIo::SendAll(fd, reply);
         SocketIo::FinishGracefully(fd);
         return;
     case FaultMode::Trickle: {

@@ -142,10 +142,43 @@ bool HttpServer::AcceptOne(std::map<std::uint64_t, Reading>& reading) {
     }
     const std::uint64_t id = ++m_nextId;
     ++m_open;
-    reading.emplace(id, Reading{id, fd, PeerText(peer),
-                                SocketIo::MonotonicMs() + m_options.requestTimeoutMs,
-                                std::make_unique<RequestReader>()});
+    const std::int64_t now = SocketIo::MonotonicMs();
+    reading.emplace(id, Reading{id, fd, PeerText(peer), now + m_options.requestTimeoutMs,
+                                std::make_unique<RequestReader>(), now});
     return true;
+}
+
+std::int64_t HttpServer::CloseIdleOnPurpose(std::map<std::uint64_t, Reading>& reading,
+                                            std::int64_t now) {
+    std::int64_t next = now + 1000;
+    const std::optional<std::int64_t> idleMs =
+        m_options.faults != nullptr ? m_options.faults->IdleCloseMs() : std::nullopt;
+    if (!idleMs) {
+        return next;
+    }
+    for (auto it = reading.begin(); it != reading.end();) {
+        const Reading& connection = it->second;
+        if (connection.heard) {
+            ++it;
+            continue;
+        }
+        const std::int64_t closeAt = connection.acceptedMs + *idleMs;
+        if (now < closeAt) {
+            next = std::min(next, closeAt);
+            ++it;
+            continue;
+        }
+        if (!m_options.faults->TakeIdleClose()) {
+            break; // its count ran out
+        }
+        if (m_options.log) {
+            m_options.log(connection.peer + " closed idle fault=idleclose");
+        }
+        ::close(connection.fd);
+        it = reading.erase(it);
+        --m_open;
+    }
+    return next;
 }
 
 void HttpServer::PollLoop() {
@@ -160,7 +193,7 @@ void HttpServer::PollLoop() {
         ids.clear();
         const bool listening = now >= listenPausedUntil;
         waits.push_back({m_listenFd, static_cast<short>(listening ? POLLIN : 0), 0});
-        std::int64_t nextDeadline = now + 1000;
+        std::int64_t nextDeadline = CloseIdleOnPurpose(reading, now);
         for (const auto& [id, connection] : reading) {
             waits.push_back({connection.fd, POLLIN, 0});
             ids.push_back(id);
@@ -196,6 +229,7 @@ void HttpServer::PollLoop() {
                 --m_open;
                 continue;
             }
+            connection.heard = true;
             const auto state = connection.reader->Feed(buffer, static_cast<std::size_t>(got));
             if (state == RequestReader::State::NeedMore) {
                 continue;
@@ -280,6 +314,9 @@ void HttpServer::Worker() {
 }
 
 void HttpServer::Deliver(int fd, const HttpReply& reply) {
+    if (reply.hold) {
+        reply.hold(m_stopping);
+    }
     if (reply.fault) {
         PlayFault(fd, *reply.fault, reply.bytes, m_stopping);
         return;
@@ -293,7 +330,14 @@ void HttpServer::Serve(Pending pending) {
     std::string requestText;
     if (pending.status == 0) {
         const HttpRequest& request = pending.reader->Request();
-        reply = m_handler.Handle(request);
+        try {
+            reply = m_handler.Handle(request);
+        } catch (const std::exception&) {
+            // A reply that cannot be built fails this request alone; the target is not
+            // logged, as it may hold a password.
+            reply = m_handler.Unreadable(500);
+            reply.logTarget = "(reply failed)";
+        }
         requestText = request.method + " " + reply.logTarget +
                       (request.version.empty() ? "" : " " + request.version);
     } else {

@@ -22,13 +22,16 @@ struct HttpReply {
     int status = 200;
     std::optional<Fault> fault; // deliver it broken on purpose
     std::string logTarget;      // the target as the log may show it (secrets masked)
+    // Waits before the delivery (a held reply) until it may go or the server stops.
+    std::function<void(const std::atomic<bool>& stop)> hold;
 };
 
 class RequestHandler {
 public:
     virtual ~RequestHandler() = default;
     virtual HttpReply Handle(const HttpRequest& request) = 0;
-    // The reply to a request that could not be read (status 400, 408, 413, 431, 501).
+    // The reply to a request that could not be read (status 400, 408, 413, 431, 501), or
+    // whose reply could not be built (500: Handle threw).
     virtual HttpReply Unreadable(int status) = 0;
 };
 
@@ -39,6 +42,7 @@ struct ServerOptions {
     // Open connections, idle ones included; also kept below the descriptor limit.
     int maxConnections = 8192;
     std::function<void(const std::string&)> log; // one line per request; none when empty
+    FaultModes* faults = nullptr;                // for the faults that act before any request
 };
 
 // Raises this process's soft limit of open descriptors to its hard limit (at most
@@ -75,6 +79,8 @@ private:
         std::string peer;
         std::int64_t deadlineMs;
         std::unique_ptr<RequestReader> reader;
+        std::int64_t acceptedMs = 0;
+        bool heard = false; // a byte of the request has come
     };
     // A connection ready for a worker: the request read, or the status to answer with.
     struct Pending {
@@ -87,6 +93,8 @@ private:
     void PollLoop();
     bool AcceptOne(std::map<std::uint64_t, Reading>& reading);
     bool DropOldestIdle(std::map<std::uint64_t, Reading>& reading);
+    // Closes what the idleclose fault wants closed; the next moment to look again.
+    std::int64_t CloseIdleOnPurpose(std::map<std::uint64_t, Reading>& reading, std::int64_t now);
     void Hand(Reading&& connection, int status);
     void Worker();
     void Serve(Pending pending);

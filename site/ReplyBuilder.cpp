@@ -20,6 +20,8 @@ const char* StatusReason(int status) {
         return "Payload Too Large";
     case 431:
         return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
     case 501:
         return "Not Implemented";
     default:

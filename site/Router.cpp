@@ -129,6 +129,11 @@ HttpReply Router::Handle(const HttpRequest& request) {
         reply.status = 0;
         return reply;
     }
+    if (reply.fault && reply.fault->mode == FaultMode::Hold) {
+        reply.hold = [this, ms = reply.fault->holdMs](const std::atomic<bool>& stop) {
+            m_faults.HoldUntilReleased(ms, stop);
+        };
+    }
     if (!kind.empty()) {
         // The moment it arrived, before any page is built.
         const SiteClock& clock = m_market.Clock();

@@ -37,6 +37,7 @@ SiteApp::SiteApp(const SiteOptions& options, SiteClock::WallSource wall)
     if (!options.quiet) {
         server.log = LogLine;
     }
+    server.faults = &m_faults;
     m_server = std::make_unique<HttpServer>(server, *m_router);
 }
 

@@ -123,17 +123,32 @@ ItemFacts ItemFromJson(const json& object, std::int64_t now, std::string& error)
         return item;
     }
     item.quantity = static_cast<int>(quantity);
+    // Every time and offset bounded first, so that neither the sums here nor the
+    // milliseconds made of them later can overflow.
+    constexpr std::int64_t timeLimit = 1000LL * 366 * 86400;
+    const auto readTime = [&](const char* name, std::int64_t& out) {
+        std::int64_t value = 0;
+        if (!ReadInteger(object, name, value, error)) {
+            return false;
+        }
+        if (value < -timeLimit || value > timeLimit) {
+            error = std::string(name) + " is out of range";
+            return false;
+        }
+        out = value;
+        return true;
+    };
     std::int64_t start = now, end = 0, offset = 0;
-    if (ReadInteger(object, "starts_in", offset, error)) {
+    if (readTime("starts_in", offset)) {
         start = now + offset;
     }
-    ReadInteger(object, "start_time", start, error);
+    readTime("start_time", start);
     bool hasEnd = false;
-    if (ReadInteger(object, "ends_in", offset, error)) {
+    if (readTime("ends_in", offset)) {
         end = now + offset;
         hasEnd = true;
     }
-    if (ReadInteger(object, "end_time", end, error)) {
+    if (readTime("end_time", end)) {
         hasEnd = true;
     }
     if (!error.empty()) {

@@ -50,7 +50,8 @@ const char* SiteUsage() {
            "                       (negative: behind), e.g. -2600\n"
            "  --no-activity        no background bids by other demo bidders\n"
            "  --quiet              no request log on standard error\n"
-           "  --help               this text\n";
+           "  --help               this text\n"
+           "  --version            the version\n";
 }
 
 std::optional<SiteOptions> ParseSiteOptions(int argc, char** argv, std::string& error) {
@@ -66,6 +67,8 @@ std::optional<SiteOptions> ParseSiteOptions(int argc, char** argv, std::string& 
         };
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
         } else if (arg == "--quiet") {
             options.quiet = true;
         } else if (arg == "--no-activity") {

@@ -17,6 +17,7 @@ struct SiteOptions {
     bool quiet = false;
     bool activity = true;
     bool help = false;
+    bool version = false;
     // Not command-line options: tests tune the server with them. 0 keeps the server's default.
     int requestTimeoutMs = 0;
     int maxConnections = 0;

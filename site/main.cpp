@@ -17,6 +17,10 @@ int main(int argc, char** argv) {
         std::cout << SiteUsage();
         return 0;
     }
+    if (options->version) {
+        std::cout << "lotsentry-site " << LOTSENTRY_VERSION << "\n";
+        return 0;
+    }
     // Every thread started from here on leaves SIGINT and SIGTERM to the wait below.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);

@@ -3,7 +3,9 @@
 #include "BidReplies.h"
 #include "CellHeightFont.h"
 #include "CommandPost.h"
+#include "FitText.h"
 #include "LineColumn.h"
+#include "OutcomeTexts.h"
 #include "SharedFonts.h"
 #include "THyperLink.h"
 #include "TimeFormats.h"
@@ -119,6 +121,10 @@ TDetails::TDetails(QWidget* mainWindow, const WindowColors& colors)
     m_highBidderLink->setAccessibleName(QStringLiteral("E-mail the high bidder"));
 
     m_labels->setText(Latin1(LabelColumnText));
+    // The line below the snipe's: a reason is news once the snipe itself is gone.
+    m_outcome = MakeStatic(26, 70 + 12 * LinePitch, 342, LinePitch - 1, White, Black);
+    m_outcome->setObjectName(QStringLiteral("outcome"));
+    m_outcome->hide();
 
     m_countDown.setInterval(1000);
     connect(&m_countDown, &QTimer::timeout, this, [this] { TimerTick(Timer::DetailsCountdown); });
@@ -162,23 +168,38 @@ void TDetails::FillDetails(const AuctionRecord& record, std::time_t clockOffset,
                            const QString& group) {
     m_clockOffset = clockOffset;
     m_auction = record;
-    m_group = group;
+    const QString reason = QString::fromStdString(OutcomeTexts::Line(record.Outcome));
+    // A prepared snipe has no reason yet; once one is given the group line has had its day.
+    m_group = reason.isEmpty() ? group : QString();
+    if (reason.isEmpty()) {
+        m_outcome->hide();
+    } else {
+        const QString line = QStringLiteral(" Outcome : ") + reason;
+        const FittedLine fitted =
+            FitWidth(CellHeightFont(SharedFonts::Panel()), line, m_outcome->width(), 70);
+        m_outcome->setFont(fitted.font);
+        m_outcome->setText(fitted.text);
+        m_outcome->setToolTip(reason);
+        m_outcome->setAccessibleName(QStringLiteral("Outcome: ") + reason);
+        m_outcome->show();
+        m_outcome->raise();
+    }
     // An auction in a snipe group has one line more.
     m_labels->setText(Latin1(LabelColumnText) +
                       (m_group.isEmpty() ? QString() : QStringLiteral("        Snipe Group :\n")));
     if (m_auction.CurrentBid[0] == '\0') {
-        m_mode = 1;
+        m_mode = Shown::NothingRead;
     } else if (m_auction.TimeLeftText[0] == '\0') {
-        m_mode = 2;
+        m_mode = Shown::PriceOnly;
     } else {
-        m_mode = 3;
+        m_mode = Shown::Everything;
     }
 
     m_itemLine->setText(QStringLiteral("Item Number ") + Latin1(m_auction.ItemNumber));
 
     // A window refilled with an auction not yet read must not keep the previous
     // auction's members and values.
-    if (m_mode == 3) {
+    if (m_mode == Shown::Everything) {
         const QByteArray seller = QByteArray(m_auction.Seller) + m_auction.SellerRating;
         const QByteArray bidder = QByteArray(m_auction.HighBidder) + m_auction.HighBidderRating;
         m_sellerLink->SetText(seller.constData());
@@ -189,13 +210,13 @@ void TDetails::FillDetails(const AuctionRecord& record, std::time_t clockOffset,
     }
 
     QString currentBid = QStringLiteral("       Current Bid  :  ");
-    if (m_mode >= 2) {
+    if (m_mode != Shown::NothingRead) {
         currentBid += Latin1(m_auction.CurrentBid) + ReserveNote(m_auction.ReserveState);
     }
     m_currentBid->setText(currentBid);
     m_title->setText(Latin1(m_auction.Title));
 
-    if (m_mode == 3) {
+    if (m_mode == Shown::Everything) {
         m_timeLeft->setText(TimeLeftText(m_auction.EndTime, m_clockOffset));
         m_values->setText(ValueColumnText());
     } else {

@@ -40,8 +40,13 @@ public:
     // Called by the window's timers with their number; tests call it directly.
     void TimerTick(int timerId);
 
-    // 1 nothing read yet, 2 price known but the item page not yet read, 3 everything.
-    int DisplayMode() const { return m_mode; }
+    // How much of the auction is known, and so shown.
+    enum class Shown {
+        NothingRead = 1,
+        PriceOnly = 2, // the list page's price, the item page not read yet
+        Everything = 3,
+    };
+    Shown DisplayMode() const { return m_mode; }
     bool CountDownRunning() const { return m_countDown.isActive(); }
     const AuctionRecord& Auction() const { return m_auction; }
 
@@ -78,11 +83,12 @@ private:
     LineColumn* m_labels = nullptr;
     LineColumn* m_values = nullptr;
     QLabel* m_currentBid = nullptr;
+    QLabel* m_outcome = nullptr; // why it ended as it did, in place of the group line
     QLabel* m_timeLeft = nullptr;
 
     AuctionRecord m_auction;
     std::time_t m_clockOffset = 0;
-    int m_mode = 1;
+    Shown m_mode = Shown::NothingRead;
     bool m_closed = false;
     QTimer m_countDown;
 };

@@ -11,6 +11,7 @@
 #include "PageFetch.h"
 #include "SharedFonts.h"
 #include "SiteRequests.h"
+#include "SnipeLead.h"
 #include "TGetHtml.h"
 
 #include <QCloseEvent>
@@ -46,11 +47,13 @@ std::string FirstLine(const QLineEdit* edit, int chars) {
 } // namespace
 
 TMakeBid::TMakeBid(QWidget* mainWindow, const AuctionRecord& auction, std::string_view userId,
-                   std::string_view password, std::time_t clockOffset, const WindowColors& colors)
+                   std::string_view password, std::time_t clockOffset, const WindowColors& colors,
+                   int snipeOffset)
     : PopupWindow(mainWindow, QSize(374, 255), QStringLiteral("lotsentry - Place Bid")),
       m_mainWindow(mainWindow), m_colors(colors), m_auction(auction),
       m_userId(Cut(userId, CredentialChars)), m_password(Cut(password, CredentialChars)),
-      m_clockOffset(clockOffset), m_dutch(BidDialogTexts::IsDutch(auction)) {
+      m_clockOffset(clockOffset), m_dutch(BidDialogTexts::IsDutch(auction)),
+      m_snipeOffset(snipeOffset) {
     QPalette face = palette();
     face.setColor(QPalette::Window, m_colors.FaceColor);
     setPalette(face);
@@ -79,12 +82,14 @@ TMakeBid::~TMakeBid() {
 
 TMakeBid* TMakeBid::OpenOrRaise(QWidget* mainWindow, const AuctionRecord& auction,
                                 std::string_view userId, std::string_view password,
-                                std::time_t clockOffset, const WindowColors& colors) {
+                                std::time_t clockOffset, const WindowColors& colors,
+                                int snipeOffset) {
     if (ActiveBidDialog) {
         ActiveBidDialog->BringToFront();
         return ActiveBidDialog;
     }
-    auto* dialog = new TMakeBid(mainWindow, auction, userId, password, clockOffset, colors);
+    auto* dialog =
+        new TMakeBid(mainWindow, auction, userId, password, clockOffset, colors, snipeOffset);
     ActiveBidDialog = dialog;
     dialog->show();
     dialog->m_amount->setFocus();
@@ -166,7 +171,35 @@ void TMakeBid::CreateControls() {
         m_quantity->setGeometry(81, 140, 70, 20);
         m_quantity->setMaxLength(EditLimit);
     }
-    setTabOrder(m_amount, m_quantity != nullptr ? static_cast<QWidget*>(m_quantity) : m_bidNow);
+    m_lead = new QLineEdit(QString::number(m_snipeOffset), this);
+    m_lead->setObjectName(QStringLiteral("lead"));
+    m_lead->setGeometry(81, 182, 40, 20);
+    m_lead->setMaxLength(6);
+    m_lead->setToolTip(QStringLiteral("When the snipe goes out: %1 to %2 seconds before the end")
+                           .arg(MinSnipeLeadSeconds)
+                           .arg(MaxSnipeLeadSeconds));
+    m_lead->setAccessibleName(QStringLiteral("Seconds before the end"));
+    QLabel* leadLabel = AddStatic(QRect(127, 184, 200, 17), QColor(255, 255, 255), QColor(0, 0, 0),
+                                  &SharedFonts::Title(), "leadLabel");
+    leadLabel->setText(QStringLiteral("seconds before the end"));
+    leadLabel->setBuddy(m_lead);
+    setTabOrder(m_amount, m_quantity != nullptr ? static_cast<QWidget*>(m_quantity) : m_lead);
+    if (m_quantity != nullptr) {
+        setTabOrder(m_quantity, m_lead);
+    }
+    setTabOrder(m_lead, m_bidNow);
+}
+
+std::optional<int> TMakeBid::CheckedLead() {
+    const std::string typed = FirstLine(m_lead, 6);
+    if (typed == std::to_string(m_snipeOffset)) {
+        return 0; // untouched: the snipe follows the program-wide offset
+    }
+    const std::optional<int> lead = ReadLead(typed);
+    if (!lead) {
+        Refuse(QString::fromStdString(LeadRefusal()));
+    }
+    return lead;
 }
 
 void TMakeBid::FillTexts() {
@@ -406,6 +439,12 @@ void TMakeBid::ScheduleSnipe() {
     if (!bid) {
         return;
     }
+    // Before the key is asked for: a lead the engine would not keep is told now.
+    const std::optional<int> lead = CheckedLead();
+    if (!lead) {
+        return;
+    }
+    bid->lead = *lead;
     const SnipePreparation preparation(std::move(*bid));
     std::string reply;
     m_currentBid->setText(BidDialogTexts::GettingKeyText());

@@ -32,15 +32,18 @@ class TMakeBid final : public PopupWindow {
 public:
     static constexpr int CountdownTimer = Timer::BidDialogCountdown;
 
+    // snipeOffset: the program-wide SnipeOffset, where the lead field starts.
     TMakeBid(QWidget* mainWindow, const AuctionRecord& auction, std::string_view userId,
-             std::string_view password, std::time_t clockOffset, const WindowColors& colors);
+             std::string_view password, std::time_t clockOffset, const WindowColors& colors,
+             int snipeOffset = 25);
     ~TMakeBid() override;
 
     // The last step of Command::OpenBidDialog: brings the open dialog to the front (it keeps its
     // own auction), or opens one for this auction and remembers it in ActiveBidDialog.
     static TMakeBid* OpenOrRaise(QWidget* mainWindow, const AuctionRecord& auction,
                                  std::string_view userId, std::string_view password,
-                                 std::time_t clockOffset, const WindowColors& colors);
+                                 std::time_t clockOffset, const WindowColors& colors,
+                                 int snipeOffset = 25);
 
     void BidNow();        // the "Bid Now" button
     void ScheduleSnipe(); // the "Snipe" button
@@ -82,6 +85,9 @@ private:
     void SetButtonsEnabled(bool enabled);
 
     std::string ReadAmount() const;
+    // The snipe's own lead: 0 while the field still shows the program-wide offset,
+    // nullopt (the user told why) for a lead out of range.
+    std::optional<int> CheckedLead();
     std::string ReadQuantity() const;
     // Shows text in a bid-error box; the buttons work again if the dialog is still open.
     void Refuse(const QString& text);
@@ -113,6 +119,8 @@ private:
     QPushButton* m_snipe = nullptr;
     QLineEdit* m_amount = nullptr;
     QLineEdit* m_quantity = nullptr; // Dutch auctions only
+    QLineEdit* m_lead = nullptr;     // seconds before the end the snipe goes out
+    int m_snipeOffset;
     QLabel* m_itemLine = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_currentBid = nullptr;

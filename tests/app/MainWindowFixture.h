@@ -33,14 +33,14 @@ protected:
         site.primary.port = site.secondary.port = site.host.port = m_nobody.Port();
         SetSiteConfig(site);
         window = std::make_unique<AuctionStats>();
-        window->UseSleepBus(QDBusConnection(QStringLiteral("lotsentry-test-no-bus")));
+        window->Session().UseSleepBus(QDBusConnection(QStringLiteral("lotsentry-test-no-bus")));
         window->move(10, 10);
         window->SetupWindow();
         for (int timer : {Timer::Update, Timer::Tracking, Timer::StartupCheck, Timer::Clock}) {
-            if (window->TimerRunning(timer)) {
-                setupTimers[timer] = window->TimerInterval(timer);
+            if (window->Session().TimerRunning(timer)) {
+                setupTimers[timer] = window->Session().TimerInterval(timer);
             }
-            window->KillTimer(timer);
+            window->Session().KillTimer(timer);
         }
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -62,6 +62,7 @@ protected:
         QTest::mouseMove(button, centre);
         QTest::mouseClick(button, Qt::LeftButton, {}, centre);
         QCoreApplication::sendPostedEvents(window.get());
+        QCoreApplication::sendPostedEvents(&window->Session());
     }
 
     QImage Shot() { return window->grab().toImage(); }

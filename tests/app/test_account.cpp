@@ -8,6 +8,7 @@
 #include "SiteWindowSuites.h"
 #include "TGetHtml.h"
 #include "WaitUntil.h"
+#include "WhileReplyHeld.h"
 
 #include <QFile>
 #include <QTimer>
@@ -21,8 +22,8 @@ class AccountTest : public AccountSiteTest {
 protected:
     void SetUp() override {
         AccountSiteTest::SetUp();
-        CopyField(window->UserId, "sniper");
-        CopyField(window->Password, "pw");
+        CopyField(window->Session().UserId, "sniper");
+        CopyField(window->Session().Password, "pw");
     }
     // Entries in this month's completed-auction log.
     static int EndedEntries() {
@@ -59,14 +60,14 @@ TEST_F(AccountTest, LookUpEmail) {
         } else if (!c.requestSent) {
             site->AddFault("refuse", "any");
         }
-        CopyField(window->Password, c.password);
+        CopyField(window->Session().Password, c.password);
         dialogs.shown.clear();
         char address[EmailAddressSize] = {};
-        EXPECT_EQ(window->LookUpEmail(c.member, address), c.result);
+        EXPECT_EQ(window->Session().LookUpEmail(c.member, address), c.result);
         EXPECT_STREQ(address, c.address);
         EXPECT_EQ(dialogs.texts(), c.message != nullptr ? QStringList{c.message} : QStringList{});
         EXPECT_EQ(PendingFaults(), c.requestSent ? 0 : 1);
-        EXPECT_FALSE(window->ActivityShown());
+        EXPECT_FALSE(window->Session().ActivityShown());
     }
 }
 
@@ -75,7 +76,7 @@ TEST_F(AccountTest, EmailMemberOpensTheMailProgramWithTheAddressEncoded) {
     ASSERT_EQ(urls.opened.size(), 1);
     // Exactly as the mail program gets it: '@' as it is.
     EXPECT_EQ(urls.opened[0].toEncoded(), "mailto:alice@example.com");
-    EXPECT_STREQ(window->StatusText, std::string(35, ' ').c_str());
+    EXPECT_STREQ(window->Session().StatusText, std::string(35, ' ').c_str());
 
     // An address cannot smuggle in headers or a body.
     window->EmailMember("x@example.com?bcc=boss@example.com&body=hi");
@@ -85,7 +86,7 @@ TEST_F(AccountTest, EmailMemberOpensTheMailProgramWithTheAddressEncoded) {
 
     // No bidder, and a failed look-up: no mail program.
     window->EmailMember("--");
-    CopyField(window->Password, "wrong");
+    CopyField(window->Session().Password, "wrong");
     window->EmailMember("alice");
     EXPECT_EQ(urls.opened.size(), 2);
     EXPECT_EQ(dialogs.texts(), QStringList{"Invalid password."});
@@ -97,7 +98,7 @@ TEST_F(AccountTest, OpenItemPageUsesThePublicHostAndTheSelection) {
     SetSiteConfig(config);
     WatchUnread("100000001", "first", 1000);
     WatchUnread("100000002", "second", 2000);
-    window->RefreshList();
+    window->Session().RefreshList();
 
     window->List->SetSelectedIndex(-1);
     window->DispatchCommand(Command::OpenItemPage);
@@ -164,34 +165,34 @@ TEST_F(AccountTest, ApplyAccount) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CopyField(window->UserId, "sniper");
-        CopyField(window->Password, "pw");
+        CopyField(window->Session().UserId, "sniper");
+        CopyField(window->Session().Password, "pw");
         window->setWindowTitle("lotsentry - sniper");
-        window->AuctionCount = 0;
+        window->Session().AuctionCount = 0;
         WatchUnread("100000001", "running", 1000);
         WatchUnread("100000002", "ended", -100);
-        window->RefreshList();
-        window->BidItemCount = 1;
+        window->Session().RefreshList();
+        window->Session().BidItemCount = 1;
         const int logged = EndedEntries();
         dialogs.shown.clear();
 
-        window->ApplyAccount(EnteredAccount(c.enteredUser, c.enteredPassword));
-        EXPECT_STREQ(window->UserId, c.user);
-        EXPECT_STREQ(window->Password, c.password);
+        window->Session().ApplyAccount(EnteredAccount(c.enteredUser, c.enteredPassword));
+        EXPECT_STREQ(window->Session().UserId, c.user);
+        EXPECT_STREQ(window->Session().Password, c.password);
         EXPECT_EQ(dialogs.texts(), c.messages);
         EXPECT_EQ(window->windowTitle(), c.caption);
-        EXPECT_FALSE(window->Busy);
-        EXPECT_EQ(window->AuctionCount, c.listKept ? 2 : 0);
+        EXPECT_FALSE(window->Session().Busy);
+        EXPECT_EQ(window->Session().AuctionCount, c.listKept ? 2 : 0);
         EXPECT_EQ(window->List->count(), c.listKept ? 2 : 0);
-        EXPECT_EQ(window->BidItemCount, c.listKept ? 1 : 0);
+        EXPECT_EQ(window->Session().BidItemCount, c.listKept ? 1 : 0);
         // The ended auction that left with the old account is in the log.
         EXPECT_EQ(EndedEntries() - logged, c.listKept ? 0 : 1);
     }
 
-    CopyField(window->UserId, "sniper");
-    window->Busy = true;
-    window->ApplyAccount(EnteredAccount("bob", ""));
-    EXPECT_STREQ(window->UserId, "sniper") << "ignored while busy";
+    CopyField(window->Session().UserId, "sniper");
+    window->Session().Busy = true;
+    window->Session().ApplyAccount(EnteredAccount("bob", ""));
+    EXPECT_STREQ(window->Session().UserId, "sniper") << "ignored while busy";
 }
 
 TEST_F(AccountTest, AnotherUserIdAsksBeforeDroppingPreparedSnipes) {
@@ -213,22 +214,22 @@ TEST_F(AccountTest, AnotherUserIdAsksBeforeDroppingPreparedSnipes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CopyField(window->UserId, "sniper");
-        CopyField(window->Password, "pw");
-        window->AuctionCount = 0;
+        CopyField(window->Session().UserId, "sniper");
+        CopyField(window->Session().Password, "pw");
+        window->Session().AuctionCount = 0;
         WatchUnread("100000001", "running", 1000);
         WatchUnread("100000002", "with snipe", 2000);
-        window->Auctions[1].SnipeScheduled = c.snipe ? 1 : 0;
-        CopyField(window->Auctions[1].BidKey, c.snipe ? "key" : "");
-        window->RefreshList();
+        window->Session().Auctions[1].SnipeScheduled = c.snipe ? 1 : 0;
+        CopyField(window->Session().Auctions[1].BidKey, c.snipe ? "key" : "");
+        window->Session().RefreshList();
         dialogs.shown.clear();
         dialogs.answers = c.answers;
-        window->ApplyAccount(EnteredAccount("alice", "pa"));
+        window->Session().ApplyAccount(EnteredAccount("alice", "pa"));
         EXPECT_EQ(dialogs.shown, c.asked);
-        EXPECT_STREQ(window->UserId, c.user);
-        EXPECT_STREQ(window->Password, c.password);
-        EXPECT_EQ(window->AuctionCount, c.auctions);
-        EXPECT_FALSE(window->Busy);
+        EXPECT_STREQ(window->Session().UserId, c.user);
+        EXPECT_STREQ(window->Session().Password, c.password);
+        EXPECT_EQ(window->Session().AuctionCount, c.auctions);
+        EXPECT_FALSE(window->Session().Busy);
     }
 }
 
@@ -238,18 +239,24 @@ class QuitDuringRefreshTest : public AccountTest {
 protected:
     void StartRefreshAndQuit(const nlohmann::json& fault) {
         WatchUnread("200000011", "alice's clock", 5400);
-        window->RefreshList();
+        window->Session().RefreshList();
         window->List->SetSelectedIndex(0);
-        if (!fault.is_null()) {
-            site->AddFault(fault["mode"], "ViewItem", 1, fault["extra"]);
-        }
-        // From inside the refresh's wait.
-        QTimer::singleShot(0, window.get(), [this] {
-            busyAtQuit = window->Busy;
+        const auto quit = [this] {
+            busyAtQuit = window->Session().Busy;
             window->DispatchCommand(Command::Quit);
             askedAtOnce = dialogs.shown.contains(QStringLiteral("lotsentry|Quit lotsentry?"));
-        });
+        };
+        if (!fault.is_null()) {
+            // The page takes far longer than the first turn of the refresh's wait.
+            site->AddFault(fault["mode"], "ViewItem", 1, fault["extra"]);
+            QTimer::singleShot(0, window.get(), quit);
+            window->DispatchCommand(Command::UpdateAuction);
+            return;
+        }
+        // From inside the refresh's wait, for certain: the site holds the page until then.
+        const WhileReplyHeld held(*site, "ViewItem", quit);
         window->DispatchCommand(Command::UpdateAuction);
+        EXPECT_TRUE(held.Ran());
     }
     bool busyAtQuit = false;
     bool askedAtOnce = false;
@@ -261,9 +268,9 @@ TEST_F(QuitDuringRefreshTest, NoLetsTheRefreshGoOn) {
     EXPECT_TRUE(busyAtQuit);
     EXPECT_TRUE(askedAtOnce);
     EXPECT_EQ(dialogs.shown, QStringList{"lotsentry|Quit lotsentry?"});
-    EXPECT_FALSE(window->CancelRequested);
-    EXPECT_FALSE(window->Busy);
-    EXPECT_STRNE(window->Auctions[0].TimeLeftText, "") << "the refresh read its page";
+    EXPECT_FALSE(window->Session().CancelRequested);
+    EXPECT_FALSE(window->Session().Busy);
+    EXPECT_STRNE(window->Session().Auctions[0].TimeLeftText, "") << "the refresh read its page";
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(window->isVisible());
 
@@ -281,7 +288,8 @@ TEST_F(QuitDuringRefreshTest, YesStopsTheRefreshAndClosesWithTheSettingsSaved) {
     EXPECT_TRUE(askedAtOnce);
     EXPECT_EQ(dialogs.shown, QStringList{"lotsentry|Quit lotsentry?"});
     EXPECT_FALSE(window->isVisible()) << "gone from the screen at once";
-    EXPECT_STREQ(window->Auctions[0].TimeLeftText, "") << "the stopped page changed nothing";
+    EXPECT_STREQ(window->Session().Auctions[0].TimeLeftText, "")
+        << "the stopped page changed nothing";
     ASSERT_TRUE(WaitUntil([&] { return QFile::exists(QStringLiteral("ls.cfg")); }));
     EXPECT_EQ(secrets.saves, 0) << "the keyring is not touched at quit";
 }

@@ -40,8 +40,8 @@ protected:
         ASSERT_TRUE(mock.Start(MockDBusService::Service::Logind));
         ASSERT_TRUE(mock.Start(MockDBusService::Service::Portal));
         SnipeSiteTest::SetUp();
-        window->UseSleepBus(mock.Bus());
-        window->UseAwakeBuses(mock.Bus(), mock.Bus());
+        window->Session().UseSleepBus(mock.Bus());
+        window->Session().UseAwakeBuses(mock.Bus(), mock.Bus());
     }
     bool Locks(const QStringList& sleep, const QStringList& lid, const QStringList& portal) {
         return WaitUntil(
@@ -55,7 +55,7 @@ protected:
     MockDBusService mock;
 };
 
-TEST_F(AwakeLocksTest, TheLidLockCoversTheLastTwoMinutesUntilTheSnipeIsSettled) {
+TEST_F(AwakeLocksTest, TheLidLockCoversTheTwoMinutesBeforeTheSnipeUntilItIsSettled) {
     const QString held = CompassDue + QStringLiteral("/block");
     const QString portal = CompassDue + QStringLiteral("/4");
     Watch(Compass);
@@ -63,32 +63,34 @@ TEST_F(AwakeLocksTest, TheLidLockCoversTheLastTwoMinutesUntilTheSnipeIsSettled) 
     PrepareSnipe(Compass, "9.00");
 
     SetSecondsLeft(Compass, 3500);
-    window->TimerTick(Timer::Clock);
+    window->Session().TimerTick(Timer::Clock);
     EXPECT_TRUE(Locks({held}, {}, {portal})) << "the lid waits for the last two minutes";
-    SetSecondsLeft(Compass, 121);
-    window->TimerTick(Timer::Clock);
+    // Two minutes before the snipe goes out, at the offset before the end.
+    const int offset = window->Session().Settings.SnipeOffset;
+    SetSecondsLeft(Compass, 121 + offset);
+    window->Session().TimerTick(Timer::Clock);
     EXPECT_TRUE(Locks({held}, {}, {portal}));
-    SetSecondsLeft(Compass, 119);
-    window->TimerTick(Timer::Clock);
+    SetSecondsLeft(Compass, 119 + offset);
+    window->Session().TimerTick(Timer::Clock);
     EXPECT_TRUE(Locks({held}, {held}, {portal}));
 
     // Fired: every lock stays while the bid is on its way, and goes once it is settled.
     bool lidHeldAtSend = false;
     bool portalHeldAtSend = false;
-    QObject::connect(window->LidLock(), &LogindAwakeLock::HoldingChanged, window.get(),
+    QObject::connect(window->Session().LidLock(), &LogindAwakeLock::HoldingChanged, window.get(),
                      [&](bool holding) {
                          if (!holding) {
                              lidHeldAtSend = BiddersOf(Compass).size() == 1;
                          }
                      });
-    QObject::connect(window->PortalLock(), &PortalAwakeLock::HoldingChanged, window.get(),
+    QObject::connect(window->Session().PortalLock(), &PortalAwakeLock::HoldingChanged, window.get(),
                      [&](bool holding) {
                          if (!holding) {
                              portalHeldAtSend = BiddersOf(Compass).size() == 1;
                          }
                      });
     SetSecondsLeft(Compass, 20);
-    window->TimerTick(Timer::Clock);
+    window->Session().TimerTick(Timer::Clock);
     SettleSnipes();
     EXPECT_EQ(BiddersOf(Compass).size(), 1u);
     EXPECT_TRUE(lidHeldAtSend) << "the lid lock went before the bid had left";
@@ -101,13 +103,13 @@ TEST_F(AwakeLocksTest, ACancelledSnipeLetsEveryLockGo) {
     Sync();
     PrepareSnipe(Compass, "9.00");
     SetSecondsLeft(Compass, 90);
-    window->TimerTick(Timer::Clock);
+    window->Session().TimerTick(Timer::Clock);
     ASSERT_TRUE(Locks({CompassDue + QStringLiteral("/block")},
                       {CompassDue + QStringLiteral("/block")},
                       {CompassDue + QStringLiteral("/4")}));
-    window->List->SetSelectedIndex(window->FindAuction(Compass));
+    window->List->SetSelectedIndex(window->Session().FindAuction(Compass));
     window->DispatchCommand(Command::CancelSnipe);
-    window->TimerTick(Timer::Clock);
+    window->Session().TimerTick(Timer::Clock);
     EXPECT_TRUE(Locks({}, {}, {}));
 }
 

@@ -11,7 +11,7 @@ class BidCommands : public SnipeSiteTest {
 protected:
     // Opens the dialog on the auction through the list's selection and command 608.
     TMakeBid* OpenOn(const char* item) {
-        window->List->SetSelectedIndex(window->FindAuction(item));
+        window->List->SetSelectedIndex(window->Session().FindAuction(item));
         window->DispatchCommand(Command::OpenBidDialog);
         return ActiveBidDialog;
     }
@@ -25,12 +25,13 @@ protected:
         QTest::mouseClick(ActiveBidDialog->findChild<QPushButton*>(QString::fromLatin1(button)),
                           Qt::LeftButton);
         QCoreApplication::sendPostedEvents(window.get());
+        QCoreApplication::sendPostedEvents(&window->Session());
     }
 };
 
 TEST_F(BidCommands, AnAuctionWithoutAnEndIsUpdatedBeforeTheDialogOpens) {
     WatchUnread(Box); // known by its number only, as the tracking passes add them
-    window->RefreshList();
+    window->Session().RefreshList();
     ASSERT_NE(OpenOn(Box), nullptr);
     EXPECT_STRNE(ActiveBidDialog->Auction().EndsText, "");
     EXPECT_STREQ(ActiveBidDialog->Auction().Title, "Oak box");
@@ -39,9 +40,9 @@ TEST_F(BidCommands, AnAuctionWithoutAnEndIsUpdatedBeforeTheDialogOpens) {
 
     // No such item on the site: the update removes it, and no dialog opens.
     WatchUnread("100000099");
-    window->RefreshList();
+    window->Session().RefreshList();
     EXPECT_EQ(OpenOn("100000099"), nullptr);
-    EXPECT_LT(window->FindAuction("100000099"), 0);
+    EXPECT_LT(window->Session().FindAuction("100000099"), 0);
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Invalid Auction Number")});
 
     window->List->SetSelectedIndex(-1);
@@ -70,20 +71,20 @@ TEST_F(BidCommands, SnipeIsStoredOnTheDialogsAuctionByItemNumber) {
         {"an earlier auction joined the list",
          [this] {
              Watch(Compass);
-             ASSERT_EQ(window->FindAuction(Compass), 0);
+             ASSERT_EQ(window->Session().FindAuction(Compass), 0);
          },
          true},
         {"the auction was deleted",
          [this] {
              Watch(Compass);
-             window->RemoveAuction(window->FindAuction(Box));
-             window->RefreshList();
+             window->Session().RemoveAuction(window->Session().FindAuction(Box));
+             window->Session().RefreshList();
          },
          false},
         {"the list was cleared",
          [this] {
              dialogs.answers = {true};
-             window->DeleteAllAuctions();
+             window->Session().DeleteAllAuctions();
              Watch(Compass);
          },
          false},
@@ -91,7 +92,7 @@ TEST_F(BidCommands, SnipeIsStoredOnTheDialogsAuctionByItemNumber) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.answers = {true};
-        window->DeleteAllAuctions();
+        window->Session().DeleteAllAuctions();
         dialogs.shown.clear();
         Watch(Box);
         ASSERT_NE(OpenOn(Box), nullptr);
@@ -106,13 +107,13 @@ TEST_F(BidCommands, SnipeIsStoredOnTheDialogsAuctionByItemNumber) {
             EXPECT_EQ(Record(Box).SnipeScheduled, 1);
             EXPECT_STREQ(Record(Box).SnipeMaxBid, "9.00");
             EXPECT_STRNE(Record(Box).BidKey, "");
-            EXPECT_TRUE(window->SnipePending);
+            EXPECT_TRUE(window->Session().SnipePending);
         } else {
             EXPECT_EQ(dialogs.shown,
                       QStringList{QStringLiteral("lotsentry|The auction is no longer watched: the "
                                                  "snipe was not scheduled.")});
-            EXPECT_LT(window->FindAuction(Box), 0);
-            EXPECT_FALSE(window->SnipePending);
+            EXPECT_LT(window->Session().FindAuction(Box), 0);
+            EXPECT_FALSE(window->Session().SnipePending);
         }
     }
     EXPECT_FALSE(QFile::exists(QString::fromStdString(MonthlyLogPath("", "snipe", true))));
@@ -127,8 +128,8 @@ TEST_F(BidCommands, ASnipeTooLongToSendIsNotStored) {
     // Percent-encoding triples each of these: 297 characters of key and 87 of password,
     // which was changed after the dialog had measured the request.
     snipe.key = std::string(99, '%');
-    CopyField(window->Password, std::string(29, '&'));
-    window->StoreSnipe(snipe);
+    CopyField(window->Session().Password, std::string(29, '&'));
+    window->Session().StoreSnipe(snipe);
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_TRUE(dialogs.shown[0].startsWith(
         QStringLiteral("lotsentry|The snipe was not scheduled: its bid request would be longer "
@@ -136,7 +137,7 @@ TEST_F(BidCommands, ASnipeTooLongToSendIsNotStored) {
         << dialogs.shown[0].toStdString();
     EXPECT_EQ(Record(Box).SnipeScheduled, 0);
     EXPECT_STREQ(Record(Box).BidKey, "");
-    EXPECT_FALSE(window->SnipePending);
+    EXPECT_FALSE(window->Session().SnipePending);
 }
 
 TEST_F(BidCommands, AnAmountNotInTheSitesFormIsRefusedBeforeMakeBid) {
@@ -201,9 +202,9 @@ TEST_F(BidCommands, BidNowReportsTheSitesAnswerAndNotesPlacedBids) {
         // The site took the bid and closed without a reply: the item page settles it.
         {"AcceptBid reply lost", [this] { site->AddFault("close", "AcceptBid"); }, "8.00",
          "lotsentry|Bid transaction complete: you are the high bidder!", true, false},
-        {"bad password", [this] { CopyField(window->Password, "wrong"); }, "8.00",
+        {"bad password", [this] { CopyField(window->Session().Password, "wrong"); }, "8.00",
          "lotsentry|Bid failed: invalid password or username", false, false},
-        {"high bidder", [this] { CopyField(window->Password, UserPassword); }, "12.00",
+        {"high bidder", [this] { CopyField(window->Session().Password, UserPassword); }, "12.00",
          "lotsentry|Bid transaction complete: you are the high bidder!", true, false},
         {"outbid", [this] { site->PlaceBid("bob", Compass, "40.00"); }, "20.00",
          "lotsentry|Bid transaction complete: someone has outbid you.", true, false},
@@ -219,15 +220,16 @@ TEST_F(BidCommands, BidNowReportsTheSitesAnswerAndNotesPlacedBids) {
         Press("bidNow", c.amount);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogs.shown.isEmpty(); }, 10000));
         QCoreApplication::sendPostedEvents(window.get());
+        QCoreApplication::sendPostedEvents(&window->Session());
         EXPECT_EQ(dialogs.shown, QStringList{QString::fromLatin1(c.shown)});
         EXPECT_EQ(bool(ActiveBidDialog), c.staysOpen);
         if (ActiveBidDialog) {
             ActiveBidDialog->CloseDialog();
         }
         placed += c.placed ? 1 : 0;
-        ASSERT_EQ(window->BidItemCount, placed);
+        ASSERT_EQ(window->Session().BidItemCount, placed);
         if (c.placed) {
-            EXPECT_STREQ(window->BidItems[placed - 1], Compass);
+            EXPECT_STREQ(window->Session().BidItems[placed - 1], Compass);
             // The page read before the bid names another high bidder (or none).
             EXPECT_EQ(Record(Compass).UserStatus, UserRole::Outbid);
         }
@@ -241,18 +243,18 @@ TEST_F(BidCommands, PlacedBidFindsItsAuctionByNumberAndRespectsTheFullList) {
     Watch(Box);
     CopyField(Record(Box).HighBidder, User);
 
-    window->NoteBidPlaced(Box);
+    window->Session().NoteBidPlaced(Box);
     EXPECT_EQ(Record(Box).UserStatus, UserRole::HighBidder);
     EXPECT_EQ(Record(Compass).UserStatus, UserRole::NotInvolved);
-    ASSERT_EQ(window->BidItemCount, 1);
-    EXPECT_STREQ(window->BidItems[0], Box);
+    ASSERT_EQ(window->Session().BidItemCount, 1);
+    EXPECT_STREQ(window->Session().BidItems[0], Box);
 
-    window->NoteBidPlaced("100000099"); // no longer watched
-    EXPECT_EQ(window->BidItemCount, 1);
+    window->Session().NoteBidPlaced("100000099"); // no longer watched
+    EXPECT_EQ(window->Session().BidItemCount, 1);
 
-    window->BidItemCount = 101;
-    window->NoteBidPlaced(Compass);
-    EXPECT_EQ(window->BidItemCount, 101);
+    window->Session().BidItemCount = 101;
+    window->Session().NoteBidPlaced(Compass);
+    EXPECT_EQ(window->Session().BidItemCount, 101);
     EXPECT_EQ(Record(Compass).UserStatus, UserRole::NotInvolved);
 }
 

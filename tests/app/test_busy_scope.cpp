@@ -93,7 +93,7 @@ const Operation kEarlyEnds[] = {
     {"delete all answered No",
      [](AuctionStats& w, ScriptedDialogs& d) {
          d.answers = {false};
-         w.DeleteAllAuctions();
+         w.Session().DeleteAllAuctions();
      }},
     {"paste with an empty clipboard",
      [](AuctionStats& w, ScriptedDialogs&) {
@@ -115,7 +115,7 @@ TEST_F(BusyWindowTest, AnOperationThatEndsEarlyLeavesTheProgramIdle) {
     for (const Operation& op : kEarlyEnds) {
         SCOPED_TRACE(op.name);
         op.run(*window, dialogs);
-        EXPECT_FALSE(window->Busy);
+        EXPECT_FALSE(window->Session().Busy);
     }
 }
 
@@ -127,24 +127,25 @@ TEST_F(BusyWindowTest, ACommandThatFindsBusyHeldWaitsAndLeavesTheHoldInPlace) {
         {"delete all",
          [](AuctionStats& w, ScriptedDialogs& d) {
              d.answers = {true};
-             w.DeleteAllAuctions();
+             w.Session().DeleteAllAuctions();
          }},
         {"paste", [](AuctionStats& w, ScriptedDialogs&) { w.PasteAuction(); }},
-        {"check for new auctions", [](AuctionStats& w, ScriptedDialogs&) { w.CheckNewAuctions(); }},
+        {"check for new auctions",
+         [](AuctionStats& w, ScriptedDialogs&) { w.Session().CheckNewAuctions(); }},
     };
-    window->Busy = true;
+    window->Session().Busy = true;
     int count = 0;
     for (const Operation& op : waiting) {
         SCOPED_TRACE(op.name);
         dialogs.shown.clear();
         op.run(*window, dialogs);
-        EXPECT_TRUE(window->Busy);
+        EXPECT_TRUE(window->Session().Busy);
         EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('\n').toStdString();
-        EXPECT_EQ(window->Waiting().Count(), ++count);
+        EXPECT_EQ(window->Session().Waiting().Count(), ++count);
     }
-    EXPECT_STREQ(window->StatusText, "4 commands waiting...");
+    EXPECT_STREQ(window->Session().StatusText, "4 commands waiting...");
     // The sync the timers start is not a click: with Busy held it does nothing at all.
-    window->SyncClock();
-    EXPECT_EQ(window->Waiting().Count(), count);
-    window->Busy = false;
+    window->Session().SyncClock();
+    EXPECT_EQ(window->Session().Waiting().Count(), count);
+    window->Session().Busy = false;
 }

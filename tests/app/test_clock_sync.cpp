@@ -14,19 +14,20 @@ TEST_P(ClockSyncZones, TheOffsetPutsCountDownsAndTheClockOnTheSiteTime) {
     const std::string number = CreateItem(3600);
     site->MoveClock(20); // the site's clock now runs 20 s ahead of this computer's
     window->DispatchCommand(Command::SyncClock);
-    ASSERT_TRUE(window->ClockSynced);
+    ASSERT_TRUE(window->Session().ClockSynced);
     AddByPrompt(number);
-    ASSERT_EQ(window->AuctionCount, 1);
+    ASSERT_EQ(window->Session().AuctionCount, 1);
     // What the site says is left, whatever the zone and the clock error (the sync and the
     // add take their time).
     const std::int64_t siteLeft = site->Item(number)["end_time"].get<std::int64_t>() -
                                   site->Admin("/admin/clock")["site_time"].get<std::int64_t>();
-    EXPECT_NEAR(static_cast<double>(SecondsLeft(window->Auctions[0].EndTime, window->ClockOffset)),
+    EXPECT_NEAR(static_cast<double>(SecondsLeft(window->Session().Auctions[0].EndTime,
+                                                window->Session().ClockOffset)),
                 static_cast<double>(siteLeft), 2);
     // The clock shows the site's Pacific time of day.
     const std::string pacific = site->Admin("/admin/clock")["pacific"].get<std::string>();
     char shown[16] = {};
-    FormatClock(window->ClockOffset, shown, sizeof shown);
+    FormatClock(window->Session().ClockOffset, shown, sizeof shown);
     ASSERT_EQ(std::strlen(shown), 8u);
     const std::string shownTime(shown);
     const auto seconds = [](const std::string& hms) {
@@ -36,7 +37,7 @@ TEST_P(ClockSyncZones, TheOffsetPutsCountDownsAndTheClockOnTheSiteTime) {
     const std::size_t at = pacific.find(':');
     ASSERT_NE(at, std::string::npos) << pacific;
     EXPECT_NEAR(seconds(shownTime), seconds(pacific.substr(at - 2, 8)), 3) << pacific;
-    EXPECT_FALSE(window->Busy);
+    EXPECT_FALSE(window->Session().Busy);
 }
 
 INSTANTIATE_TEST_SUITE_P(ThreeZones, ClockSyncZones,
@@ -54,10 +55,11 @@ TEST_F(WatchListTest, TheWholeSecondOffsetIsTheNearestSecond) {
     for (const auto& c : cases) {
         site->Admin("/admin/clock/move", {{"ms", c.moveMs}});
         skewMs += c.moveMs;
-        window->SyncClock();
-        ASSERT_TRUE(window->ClockSynced);
-        EXPECT_EQ(window->ClockOffset, c.seconds) << skewMs;
-        EXPECT_NEAR(static_cast<double>(window->ClockOffsetMs()), static_cast<double>(skewMs), 150)
+        window->Session().SyncClock();
+        ASSERT_TRUE(window->Session().ClockSynced);
+        EXPECT_EQ(window->Session().ClockOffset, c.seconds) << skewMs;
+        EXPECT_NEAR(static_cast<double>(window->Session().ClockOffsetMs()),
+                    static_cast<double>(skewMs), 150)
             << skewMs;
     }
 }
@@ -70,18 +72,18 @@ TEST_F(WatchListTest, AFailedSyncKeepsTheFlagAndTheOffset) {
     } cases[] = {
         {"refuse", nlohmann::json::object()},
         {"truncate", {{"bytes", 500}}},
-        {"garble", {{"bytes", 6000}}}, // long enough, but no time line
-        {"silent", {{"hold_ms", 3000}}},
+        {"garble", {{"bytes", 6000}}},    // long enough, but no time line
+        {"silent", {{"hold_ms", 60000}}}, // until the client gives up
     };
     for (bool synced : {false, true}) {
         for (const auto& c : cases) {
-            window->ClockSynced = synced;
-            window->ClockOffset = 1234;
+            window->Session().ClockSynced = synced;
+            window->Session().ClockOffset = 1234;
             site->AddFault(c.mode, "TimeShow", 1, c.extra);
-            window->SyncClock();
-            EXPECT_EQ(window->ClockSynced, synced) << c.mode;
-            EXPECT_EQ(window->ClockOffset, 1234) << c.mode;
-            EXPECT_FALSE(window->Busy);
+            window->Session().SyncClock();
+            EXPECT_EQ(window->Session().ClockSynced, synced) << c.mode;
+            EXPECT_EQ(window->Session().ClockOffset, 1234) << c.mode;
+            EXPECT_FALSE(window->Session().Busy);
         }
     }
     EXPECT_TRUE(dialogs.shown.isEmpty());
@@ -90,19 +92,41 @@ TEST_F(WatchListTest, AFailedSyncKeepsTheFlagAndTheOffset) {
 TEST_F(WatchListTest, ASyncGivesUpAfterFourSecondsWhateverTheReceiveTimeOut) {
     TGetHtml::SetReceiveTimeoutMs(30000);
     site->AddFault("trickle", "TimeShow", 1, {{"delay_ms", 20}}); // minutes for a page
-    window->ClockOffset = 77;
+    window->Session().ClockOffset = 77;
     const std::time_t started = std::time(nullptr);
-    window->SyncClock();
+    window->Session().SyncClock();
     EXPECT_LE(std::time(nullptr) - started, 8);
-    EXPECT_FALSE(window->ClockSynced);
-    EXPECT_EQ(window->ClockOffset, 77);
+    EXPECT_FALSE(window->Session().ClockSynced);
+    EXPECT_EQ(window->Session().ClockOffset, 77);
+}
+
+TEST_F(WatchListTest, ARangeThatStaysTooWideGetsMoreReadingsAndTheLogSaysSo) {
+    // A site clock that runs a hundred times as fast: every reading is seconds away from
+    // the one before, so the range starts again each time and stays a second wide.
+    site = std::make_unique<SiteProcess>(Seed(), false, "",
+                                         std::vector<std::string>{"--clock-rate", "100"});
+    ASSERT_TRUE(site->Started());
+    site->UseAsSite();
+    testing::internal::CaptureStderr();
+    window->Session().SyncClock();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(window->Session().ClockSynced);
+    EXPECT_EQ(site->Requests("TimeShow"), 11) << "seven readings, and four more";
+    EXPECT_EQ(window->Session().SyncWidthMs(), 1000);
+    EXPECT_NE(
+        log.find("clock sync still 1000 ms wide after 7 readings (wanted 25 ms): taking more"),
+        std::string::npos)
+        << log;
+    EXPECT_NE(log.find("clock synchronised from 11 readings, 1000 ms wide (wanted 25 ms)"),
+              std::string::npos)
+        << log;
 }
 
 TEST_F(WatchListTest, ASyncWhileBusyDoesNothing) {
-    window->Busy = true;
-    window->SyncClock();
-    EXPECT_FALSE(window->ClockSynced);
-    EXPECT_TRUE(window->Busy);
+    window->Session().Busy = true;
+    window->Session().SyncClock();
+    EXPECT_FALSE(window->Session().ClockSynced);
+    EXPECT_TRUE(window->Session().Busy);
 }
 
 } // namespace

@@ -18,10 +18,10 @@ protected:
     void SetUp() override {
         MainWindowTest::SetUp();
         for (int timer : {Timer::StartupCheck, Timer::Clock, Timer::Update, Timer::Tracking}) {
-            window->KillTimer(timer);
+            window->Session().KillTimer(timer);
         }
         SetFakeTime(Now);
-        window->ClockOffset = Offset;
+        window->Session().ClockOffset = Offset;
     }
     void TearDown() override {
         ClearFakeTime();
@@ -30,7 +30,7 @@ protected:
 
     // A read auction ending endsIn seconds from now on the site's clock.
     void Add(const char* item, std::time_t endsIn) {
-        AuctionRecord& record = window->Auctions[window->AuctionCount++];
+        AuctionRecord& record = window->Session().Auctions[window->Session().AuctionCount++];
         InitAuctionRecord(record);
         CopyField(record.ItemNumber, item);
         CopyField(record.Title, "Lamp");
@@ -42,7 +42,7 @@ protected:
     RowText Row(int row) const { return RowText::Split(window->List->RowTextAt(row)); }
     void Tick() {
         SetFakeTime(CurrentTime() + 1);
-        window->TimerTick(Timer::Clock);
+        window->Session().TimerTick(Timer::Clock);
     }
 };
 
@@ -50,7 +50,7 @@ TEST_F(Countdown, LastHourCellsMoveEveryTickOtherRowsKeepTheirMinuteText) {
     Add("11111111", 62);
     Add("22222222", 3601);
     Add("33333333", 2 * 3600);
-    window->RefreshList();
+    window->Session().RefreshList();
     window->List->SetSelectedIndex(1);
     ASSERT_EQ(Row(0).TimeLeft, "1 mins, 2 secs");
 
@@ -75,7 +75,7 @@ TEST_F(Countdown, LastHourCellsMoveEveryTickOtherRowsKeepTheirMinuteText) {
 TEST_F(Countdown, AuctionEndedFromTheSecondTheEndHasPassed) {
     Add("11111111", 2);
     Add("22222222", 600);
-    window->RefreshList();
+    window->Session().RefreshList();
     window->List->SetSelectedIndex(0);
     Tick();
     EXPECT_EQ(Row(0).TimeLeft, "1 seconds");
@@ -92,13 +92,13 @@ TEST_F(Countdown, AuctionEndedFromTheSecondTheEndHasPassed) {
 
 TEST_F(Countdown, ASyncThatMovesTheOffsetRedrawsEveryRowOnce) {
     Add("11111111", 2 * 3600);
-    window->ClockOffset = 0; // drawn before the first sync
-    window->RefreshList();
+    window->Session().ClockOffset = 0; // drawn before the first sync
+    window->Session().RefreshList();
     ASSERT_EQ(Row(0).TimeLeft, "2 hrs, 0 mins");
-    window->ClockOffset = Offset - 3 * 3600; // the sync finds the site's zone
+    window->Session().ClockOffset = Offset - 3 * 3600; // the sync finds the site's zone
     Tick();
     EXPECT_EQ(Row(0).TimeLeft, "4 hrs, 59 mins");
-    CopyField(window->Auctions[0].Title, "Lamp, read meanwhile");
+    CopyField(window->Session().Auctions[0].Title, "Lamp, read meanwhile");
     Tick();
     EXPECT_EQ(Row(0).Title, "Lamp") << "once: then the row waits for the minute update again";
 }
@@ -106,7 +106,7 @@ TEST_F(Countdown, ASyncThatMovesTheOffsetRedrawsEveryRowOnce) {
 TEST_F(Countdown, ARowThatShowsAnotherAuctionIsLeftToTheNextRedraw) {
     Add("11111111", 30);
     Add("22222222", 40);
-    window->RefreshList();
+    window->Session().RefreshList();
     // A pass has taken row 0 out of the list and not redrawn it yet.
     window->List->DeleteRow(0);
     Tick();

@@ -46,7 +46,7 @@ TEST_F(HandOverTest, TheRunningCopyTakesItemsFromTheBus) {
     HandOverToRunningCopy(folder.path(), start.items, false, [&](bool ok) { answered = ok; });
     ASSERT_TRUE(WaitUntil([&] { return answered.has_value(); }));
     EXPECT_TRUE(*answered);
-    ASSERT_TRUE(WaitUntil([&] { return window->AuctionCount == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return window->Session().AuctionCount == 3; }));
     EXPECT_GE(Index(a), 0);
     EXPECT_GE(Index(b), 0);
     EXPECT_GE(Index(c), 0);
@@ -57,7 +57,7 @@ TEST_F(HandOverTest, TheRunningCopyTakesItemsFromTheBus) {
     QGuiApplication::clipboard()->setText(QString::fromStdString(PageOf(d) + "\n" + a));
     answered.reset();
     HandOverToRunningCopy(folder.path(), {}, true, [&](bool ok) { answered = ok; });
-    ASSERT_TRUE(WaitUntil([&] { return window->AuctionCount == 4; }));
+    ASSERT_TRUE(WaitUntil([&] { return window->Session().AuctionCount == 4; }));
     EXPECT_EQ(dialogs.texts(),
               QStringList{QString::fromStdString("1 auction added.\nAlready on your list: " + a)});
 }
@@ -76,14 +76,14 @@ TEST_F(HandOverTest, NoRunningCopyToAnswerIsReported) {
 
 TEST_F(HandOverTest, AStartingCopyAddsOnlyAfterItsStartUpCheck) {
     const std::string a = CreateItem(7200);
-    window->StartTimer(Timer::StartupCheck, 300);
+    window->Session().StartTimer(Timer::StartupCheck, 300);
     window->AddHandedOver({QString::fromStdString(a)}, false);
     QCoreApplication::processEvents();
-    EXPECT_EQ(window->AuctionCount, 0);
-    EXPECT_EQ(window->WaitingAdds(), 1);
-    window->TimerTick(Timer::StartupCheck);
-    ASSERT_TRUE(WaitUntil([&] { return window->AuctionCount == 1; }));
-    EXPECT_TRUE(window->ClockSynced) << "the start-up's sync came first";
+    EXPECT_EQ(window->Session().AuctionCount, 0);
+    EXPECT_EQ(window->Session().WaitingAdds(), 1);
+    window->Session().TimerTick(Timer::StartupCheck);
+    ASSERT_TRUE(WaitUntil([&] { return window->Session().AuctionCount == 1; }));
+    EXPECT_TRUE(window->Session().ClockSynced) << "the start-up's sync came first";
     EXPECT_GE(Index(a), 0);
 }
 

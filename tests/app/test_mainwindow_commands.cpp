@@ -24,6 +24,7 @@ TEST(MainWindowTexts, StatusLineTexts) {
         {Status::UpdatingAuction, 0, false, "updating..."},
         {Status::GettingEmail, 0, false, "getting email..."},
         {Status::SyncingClock, 0, true, "syncing clock..."},
+        {Status::SyncingClockWide, 120, false, "syncing clock: 120 ms wide..."},
         {Status::Listings, 0, true, "updating listings"},
         {3, 0, true, "updating bid list"},
         {0, 0, true, "updating bid list"},
@@ -33,10 +34,10 @@ TEST(MainWindowTexts, StatusLineTexts) {
         {0, 2, false, "updating 0/2"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(AuctionStats::StatusTextFor(c.code, c.total, c.lists), QString(c.text))
+        EXPECT_EQ(WatchSession::StatusTextFor(c.code, c.total, c.lists), QString(c.text))
             << c.code << "/" << c.total;
     }
-    EXPECT_EQ(AuctionStats::StatusTextFor(Status::Clear, 0, false), QString(35, QLatin1Char(' ')));
+    EXPECT_EQ(WatchSession::StatusTextFor(Status::Clear, 0, false), QString(35, QLatin1Char(' ')));
 }
 
 TEST(MainWindowTexts, CaptionShowsAUserIdOfTwoOrMoreCharacters) {
@@ -60,19 +61,19 @@ bool StatusBoxHasText(const QImage& shot) {
 
 TEST_F(MainWindowTest, StatusTextSurvivesRepaintsAndClearingLeavesTheBoxEmpty) {
     const int auctionsRead = 23; // a progress count, not a status id
-    window->SetStatus(auctionsRead, 100, false);
-    EXPECT_STREQ(window->StatusText, "updating 23/100");
+    window->Session().SetStatus(auctionsRead, 100, false);
+    EXPECT_STREQ(window->Session().StatusText, "updating 23/100");
     window->repaint();
     EXPECT_TRUE(StatusBoxHasText(Shot()));
-    window->SetStatus(Status::Clear, 0, false);
+    window->Session().SetStatus(Status::Clear, 0, false);
     window->repaint();
     EXPECT_FALSE(StatusBoxHasText(Shot()));
 }
 
 TEST_F(MainWindowTest, ActivityLightTurnsBrightWhenOn) {
-    window->ShowActivity(true);
+    window->Session().ShowActivity(true);
     const QColor on(Shot().pixel(464, 27));
-    window->ShowActivity(false);
+    window->Session().ShowActivity(false);
     const QColor off(Shot().pixel(464, 27));
     EXPECT_GT(on.green(), 180);
     EXPECT_LT(off.green(), 160);
@@ -81,68 +82,69 @@ TEST_F(MainWindowTest, ActivityLightTurnsBrightWhenOn) {
 TEST_F(MainWindowTest, SetupStartsTheStartupAndClockTimers) {
     EXPECT_EQ(setupTimers, (std::map<int, int>{{Timer::StartupCheck, 300}, {Timer::Clock, 1000}}));
     // Running again, but never due while the test runs.
-    window->StartTimer(Timer::StartupCheck, 3600000);
-    window->StartTimer(Timer::Clock, 3600000);
-    window->TimerTick(Timer::StartupCheck);
-    EXPECT_FALSE(window->TimerRunning(Timer::StartupCheck)); // the start-up check runs once
-    EXPECT_TRUE(window->TimerRunning(Timer::Clock));
+    window->Session().StartTimer(Timer::StartupCheck, 3600000);
+    window->Session().StartTimer(Timer::Clock, 3600000);
+    window->Session().TimerTick(Timer::StartupCheck);
+    EXPECT_FALSE(
+        window->Session().TimerRunning(Timer::StartupCheck)); // the start-up check runs once
+    EXPECT_TRUE(window->Session().TimerRunning(Timer::Clock));
 }
 
 TEST_F(MainWindowTest, ClockShowsNoSyncThenTheSiteTimeYellowWhileEndingSoon) {
     const ScopedTimeZone utc("UTC");
-    window->TimerTick(Timer::Clock);
+    window->Session().TimerTick(Timer::Clock);
     EXPECT_EQ(window->ClockText(), "no sync");
     EXPECT_EQ(window->ClockColor(), window->Colors.StatusTextColor);
 
     const ScopedFakeTime now(1000000000); // 01:46:40 UTC
-    window->ClockSynced = true;
-    window->ClockOffset = 3600 + 5;
-    window->EndingSoon = true;
-    window->TimerTick(Timer::Clock);
+    window->Session().ClockSynced = true;
+    window->Session().ClockOffset = 3600 + 5;
+    window->Session().EndingSoon = true;
+    window->Session().TimerTick(Timer::Clock);
     EXPECT_EQ(window->ClockText(), "02:46:45");
     EXPECT_EQ(window->ClockColor(), QColor(255, 255, 0));
 }
 
 TEST_F(MainWindowTest, QuitAsksAndNoKeepsTheWindow) {
     dialogs.answers = {false};
-    window->CancelRequested = true;
+    window->Session().CancelRequested = true;
     Click(Command::Quit);
     EXPECT_EQ(dialogs.shown, QStringList{"lotsentry|Quit lotsentry?"});
     EXPECT_TRUE(window->isVisible());
-    EXPECT_FALSE(window->CancelRequested);
-    EXPECT_FALSE(window->Busy);
+    EXPECT_FALSE(window->Session().CancelRequested);
+    EXPECT_FALSE(window->Session().Busy);
     EXPECT_TRUE(window->Button(Command::Quit)->UpShown());
 }
 
 TEST_F(MainWindowTest, QuitWhileBusyAsksAtOnceAndClosesOnceTheOperationHasUnwound) {
-    window->Busy = true;
+    window->Session().Busy = true;
     dialogs.answers = {false};
     Click(Command::CloseBox);
     EXPECT_EQ(dialogs.shown, QStringList{"lotsentry|Quit lotsentry?"});
-    EXPECT_TRUE(window->Busy) << "the running operation keeps its hold";
-    EXPECT_FALSE(window->CancelRequested);
+    EXPECT_TRUE(window->Session().Busy) << "the running operation keeps its hold";
+    EXPECT_FALSE(window->Session().CancelRequested);
     EXPECT_TRUE(window->isVisible());
 
     QSignalSpy closed(window.get(), &AuctionStats::Closed);
     dialogs.answers = {true};
     Click(Command::CloseBox);
     EXPECT_FALSE(window->isVisible()) << "gone from the screen at once";
-    EXPECT_TRUE(window->CancelRequested);
+    EXPECT_TRUE(window->Session().CancelRequested);
     EXPECT_TRUE(ProgramTerminationRequested()) << "every wait stops at its next tick";
     QCoreApplication::processEvents();
     EXPECT_EQ(closed.count(), 0) << "closed under the running operation";
-    window->Busy = false; // the operation has unwound
+    window->Session().Busy = false; // the operation has unwound
     EXPECT_TRUE(WaitUntil([&] { return closed.count() == 1; }));
 }
 
 TEST_F(MainWindowTest, QuitYesClosesAndCleansUp) {
     QSignalSpy closed(window.get(), &AuctionStats::Closed);
-    window->StartTimer(Timer::Clock, 3600000); // stopped by the close
+    window->Session().StartTimer(Timer::Clock, 3600000); // stopped by the close
     dialogs.answers = {true};
     Click(Command::CloseBox);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(closed.count(), 1);
-    EXPECT_FALSE(window->TimerRunning(Timer::Clock));
+    EXPECT_FALSE(window->Session().TimerRunning(Timer::Clock));
 }
 
 TEST_F(MainWindowTest, WindowSystemCloseAsksFirst) {
@@ -168,7 +170,7 @@ TEST_F(MainWindowTest, AboutStopAndMinimise) {
     EXPECT_EQ(dialogs.shown, QStringList{"About lotsentry|Lotsentry\nversion 1.0.1 beta"});
     EXPECT_TRUE(window->Button(Command::About)->UpShown());
     EXPECT_TRUE(window->DispatchCommand(Command::Stop));
-    EXPECT_TRUE(window->StopRequested);
+    EXPECT_TRUE(window->Session().StopRequested);
     Click(Command::Minimise);
     EXPECT_TRUE(window->windowState().testFlag(Qt::WindowMinimized));
 }

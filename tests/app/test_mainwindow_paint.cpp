@@ -144,12 +144,12 @@ TEST_F(MainWindowTest, StatusTextEndsFourPixelsBeforeTheClock) {
     ScopedTimeZone utc("UTC");
     {
         const ScopedFakeTime now(1000000000);
-        window->ClockSynced = true;
-        window->TimerTick(Timer::Clock);
+        window->Session().ClockSynced = true;
+        window->Session().TimerTick(Timer::Clock);
     }
     ASSERT_EQ(window->ClockText(), "01:46:40");
     const QColor background = window->Colors.StatusBkColor;
-    window->SetStatus(Status::Clear, 0, false);
+    window->Session().SetStatus(Status::Clear, 0, false);
     const std::vector<int> clockAlone = InkedColumns(Shot(), background);
     ASSERT_FALSE(clockAlone.empty());
     ASSERT_GE(clockAlone.front(), 415);
@@ -164,8 +164,8 @@ TEST_F(MainWindowTest, StatusTextEndsFourPixelsBeforeTheClock) {
                  {100, 100, false},
                  {Status::GettingEmail, 0, false}};
     for (const auto& c : cases) {
-        window->SetStatus(c.code, c.total, c.lists);
-        SCOPED_TRACE(window->StatusText);
+        window->Session().SetStatus(c.code, c.total, c.lists);
+        SCOPED_TRACE(window->Session().StatusText);
         const std::vector<int> inked = InkedColumns(Shot(), background);
         std::vector<int> status, clock;
         for (int x : inked) {

@@ -24,12 +24,12 @@ protected:
                 int timeoutMs = 25000) {
         mock = std::make_unique<MockDBusService>();
         ASSERT_TRUE(mock->Start(kind));
-        window->UseNotificationBus(mock->Bus(), timeoutMs);
+        window->Desktop().UseNotificationBus(mock->Bus(), timeoutMs);
     }
 
     // Everything told so far, once the notifier has its answers.
     std::vector<NotifyCall> Told() {
-        EXPECT_TRUE(WaitUntil([this] { return window->Notifier()->Idle(); }));
+        EXPECT_TRUE(WaitUntil([this] { return window->Desktop().Notifier()->Idle(); }));
         return mock->Calls();
     }
 
@@ -39,9 +39,9 @@ protected:
     void Later(std::time_t seconds) { SetFakeTime(CurrentTime() + seconds); }
 
     void ReadAll() {
-        window->Busy = true;
-        window->UpdateAllAuctions(false);
-        window->Busy = false;
+        window->Session().Busy = true;
+        window->Session().UpdateAllAuctions(false);
+        window->Session().Busy = false;
     }
 
     // Our clock where the auction has msLeft to go, and the site's clock in step with it.
@@ -77,24 +77,24 @@ TEST_F(WindowNotifications, AWinningSnipeShowsAtOnceAndWonComesFromTheReadRightA
     Sync();
     PrepareSnipe(Compass, "20.00");
     InStep(Compass, 10000);
-    window->TimerTick(Timer::Clock);
+    window->Session().TimerTick(Timer::Clock);
     SettleSnipes();
     // The reply said so: the row is the user's high bid at once; the price comes later.
     EXPECT_EQ(Record(Compass).UserStatus, UserRole::HighBidder);
     EXPECT_EQ(Row(Compass).Involvement, UserRole::HighBidder);
     EXPECT_EQ(Row(Compass).Price, "$5.00 (1)");
-    EXPECT_TRUE(window->EndWatcher()->Following(Compass));
+    EXPECT_TRUE(window->Session().EndWatcher()->Following(Compass));
 
     const std::int64_t endMs = site->Item(Compass)["end_time"].get<std::int64_t>() * 1000;
     const std::size_t readBefore = PageReads(Compass).size();
     for (const std::int64_t msLeft : {5000, 1000, 0, -999}) {
         InStep(Compass, msLeft);
-        window->TimerTick(Timer::Clock);
+        window->Session().TimerTick(Timer::Clock);
     }
     EXPECT_EQ(PageReads(Compass).size(), readBefore) << "not before the end and its grace";
     InStep(Compass, -1000);
-    window->TimerTick(Timer::Clock);
-    ASSERT_TRUE(WaitUntil([this] { return !window->EndWatcher()->Following(Compass); }));
+    window->Session().TimerTick(Timer::Clock);
+    ASSERT_TRUE(WaitUntil([this] { return !window->Session().EndWatcher()->Following(Compass); }));
 
     const std::vector<std::int64_t> reads = PageReads(Compass);
     ASSERT_EQ(reads.size(), readBefore + 1);
@@ -119,12 +119,12 @@ TEST_F(WindowNotifications, AnOutbidSnipeIsLostFromTheReadRightAfterTheEnd) {
     PrepareSnipe(Compass, "6.00");
     site->PlaceBid("bob", Compass, "30.00");
     InStep(Compass, 10000);
-    window->TimerTick(Timer::Clock);
+    window->Session().TimerTick(Timer::Clock);
     SettleSnipes();
     EXPECT_EQ(Record(Compass).UserStatus, UserRole::Outbid);
     InStep(Compass, -1500);
-    window->TimerTick(Timer::Clock);
-    ASSERT_TRUE(WaitUntil([this] { return !window->EndWatcher()->Following(Compass); }));
+    window->Session().TimerTick(Timer::Clock);
+    ASSERT_TRUE(WaitUntil([this] { return !window->Session().EndWatcher()->Following(Compass); }));
     const std::vector<NotifyCall> told = Told();
     ASSERT_FALSE(told.empty());
     EXPECT_EQ(told.back().summary, Summary("Lost: Brass compass (100000001)"));
@@ -134,34 +134,37 @@ TEST_F(WindowNotifications, AnOutbidSnipeIsLostFromTheReadRightAfterTheEnd) {
 
 TEST_F(WindowNotifications, WarningThenSnipeThenWonShareOneNotification) {
     Listen();
+    site->PlaceBid("bob", Compass, "7.00"); // a price apart from the user's maximum
     Watch(Compass);
     Sync();
     PrepareSnipe(Compass, "20.00");
-    CopyField(window->Password, "");
+    CopyField(window->Session().Password, "");
 
     SetSecondsLeft(Compass, 1700);
-    window->TimerTick(Timer::Clock); // the first tick after the start: the keyring may still answer
+    window->Session().TimerTick(
+        Timer::Clock); // the first tick after the start: the keyring may still answer
     EXPECT_TRUE(Told().empty());
     Later(30);
-    window->TimerTick(Timer::Clock);
+    window->Session().TimerTick(Timer::Clock);
     Later(1);
-    window->TimerTick(Timer::Clock);
+    window->Session().TimerTick(Timer::Clock);
     std::vector<NotifyCall> told = Told();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].summary, Summary("Snipe at risk: Brass compass (100000001)"));
     EXPECT_EQ(told[0].body, Summary("No password is set."));
     EXPECT_EQ(told[0].hints.value(QStringLiteral("urgency")).toUInt(), 2u);
-    const uint id =
-        *window->Notifier()->IdOf(QString::fromLatin1(Compass), DesktopNotifier::Slot::Auction);
+    const uint id = *window->Desktop().Notifier()->IdOf(QString::fromLatin1(Compass),
+                                                        DesktopNotifier::Slot::Auction);
 
-    CopyField(window->Password, UserPassword);
+    CopyField(window->Session().Password, UserPassword);
     SetSecondsLeft(Compass, 24);
-    window->TimerTick(Timer::Clock);
+    window->Session().TimerTick(Timer::Clock);
     SettleSnipes();
     told = Told();
     ASSERT_EQ(told.size(), 2u);
     EXPECT_EQ(told[1].summary, Summary("Snipe sent: Brass compass (100000001)"));
-    EXPECT_EQ(told[1].body, Summary("You are the high bidder at $20.00."));
+    EXPECT_EQ(told[1].body, Summary("You are the high bidder, with a maximum bid of $20.00. "
+                                    "Current price $5.00 when last read."));
     EXPECT_EQ(told[1].replacesId, id);
 
     site->MoveClock(1800);
@@ -171,7 +174,7 @@ TEST_F(WindowNotifications, WarningThenSnipeThenWonShareOneNotification) {
     told = Told();
     ASSERT_EQ(told.size(), 3u);
     EXPECT_EQ(told[2].summary, Summary("Won: Brass compass (100000001)"));
-    EXPECT_EQ(told[2].body, QStringLiteral("Final price %1.").arg(Record(Compass).CurrentBid));
+    EXPECT_EQ(told[2].body, Summary("Final price $7.50."));
     EXPECT_EQ(told[2].replacesId, id);
     for (const NotifyCall& call : told) {
         EXPECT_EQ(call.appName, QStringLiteral("lotsentry"));
@@ -198,23 +201,23 @@ TEST_F(WindowNotifications, EachRiskOncePerCauseAndAMissedMomentAfterARestart) {
     Sync();
     PrepareSnipe(Compass, "20.00");
     SetSecondsLeft(Compass, 3000);
-    window->TimerTick(Timer::Clock);
+    window->Session().TimerTick(Timer::Clock);
     Later(30);
-    window->TimerTick(Timer::Clock);
+    window->Session().TimerTick(Timer::Clock);
     EXPECT_TRUE(Told().empty()); // all in order
 
     site->AddFault("refuse", "ViewItem", 2);
     for (int read = 0; read < 2; ++read) {
-        window->Busy = true;
-        window->UpdateDueAuctions();
-        window->Busy = false;
-        window->TimerTick(Timer::Clock);
+        window->Session().Busy = true;
+        window->Session().UpdateDueAuctions();
+        window->Session().Busy = false;
+        window->Session().TimerTick(Timer::Clock);
     }
     ASSERT_EQ(Told().size(), 1u);
-    CopyField(window->UserId, "");
+    CopyField(window->Session().UserId, "");
     for (int tick = 0; tick < 3; ++tick) {
         Later(1);
-        window->TimerTick(Timer::Clock);
+        window->Session().TimerTick(Timer::Clock);
     }
     std::vector<NotifyCall> told = Told();
     ASSERT_EQ(told.size(), 2u);
@@ -222,9 +225,10 @@ TEST_F(WindowNotifications, EachRiskOncePerCauseAndAMissedMomentAfterARestart) {
     // The newer warning replaces the older one and names every cause that holds.
     EXPECT_EQ(told[1].body,
               Summary("No user ID is set. The item page could not be read twice in a row."));
-    EXPECT_EQ(told[1].replacesId, *window->Notifier()->IdOf(QString::fromLatin1(Compass),
-                                                            DesktopNotifier::Slot::Auction));
-    CopyField(window->UserId, User);
+    EXPECT_EQ(told[1].replacesId,
+              *window->Desktop().Notifier()->IdOf(QString::fromLatin1(Compass),
+                                                  DesktopNotifier::Slot::Auction));
+    CopyField(window->Session().UserId, User);
 
     // The program is closed over the snipe's moment.
     SetSecondsLeft(Compass, 600);
@@ -232,7 +236,7 @@ TEST_F(WindowNotifications, EachRiskOncePerCauseAndAMissedMomentAfterARestart) {
     Listen();
     SetSecondsLeft(Compass, -300);
     for (int tick = 0; tick < 3; ++tick) {
-        window->TimerTick(Timer::Clock);
+        window->Session().TimerTick(Timer::Clock);
     }
     told = Told();
     ASSERT_EQ(told.size(), 1u);
@@ -252,26 +256,28 @@ TEST_F(WindowNotifications, TheReplyLostNoticeComesOnceAcrossTheRecheck) {
     site->AddFault("close", "AcceptBid"); // taken, the reply lost
     site->AddFault("refuse", "ViewItem"); // the first check cannot read the page
     SetMsLeft(Compass, 1500);             // too late to send again
-    window->TimerTick(Timer::Clock);
+    window->Session().TimerTick(Timer::Clock);
     SetMsLeft(Compass, -1000); // the recheck comes two seconds later
     SettleSnipes();
     EXPECT_EQ(PendingFaults(), 0) << "the page was read twice";
     const std::vector<NotifyCall> told = Told();
     ASSERT_EQ(told.size(), 2u);
-    EXPECT_EQ(told[0].body, Summary("Sent at $9.00; the reply was lost, checking the item page."));
+    EXPECT_EQ(told[0].body, Summary("Your maximum bid of $9.00 was sent; the reply was lost, "
+                                    "checking the item page."));
     EXPECT_EQ(told[1].summary, Summary("Snipe sent: Brass compass (100000001)"));
-    EXPECT_EQ(told[1].body, Summary("You are the high bidder at $9.00."));
+    EXPECT_EQ(told[1].body, Summary("You are the high bidder, with a maximum bid of $9.00. No bids "
+                                    "when last read."));
 }
 
 TEST_F(WindowNotifications, AKeyMoreThanADayOldIsNamedAfterARestartToo) {
     Watch(Compass);
     Sync();
     PrepareSnipe(Compass, "20.00");
-    window->NoteKeyObtained(Compass, CurrentTime() - 24 * 3600 - 60);
+    window->Session().NoteKeyObtained(Compass, CurrentTime() - 24 * 3600 - 60);
     Restart();
     Listen();
     SetSecondsLeft(Compass, 1700);
-    window->TimerTick(Timer::Clock);
+    window->Session().TimerTick(Timer::Clock);
     const std::vector<NotifyCall> told = Told();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].body, Summary("The bid key is more than a day old."));
@@ -282,10 +288,10 @@ TEST_F(WindowNotifications, ABidPlacedNowIsWonFromTheReadRightAfterTheEnd) {
     Watch(Robot);
     Sync();
     PressInBidDialog(Robot, "bidNow", "12.00");
-    ASSERT_TRUE(window->EndWatcher()->Following(Robot));
+    ASSERT_TRUE(window->Session().EndWatcher()->Following(Robot));
     InStep(Robot, -1000);
-    window->TimerTick(Timer::Clock);
-    ASSERT_TRUE(WaitUntil([this] { return !window->EndWatcher()->Following(Robot); }));
+    window->Session().TimerTick(Timer::Clock);
+    ASSERT_TRUE(WaitUntil([this] { return !window->Session().EndWatcher()->Following(Robot); }));
     const std::vector<NotifyCall> told = Told();
     ASSERT_FALSE(told.empty());
     EXPECT_EQ(told.back().summary, Summary("Won: Tin robot (100000002)"));
@@ -302,15 +308,18 @@ TEST_F(WindowNotifications, BidNowTellsItsOutcome) {
         const char* body;
     };
     const Case cases[] = {
-        {"high bidder", [] {}, "12.00", "You are the high bidder at $12.00."},
-        {"outbid", [this] { site->PlaceBid("bob", Robot, "40.00"); }, "20.00", "Outbid at $20.00."},
-        {"bad password", [this] { CopyField(window->Password, "wrong"); }, "45.00",
-         "Refused at $45.00: invalid password or username."},
+        {"high bidder", [] {}, "12.00",
+         "You are the high bidder, with a maximum bid of $12.00. No bids when last read."},
+        {"outbid", [this] { site->PlaceBid("bob", Robot, "40.00"); }, "20.00",
+         "Outbid: your maximum bid of $20.00 was not enough."},
+        {"bad password", [this] { CopyField(window->Session().Password, "wrong"); }, "45.00",
+         "Your maximum bid of $45.00 was refused: invalid password or username. No bids when "
+         "last read."},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
         cases[i].before();
-        window->List->SetSelectedIndex(window->FindAuction(Robot));
+        window->List->SetSelectedIndex(window->Session().FindAuction(Robot));
         window->DispatchCommand(Command::OpenBidDialog);
         ASSERT_TRUE(ActiveBidDialog);
         ActiveBidDialog->findChild<QLineEdit*>(QStringLiteral("amount"))
@@ -318,50 +327,53 @@ TEST_F(WindowNotifications, BidNowTellsItsOutcome) {
         QTest::mouseClick(ActiveBidDialog->findChild<QPushButton*>(QStringLiteral("bidNow")),
                           Qt::LeftButton);
         QCoreApplication::sendPostedEvents(window.get());
+        QCoreApplication::sendPostedEvents(&window->Session());
         const std::vector<NotifyCall> told = Told();
         ASSERT_EQ(told.size(), i + 1);
         EXPECT_EQ(told[i].summary, Summary("Bid placed: Tin robot (100000002)"));
         EXPECT_EQ(told[i].body, Summary(cases[i].body));
         if (i > 0) {
             EXPECT_EQ(told[i].replacesId,
-                      *window->Notifier()->IdOf(QString::fromLatin1(Robot),
-                                                DesktopNotifier::Slot::Auction));
+                      *window->Desktop().Notifier()->IdOf(QString::fromLatin1(Robot),
+                                                          DesktopNotifier::Slot::Auction));
         }
     }
     // The dialog's news of a reply that never came.
-    window->NotifyBidReplyLost(Record(Robot), "50.00");
+    window->Session().NotifyBidReplyLost(Record(Robot), "50.00");
     const std::vector<NotifyCall> told = Told();
     ASSERT_EQ(told.size(), std::size(cases) + 1);
     EXPECT_EQ(told.back().summary, Summary("Bid placed: Tin robot (100000002)"));
     EXPECT_EQ(told.back().body,
-              Summary("Sent at $50.00; the reply was lost, checking the item page."));
+              Summary("Your maximum bid of $50.00 was sent; the reply was lost, checking the "
+                      "item page."));
 }
 
 TEST_F(WindowNotifications, AlmostOverOnceWithItsOwnIdAndTheEndingSoonFlagClears) {
     Listen();
-    window->Settings.NotifyAlmostOver = true;
+    window->Session().Settings.NotifyAlmostOver = true;
     Watch(Compass);
     Watch(Box);
     Sync();
     AuctionRecord snipe = Record(Compass);
     CopyField(snipe.SnipeMaxBid, "9.00");
-    window->NotifySnipeReplyLost(snipe); // as the outcome check would
+    window->Session().NotifySnipeReplyLost(snipe); // as the outcome check would
     SetSecondsLeft(Compass, 1500);
-    window->RefreshList();
-    EXPECT_TRUE(window->EndingSoon);
+    window->Session().RefreshList();
+    EXPECT_TRUE(window->Session().EndingSoon);
 
-    window->TimerTick(Timer::Update);
-    window->TimerTick(Timer::Update);
+    window->Session().TimerTick(Timer::Update);
+    window->Session().TimerTick(Timer::Update);
     std::vector<NotifyCall> told = Told();
     ASSERT_EQ(told.size(), 2u);
-    EXPECT_EQ(told[0].body, Summary("Sent at $9.00; the reply was lost, checking the item page."));
+    EXPECT_EQ(told[0].body, Summary("Your maximum bid of $9.00 was sent; the reply was lost, "
+                                    "checking the item page."));
     EXPECT_EQ(told[1].summary, Summary("Almost over: Brass compass (100000001)"));
     EXPECT_EQ(told[1].body, Summary("Ends in 25 minutes."));
     EXPECT_EQ(told[1].replacesId, 0u); // its own, not the snipe's
-    const auto snipeId =
-        window->Notifier()->IdOf(QString::fromLatin1(Compass), DesktopNotifier::Slot::Auction);
-    const auto almostId =
-        window->Notifier()->IdOf(QString::fromLatin1(Compass), DesktopNotifier::Slot::AlmostOver);
+    const auto snipeId = window->Desktop().Notifier()->IdOf(QString::fromLatin1(Compass),
+                                                            DesktopNotifier::Slot::Auction);
+    const auto almostId = window->Desktop().Notifier()->IdOf(QString::fromLatin1(Compass),
+                                                             DesktopNotifier::Slot::AlmostOver);
     ASSERT_TRUE(snipeId && almostId);
     EXPECT_NE(*snipeId, *almostId);
 
@@ -369,11 +381,11 @@ TEST_F(WindowNotifications, AlmostOverOnceWithItsOwnIdAndTheEndingSoonFlagClears
     // doorbell stops and the tracking pass runs again.
     site->MoveClock(2500);
     SetSecondsLeft(Box, -60);
-    window->TimerTick(Timer::Update);
-    EXPECT_FALSE(window->EndingSoon);
-    EXPECT_EQ(window->AuctionCount, 2);
-    window->TimerTick(Timer::Tracking);
-    EXPECT_EQ(window->TimerInterval(Timer::Tracking), 2700000);
+    window->Session().TimerTick(Timer::Update);
+    EXPECT_FALSE(window->Session().EndingSoon);
+    EXPECT_EQ(window->Session().AuctionCount, 2);
+    window->Session().TimerTick(Timer::Tracking);
+    EXPECT_EQ(window->Session().TimerInterval(Timer::Tracking), 2700000);
     // The first read of its ended page: the snipe's auction was lost; nothing for Box,
     // where the user did not bid, and no "Almost over" for an ended auction.
     told = Told();
@@ -400,16 +412,16 @@ TEST_F(WindowNotifications, SwitchedOffOrWithoutAServiceTheSnipeStillGoesOut) {
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
         Listen(cases[i].kind, 300);
-        window->Settings.DesktopNotifications = cases[i].switchedOn;
+        window->Session().Settings.DesktopNotifications = cases[i].switchedOn;
         PrepareSnipe(items[i], "9.00");
         SetSecondsLeft(items[i], 20);
-        window->TimerTick(Timer::Clock);
+        window->Session().TimerTick(Timer::Clock);
         SettleSnipes();
         EXPECT_EQ(BiddersOf(items[i]), std::vector<std::string>{User});
         EXPECT_EQ(LogLines().size(), 4 * (i + 1));
-        window->TimerTick(Timer::Clock); // the clock goes on
+        window->Session().TimerTick(Timer::Clock); // the clock goes on
         EXPECT_FALSE(window->ClockText().isEmpty());
-        EXPECT_TRUE(WaitUntil([this] { return window->Notifier()->Idle(); }));
+        EXPECT_TRUE(WaitUntil([this] { return window->Desktop().Notifier()->Idle(); }));
         EXPECT_TRUE(dialogs.shown.isEmpty());
         if (cases[i].kind == MockDBusService::Service::Notifications) {
             EXPECT_TRUE(mock->Calls().empty());

@@ -33,13 +33,13 @@ protected:
 };
 
 TEST_F(SettingsLoadSaveTest, WithoutAFileTheMissingFileValuesApply) {
-    EXPECT_EQ(window->VisibleRows, 4);
+    EXPECT_EQ(window->Session().VisibleRows, 4);
     ProgramSettings missing;
     missing.NotifyAlmostOver = true;
-    EXPECT_EQ(window->Settings, missing);
-    EXPECT_STREQ(window->UserId, "");
-    EXPECT_STREQ(window->Password, "");
-    EXPECT_EQ(window->AuctionCount, 0);
+    EXPECT_EQ(window->Session().Settings, missing);
+    EXPECT_STREQ(window->Session().UserId, "");
+    EXPECT_STREQ(window->Session().Password, "");
+    EXPECT_EQ(window->Session().AuctionCount, 0);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("lotsentry"));
 }
 
@@ -49,29 +49,36 @@ TEST_F(SettingsLoadSaveTest, AFileOverridesTheStartValues) {
                                         "6 3 1750000000 0\r\n9 x\r\n5 123456788\tlost\r\n"
                                         "6 0 1750000000 0\r\n");
     OpenWindow();
-    EXPECT_EQ(window->VisibleRows, 12);
-    EXPECT_FALSE(window->Settings.NotifyAlmostOver);
-    EXPECT_FALSE(window->ClockSynced);
-    EXPECT_EQ(window->ClockOffset, 0);
-    EXPECT_STREQ(window->UserId, "bob");
-    EXPECT_STREQ(window->Password, "from-keyring");
+    EXPECT_EQ(window->Session().VisibleRows, 12);
+    EXPECT_FALSE(window->Session().Settings.NotifyAlmostOver);
+    EXPECT_FALSE(window->Session().ClockSynced);
+    EXPECT_EQ(window->Session().ClockOffset, 0);
+    EXPECT_STREQ(window->Session().UserId, "bob");
+    EXPECT_STREQ(window->Session().Password, "from-keyring");
     EXPECT_EQ(window->windowTitle(), QStringLiteral("lotsentry - bob"));
-    ASSERT_EQ(window->AuctionCount, 1); // the '9' line ends the reading
-    EXPECT_STREQ(window->Auctions[0].Title, "");
-    EXPECT_EQ(window->Auctions[0].UserStatus, UserRole::Outbid);
+    ASSERT_EQ(window->Session().AuctionCount, 1); // the '9' line ends the reading
+    EXPECT_STREQ(window->Session().Auctions[0].Title, "");
+    EXPECT_EQ(window->Session().Auctions[0].UserStatus, UserRole::Outbid);
     EXPECT_EQ(window->List->count(), 1);
+    // The user is told once, from the event loop, what the damage left out.
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts().first().startsWith(
+        QStringLiteral("ls.cfg had a damaged line: 5.\nThe item it touched: 123456788.")))
+        << dialogs.texts().first().toStdString();
 }
 
 TEST_F(SettingsLoadSaveTest, AFullListWithSnipesSurvivesARestart) {
-    window->ApplyAccount(EnteredAccount("sniper", "secret-pw")); // kept in the settings window
-    window->ClockSynced = true;
-    window->ClockOffset = -120;
-    window->Settings.DeleteWhenOver = true;
-    window->Settings.SnipeOffset = 9;
-    window->Settings.DesktopNotifications = false;
-    const ProgramSettings settings = window->Settings;
+    window->Session().ApplyAccount(
+        EnteredAccount("sniper", "secret-pw")); // kept in the settings window
+    window->Session().ClockSynced = true;
+    window->Session().ClockOffset = -120;
+    window->Session().Settings.DeleteWhenOver = true;
+    window->Session().Settings.SnipeOffset = 9;
+    window->Session().Settings.DesktopNotifications = false;
+    const ProgramSettings settings = window->Session().Settings;
     for (int i = 0; i < 100; ++i) {
-        AuctionRecord& r = window->Auctions[i];
+        AuctionRecord& r = window->Session().Auctions[i];
         InitAuctionRecord(r);
         CopyField(r.ItemNumber, std::to_string(300000000 + i));
         CopyField(r.Title, "Title\twith tab " + std::to_string(i));
@@ -84,20 +91,20 @@ TEST_F(SettingsLoadSaveTest, AFullListWithSnipesSurvivesARestart) {
             CopyField(r.BidKey, "key \"" + std::to_string(i) + "\"");
         }
     }
-    window->AuctionCount = 100;
+    window->Session().AuctionCount = 100;
     AuctionRecord before[100];
-    std::copy(window->Auctions, window->Auctions + 100, before);
+    std::copy(window->Session().Auctions, window->Session().Auctions + 100, before);
     Restart();
 
-    EXPECT_STREQ(window->UserId, "sniper");
-    EXPECT_STREQ(window->Password, "secret-pw");
-    EXPECT_TRUE(window->ClockSynced);
-    EXPECT_EQ(window->ClockOffset, -120);
-    EXPECT_EQ(window->Settings, settings);
-    EXPECT_TRUE(window->SnipePending);
-    ASSERT_EQ(window->AuctionCount, 100);
+    EXPECT_STREQ(window->Session().UserId, "sniper");
+    EXPECT_STREQ(window->Session().Password, "secret-pw");
+    EXPECT_TRUE(window->Session().ClockSynced);
+    EXPECT_EQ(window->Session().ClockOffset, -120);
+    EXPECT_EQ(window->Session().Settings, settings);
+    EXPECT_TRUE(window->Session().SnipePending);
+    ASSERT_EQ(window->Session().AuctionCount, 100);
     for (int i = 0; i < 100; ++i) {
-        const AuctionRecord& r = window->Auctions[i];
+        const AuctionRecord& r = window->Session().Auctions[i];
         EXPECT_STREQ(r.ItemNumber, before[i].ItemNumber);
         EXPECT_STREQ(r.Title, before[i].Title);
         EXPECT_EQ(r.EndTime, before[i].EndTime);
@@ -114,7 +121,7 @@ TEST_F(SettingsLoadSaveTest, TheKeyringChangesWhenTheSettingsAreKeptAndNeverAtQu
     secrets.stored = "old-secret";
     WriteFile(QStringLiteral("ls.cfg"), "1 12 0 1 1 0 1 25 0 0\r\n2 bob\r\n");
     OpenWindow();
-    ASSERT_STREQ(window->Password, "old-secret");
+    ASSERT_STREQ(window->Session().Password, "old-secret");
     const struct {
         const char* entered;
         std::optional<std::string> stored;
@@ -126,15 +133,15 @@ TEST_F(SettingsLoadSaveTest, TheKeyringChangesWhenTheSettingsAreKeptAndNeverAtQu
         {"", std::nullopt, 1, 1},           // nothing stored any more: nothing to erase
     };
     for (const auto& c : cases) {
-        window->ApplyAccount(EnteredAccount(window->UserId, c.entered));
+        window->Session().ApplyAccount(EnteredAccount(window->Session().UserId, c.entered));
         EXPECT_EQ(secrets.stored, c.stored) << c.entered;
         EXPECT_EQ(secrets.saves, c.saves) << c.entered;
         EXPECT_EQ(secrets.erases, c.erases) << c.entered;
     }
-    CopyField(window->Password, "typed-but-not-kept");
+    CopyField(window->Session().Password, "typed-but-not-kept");
     Restart();
     EXPECT_EQ(secrets.saves, 1) << "the quit stores nothing";
-    EXPECT_STREQ(window->Password, "");
+    EXPECT_STREQ(window->Session().Password, "");
 }
 
 TEST_F(SettingsLoadSaveTest, AKeyringThatFailsToSaveKeepsThePasswordForThisSessionOnly) {
@@ -142,14 +149,14 @@ TEST_F(SettingsLoadSaveTest, AKeyringThatFailsToSaveKeepsThePasswordForThisSessi
     WriteFile(QStringLiteral("ls.cfg"), "1 12 0 1 1 0 1 25 0 0\r\n2 bob\r\n");
     OpenWindow();
     secrets.failWrites = true;
-    window->ApplyAccount(EnteredAccount("bob", "new-secret"));
+    window->Session().ApplyAccount(EnteredAccount("bob", "new-secret"));
     EXPECT_EQ(secrets.saves, 1);
     EXPECT_EQ(PendingSecretWrites(), 0);
-    EXPECT_STREQ(window->Password, "new-secret") << "used for this session";
+    EXPECT_STREQ(window->Session().Password, "new-secret") << "used for this session";
     EXPECT_TRUE(dialogs.shown.isEmpty());
     Restart();
     EXPECT_FALSE(ReadFile(QStringLiteral("ls.cfg")).contains("new-secret")) << "never in clear";
-    EXPECT_STREQ(window->Password, "old-secret") << "the keyring still holds the old one";
+    EXPECT_STREQ(window->Session().Password, "old-secret") << "the keyring still holds the old one";
 }
 
 TEST_F(SettingsLoadSaveTest, AKeyringThatDoesNotAnswerHoldsNothingUp) {
@@ -158,17 +165,17 @@ TEST_F(SettingsLoadSaveTest, AKeyringThatDoesNotAnswerHoldsNothingUp) {
     WriteFile(QStringLiteral("ls.cfg"), "1 12 0 1 1 0 1 25 0 0\r\n2 bob\r\n");
     OpenWindow();
     // Set-up has finished without the password; the answer fills it in when it comes.
-    EXPECT_TRUE(window->SettingsLoaded());
-    EXPECT_TRUE(window->PasswordReadPending());
-    EXPECT_STREQ(window->Password, "");
+    EXPECT_TRUE(window->Session().SettingsLoaded());
+    EXPECT_TRUE(window->Session().PasswordReadPending());
+    EXPECT_STREQ(window->Session().Password, "");
     secrets.AnswerLoads();
-    EXPECT_STREQ(window->Password, "from-keyring");
+    EXPECT_STREQ(window->Session().Password, "from-keyring");
 
     // A password the user keeps first wins over a late answer.
     OpenWindow();
-    window->ApplyAccount(EnteredAccount("bob", "typed-first"));
+    window->Session().ApplyAccount(EnteredAccount("bob", "typed-first"));
     secrets.AnswerLoads();
-    EXPECT_STREQ(window->Password, "typed-first");
+    EXPECT_STREQ(window->Session().Password, "typed-first");
 
     // The settings window opened before the answer showed no password: kept as shown,
     // it neither erases nor replaces the one that has arrived since.
@@ -176,8 +183,8 @@ TEST_F(SettingsLoadSaveTest, AKeyringThatDoesNotAnswerHoldsNothingUp) {
     OpenWindow();
     window->DispatchCommand(Command::OpenSettings);
     secrets.AnswerLoads();
-    window->ApplyAccount(EnteredAccount("bob", ""));
-    EXPECT_STREQ(window->Password, "from-keyring");
+    window->Session().ApplyAccount(EnteredAccount("bob", ""));
+    EXPECT_STREQ(window->Session().Password, "from-keyring");
     EXPECT_EQ(secrets.stored, "from-keyring");
 }
 
@@ -198,14 +205,14 @@ TEST_F(SettingsLoadSaveTest, AnLsCfgThatIsNoRegularFileIsLeftAlone) {
         ASSERT_TRUE(c.make()) << c.kind;
         dialogs.shown.clear();
         OpenWindow();
-        EXPECT_EQ(window->VisibleRows, 4) << c.kind;
-        EXPECT_TRUE(window->Settings.NotifyAlmostOver) << c.kind;
+        EXPECT_EQ(window->Session().VisibleRows, 4) << c.kind;
+        EXPECT_TRUE(window->Session().Settings.NotifyAlmostOver) << c.kind;
         QCoreApplication::sendPostedEvents();
         ASSERT_EQ(dialogs.texts().size(), 1) << c.kind;
         EXPECT_TRUE(
             dialogs.texts().first().startsWith(QStringLiteral("ls.cfg is not a regular file")))
             << c.kind;
-        CopyField(window->UserId, "bob");
+        CopyField(window->Session().UserId, "bob");
         window->CleanupWindow();
         struct stat info = {};
         ASSERT_EQ(::lstat("ls.cfg", &info), 0) << c.kind;
@@ -229,16 +236,16 @@ TEST_F(SettingsLoadSaveTest, NothingIsWrittenBeforeTheSettingsAreLoaded) {
 }
 
 TEST_F(SettingsLoadSaveTest, WhatIsWrittenAndWhatIsNot) {
-    CopyField(window->UserId, "b");
-    CopyField(window->Password, "p");
+    CopyField(window->Session().UserId, "b");
+    CopyField(window->Session().Password, "p");
     window->resize(500, 200);
-    window->SaveSettings();
+    window->Session().SaveSettings();
     const QByteArray text = ReadFile(QStringLiteral("ls.cfg"));
     // (200 - 56) / 13 rows fit; a one-character user ID and password are not kept.
     EXPECT_EQ(text, QByteArray("1 11 1 1 1 0 1 25 0 0\r\n"));
     EXPECT_EQ(secrets.saves, 0);
     window->Collapsed = true;
-    window->SaveSettings();
+    window->Session().SaveSettings();
     EXPECT_TRUE(ReadFile(QStringLiteral("ls.cfg")).startsWith("1 0 "));
 }
 
@@ -250,8 +257,8 @@ TEST_F(SettingsLoadSaveTest, TheLegacyPasswordLineIsReadAndNeverWritten) {
     }
     WriteFile(QStringLiteral("ls.cfg"), "1 12 1 1 1 0 1 25 0 0\r\n2 bob\r\n3 " + shifted + "\r\n");
     OpenWindow();
-    EXPECT_STREQ(window->Password, "hunter2");
-    window->SaveSettings();
+    EXPECT_STREQ(window->Session().Password, "hunter2");
+    window->Session().SaveSettings();
     const QByteArray text = ReadFile(QStringLiteral("ls.cfg"));
     EXPECT_FALSE(text.contains("\n3 ")) << text.toStdString();
     EXPECT_FALSE(text.contains(shifted));
@@ -262,11 +269,11 @@ TEST_F(SettingsLoadSaveTest, AWriteThatFailsHalfWayKeepsTheOldFile) {
     const QByteArray old = "1 12 1 1 1 0 1 25 1 -120\r\n2 bob\r\n";
     WriteFile(QStringLiteral("ls.cfg"), old);
     OpenWindow();
-    window->AuctionCount = 0;
+    window->Session().AuctionCount = 0;
     for (int i = 0; i < 50; ++i) {
-        InitAuctionRecord(window->Auctions[i]);
-        CopyField(window->Auctions[i].ItemNumber, std::to_string(300000000 + i));
-        window->AuctionCount++;
+        InitAuctionRecord(window->Session().Auctions[i]);
+        CopyField(window->Session().Auctions[i].ItemNumber, std::to_string(300000000 + i));
+        window->Session().AuctionCount++;
     }
     g_writeCalls = 0;
     SetWriteCallForTests([](int fd, const void* data, std::size_t size) -> long {
@@ -276,7 +283,7 @@ TEST_F(SettingsLoadSaveTest, AWriteThatFailsHalfWayKeepsTheOldFile) {
         errno = ENOSPC;
         return -1;
     });
-    window->SaveSettings();
+    window->Session().SaveSettings();
     SetWriteCallForTests(nullptr);
     EXPECT_EQ(ReadFile(QStringLiteral("ls.cfg")), old);
     EXPECT_FALSE(QFile::exists(QStringLiteral("ls.cfg.tmp")));
@@ -292,16 +299,17 @@ TEST_F(SettingsLoadSaveTest, ThePasswordReachesTheSecretServiceAndNoFile) {
     OpenWindow();
     // Latin-1 text, as the settings window hands it over: the site's single-byte form.
     const std::string password = "p\xe4&1-" + std::to_string(::getpid());
-    window->ApplyAccount(EnteredAccount("sniper", password));
+    window->Session().ApplyAccount(EnteredAccount("sniper", password));
     FinishSecretWrites(30000);
     ASSERT_EQ(PendingSecretWrites(), 0);
     Restart();
     QElapsedTimer since;
     since.start();
-    while (window->PasswordReadPending() && since.elapsed() < 30000) {
+    while (window->Session().PasswordReadPending() && since.elapsed() < 30000) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
-    EXPECT_EQ(std::string(window->Password), password) << "the same bytes after a restart";
+    EXPECT_EQ(std::string(window->Session().Password), password)
+        << "the same bytes after a restart";
     for (const QString& root : {QDir::currentPath(), QDir::homePath()}) {
         QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -310,7 +318,7 @@ TEST_F(SettingsLoadSaveTest, ThePasswordReachesTheSecretServiceAndNoFile) {
                 << path.toStdString();
         }
     }
-    window->ApplyAccount(EnteredAccount("sniper", ""));
+    window->Session().ApplyAccount(EnteredAccount("sniper", ""));
     FinishSecretWrites(30000);
 }
 

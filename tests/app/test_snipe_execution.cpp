@@ -17,7 +17,7 @@ TEST_F(SnipeSiteTest, PreparedSnipeSurvivesARestartFiresOnceUnderTheOffsetAndIsL
     PrepareSnipe(Compass, "20.00");
     const std::string key = Record(Compass).BidKey;
     ASSERT_FALSE(key.empty());
-    EXPECT_TRUE(window->SnipePending);
+    EXPECT_TRUE(window->Session().SnipePending);
 
     Restart();
     AuctionRecord& restored = Record(Compass);
@@ -25,23 +25,23 @@ TEST_F(SnipeSiteTest, PreparedSnipeSurvivesARestartFiresOnceUnderTheOffsetAndIsL
     EXPECT_STREQ(restored.SnipeMaxBid, "20.00");
     EXPECT_STREQ(restored.SnipeQuantity, "1");
     EXPECT_EQ(restored.BidKey, key);
-    EXPECT_TRUE(window->SnipePending);
-    EXPECT_TRUE(window->ClockSynced);
+    EXPECT_TRUE(window->Session().SnipePending);
+    EXPECT_TRUE(window->Session().ClockSynced);
     // The restored record has no page facts yet; the next pass reads them again.
-    window->Busy = true;
-    window->UpdateAllAuctions(false);
-    window->Busy = false;
+    window->Session().Busy = true;
+    window->Session().UpdateAllAuctions(false);
+    window->Session().Busy = false;
     ASSERT_STRNE(Record(Compass).EndsText, "");
     const std::string endsText = Record(Compass).EndsText;
 
     for (const std::time_t left : {30, 26, 25}) {
         SetSecondsLeft(Compass, left);
-        window->TimerTick(Timer::Clock);
+        window->Session().TimerTick(Timer::Clock);
         EXPECT_EQ(Record(Compass).SnipeScheduled, 1) << left << " seconds left";
         EXPECT_TRUE(BiddersOf(Compass).empty());
     }
     SetSecondsLeft(Compass, 24);
-    window->TimerTick(Timer::Clock);
+    window->Session().TimerTick(Timer::Clock);
     SettleSnipes();
     EXPECT_EQ(BiddersOf(Compass), std::vector<std::string>{User});
     const AuctionRecord& fired = Record(Compass);
@@ -50,14 +50,14 @@ TEST_F(SnipeSiteTest, PreparedSnipeSurvivesARestartFiresOnceUnderTheOffsetAndIsL
     EXPECT_STREQ(fired.SnipeMaxBid, "");
     EXPECT_STREQ(fired.SnipeQuantity, "");
     EXPECT_EQ(fired.UserStatus, UserRole::HighBidder); // the reply named the user high bidder
-    EXPECT_FALSE(window->SnipePending);
-    ASSERT_EQ(window->BidItemCount, 1);
-    EXPECT_STREQ(window->BidItems[0], Compass);
+    EXPECT_FALSE(window->Session().SnipePending);
+    ASSERT_EQ(window->Session().BidItemCount, 1);
+    EXPECT_STREQ(window->Session().BidItems[0], Compass);
     EXPECT_EQ(site->Item(Compass)["high_bidder"], User);
 
     for (const std::time_t left : {23, 10, 1}) {
         SetSecondsLeft(Compass, left);
-        window->TimerTick(Timer::Clock);
+        window->Session().TimerTick(Timer::Clock);
     }
     EXPECT_EQ(BiddersOf(Compass).size(), 1u);
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QStringLiteral("\n")).toStdString();
@@ -77,22 +77,22 @@ TEST_F(SnipeSiteTest, TwoSnipesDueInTheSameSecondBothGoOutOnceInListOrder) {
     ASSERT_EQ(Record(Compass).EndTime, Record(Robot).EndTime);
     PrepareSnipe(Compass, "9.00");
     PrepareSnipe(Robot, "11.00");
-    const std::string first = window->Auctions[0].ItemNumber;
-    const std::string second = window->Auctions[1].ItemNumber;
+    const std::string first = window->Session().Auctions[0].ItemNumber;
+    const std::string second = window->Session().Auctions[1].ItemNumber;
 
     SetSecondsLeft(Compass, 30);
-    window->TimerTick(Timer::Clock);
+    window->Session().TimerTick(Timer::Clock);
     const QString clockBefore = window->ClockText();
     SetSecondsLeft(Compass, 20);
-    window->TimerTick(Timer::Clock);
-    EXPECT_TRUE(window->SnipeInFlight(first.c_str()));
+    window->Session().TimerTick(Timer::Clock);
+    EXPECT_TRUE(window->Session().SnipeInFlight(first.c_str()));
     EXPECT_EQ(window->ClockText(), clockBefore) << "no clock is drawn on a tick that fired";
     SettleSnipes();
     EXPECT_EQ(BiddersOf(first.c_str()).size(), 1u);
     EXPECT_EQ(BiddersOf(second.c_str()).size(), 1u);
-    EXPECT_FALSE(window->SnipePending);
+    EXPECT_FALSE(window->Session().SnipePending);
 
-    window->TimerTick(Timer::Clock);
+    window->Session().TimerTick(Timer::Clock);
     EXPECT_NE(window->ClockText(), clockBefore);
     const std::vector<std::string> lines = LogLines();
     ASSERT_EQ(lines.size(), 8u);
@@ -115,10 +115,10 @@ TEST_F(SnipeSiteTest, TriggerFiresOnlyWithASynchronisedClockInsideTheWindow) {
         {true, 25, -30, false}, {true, 40, 40, false}, {true, 25, 25, false},
     };
     for (const Case& c : cases) {
-        window->ClockSynced = c.synced;
-        window->Settings.SnipeOffset = c.offset;
+        window->Session().ClockSynced = c.synced;
+        window->Session().Settings.SnipeOffset = c.offset;
         SetSecondsLeft(Compass, c.left);
-        window->TimerTick(Timer::Clock);
+        window->Session().TimerTick(Timer::Clock);
         EXPECT_EQ(Record(Compass).SnipeScheduled, 1)
             << "synced " << c.synced << ", offset " << c.offset << ", left " << c.left;
         if (!c.synced) {
@@ -128,11 +128,11 @@ TEST_F(SnipeSiteTest, TriggerFiresOnlyWithASynchronisedClockInsideTheWindow) {
     EXPECT_TRUE(BiddersOf(Compass).empty());
 
     // A larger offset fires earlier, and no list redraw is needed for it.
-    window->ClockSynced = true;
-    window->EndingSoon = false;
-    window->Settings.SnipeOffset = 40;
+    window->Session().ClockSynced = true;
+    window->Session().EndingSoon = false;
+    window->Session().Settings.SnipeOffset = 40;
     SetSecondsLeft(Compass, 39);
-    window->TimerTick(Timer::Clock);
+    window->Session().TimerTick(Timer::Clock);
     SettleSnipes();
     EXPECT_EQ(Record(Compass).SnipeScheduled, 0);
     EXPECT_EQ(BiddersOf(Compass).size(), 1u);
@@ -147,11 +147,11 @@ TEST_F(SnipeSiteTest, SnipeFiresWhileAnUpdatePassWaitsForThatAuctionsPage) {
     site->AddFault("trickle", "ViewItem", 1, {{"delay_ms", 1}});
     bool tickedDuringPass = false;
     QTimer::singleShot(300, window.get(), [&] {
-        tickedDuringPass = window->Busy;
+        tickedDuringPass = window->Session().Busy;
         SetSecondsLeft(Compass, 20);
-        window->TimerTick(Timer::Clock);
+        window->Session().TimerTick(Timer::Clock);
     });
-    window->TimerTick(Timer::Update);
+    window->Session().TimerTick(Timer::Update);
     ASSERT_TRUE(tickedDuringPass);
     SettleSnipes();
     EXPECT_EQ(BiddersOf(Compass).size(), 1u);
@@ -163,7 +163,7 @@ TEST_F(SnipeSiteTest, SnipeFiresWhileAnUpdatePassWaitsForThatAuctionsPage) {
     EXPECT_STREQ(after.BidKey, "");
     for (const std::time_t left : {19, 18}) {
         SetSecondsLeft(Compass, left);
-        window->TimerTick(Timer::Clock);
+        window->Session().TimerTick(Timer::Clock);
     }
     EXPECT_EQ(BiddersOf(Compass).size(), 1u);
     EXPECT_EQ(LogLines().size(), 4u);
@@ -181,27 +181,27 @@ TEST_F(SnipeSiteTest, SnipesAreLoggedWithTheOutcomeTheSiteDecided) {
     // Someone else bids more before the snipe arrives.
     site->PlaceBid("bob", Compass, "30.00");
     SetSecondsLeft(Compass, 20);
-    window->TimerTick(Timer::Clock);
+    window->Session().TimerTick(Timer::Clock);
     EXPECT_EQ(Record(Compass).SnipeScheduled, 0);
     EXPECT_STREQ(Record(Compass).BidKey, "");
     SettleSnipes();
     // The site's clock is past the end although ours is not.
     site->MoveClock(2500);
     SetSecondsLeft(Box, 20);
-    window->TimerTick(Timer::Clock);
+    window->Session().TimerTick(Timer::Clock);
     SettleSnipes();
 
     const std::vector<std::string> lines = LogLines();
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[2], "Snipe executed, but you were outbid.");
     EXPECT_EQ(lines[6], "Snipe failed: auction ended before bid submitted");
-    ASSERT_EQ(window->BidItemCount, 1);
-    EXPECT_STREQ(window->BidItems[0], Compass);
+    ASSERT_EQ(window->Session().BidItemCount, 1);
+    EXPECT_STREQ(window->Session().BidItems[0], Compass);
     EXPECT_EQ(Record(Compass).UserStatus, UserRole::Outbid);
     EXPECT_EQ(Record(Box).UserStatus, UserRole::NotInvolved);
-    EXPECT_FALSE(window->SnipePending);
+    EXPECT_FALSE(window->Session().SnipePending);
 
-    window->TimerTick(Timer::Clock);
+    window->Session().TimerTick(Timer::Clock);
     EXPECT_EQ(LogLines().size(), 8u);
 }
 
@@ -217,24 +217,24 @@ TEST_F(SnipeSiteTest, CancelSnipeForgetsItAndRecomputesThePendingFlag) {
     EXPECT_EQ(Record(Compass).SnipeScheduled, 1);
     EXPECT_EQ(Record(Box).SnipeScheduled, 1);
 
-    window->List->SetSelectedIndex(window->FindAuction(Compass));
+    window->List->SetSelectedIndex(window->Session().FindAuction(Compass));
     window->DispatchCommand(Command::CancelSnipe);
     EXPECT_EQ(Record(Compass).SnipeScheduled, 0);
     EXPECT_STREQ(Record(Compass).BidKey, "");
     EXPECT_STREQ(Record(Compass).SnipeMaxBid, "");
-    EXPECT_TRUE(window->SnipePending);
-    const QString row = window->List->RowTextAt(window->FindAuction(Compass));
+    EXPECT_TRUE(window->Session().SnipePending);
+    const QString row = window->List->RowTextAt(window->Session().FindAuction(Compass));
     EXPECT_EQ(row.right(2).left(1), QStringLiteral("0")) << row.toStdString();
 
     // Again on the same auction: nothing left to forget.
     window->DispatchCommand(Command::CancelSnipe);
     EXPECT_EQ(Record(Compass).SnipeScheduled, 0);
-    window->List->SetSelectedIndex(window->FindAuction(Box));
+    window->List->SetSelectedIndex(window->Session().FindAuction(Box));
     window->DispatchCommand(Command::CancelSnipe);
-    EXPECT_FALSE(window->SnipePending);
+    EXPECT_FALSE(window->Session().SnipePending);
 
     SetSecondsLeft(Compass, 20);
-    window->TimerTick(Timer::Clock);
+    window->Session().TimerTick(Timer::Clock);
     EXPECT_TRUE(BiddersOf(Compass).empty());
     EXPECT_TRUE(LogLines().empty());
 }
@@ -245,19 +245,19 @@ TEST_F(SnipeSiteTest, OnlyASnipeStillToComePostponesTheMinuteUpdate) {
     Watch(Compass);
     Sync();
     PrepareSnipe(Compass, "9.00");
-    window->ClockSynced = false; // so that no tick fires it
+    window->Session().ClockSynced = false; // so that no tick fires it
     struct Case {
         std::time_t left;
         int nextUpdateMs;
     };
     for (const Case c : {Case{50, 90000}, Case{-600, 60000}}) {
         SetSecondsLeft(Compass, c.left);
-        window->ClockSynced = true;
-        window->TimerTick(Timer::Update);
-        EXPECT_EQ(window->TimerInterval(Timer::Update), c.nextUpdateMs)
+        window->Session().ClockSynced = true;
+        window->Session().TimerTick(Timer::Update);
+        EXPECT_EQ(window->Session().TimerInterval(Timer::Update), c.nextUpdateMs)
             << c.left << " seconds left";
     }
-    window->KillTimer(Timer::Update);
+    window->Session().KillTimer(Timer::Update);
     EXPECT_EQ(Record(Compass).SnipeScheduled, 1);
 }
 

@@ -23,7 +23,7 @@ protected:
         QDir::setCurrent(m_dir.path());
         SetFakeTime(Now);
         MainWindowTest::SetUp();
-        window->ClockSynced = true;
+        window->Session().ClockSynced = true;
     }
     void TearDown() override {
         if (ActiveDetailsWindow) {
@@ -36,7 +36,7 @@ protected:
 
     // A watched auction ending endsIn seconds from now, with a prepared snipe when sniped.
     void Add(const char* item, std::time_t endsIn, bool sniped = true) {
-        AuctionRecord& r = window->Auctions[window->AuctionCount++];
+        AuctionRecord& r = window->Session().Auctions[window->Session().AuctionCount++];
         InitAuctionRecord(r);
         CopyField(r.ItemNumber, item);
         CopyField(r.Title, "Camera");
@@ -49,7 +49,7 @@ protected:
             CopyField(r.SnipeQuantity, "1");
             CopyField(r.BidKey, "KEY");
         }
-        window->RefreshList();
+        window->Session().RefreshList();
     }
 
     // The menu item on the auction, its dialog answered with each text in turn.
@@ -57,7 +57,7 @@ protected:
         for (const char* text : typed) {
             dialogs.inputs.push_back(QString::fromLatin1(text));
         }
-        window->List->SetSelectedIndex(window->FindAuction(item));
+        window->List->SetSelectedIndex(window->Session().FindAuction(item));
         window->DispatchCommand(Command::SnipeGroup);
     }
 
@@ -67,7 +67,7 @@ protected:
     }
 
     RowText Row(const char* item) const {
-        return RowText::Split(window->List->RowTextAt(window->FindAuction(item)));
+        return RowText::Split(window->List->RowTextAt(window->Session().FindAuction(item)));
     }
 
     QTemporaryDir m_dir;
@@ -82,8 +82,8 @@ TEST_F(SnipeGroupCommandTest, TypedGroupIsCheckedUntilItFitsAndShowsInTheRow) {
     for (const QString& text : texts) {
         EXPECT_TRUE(text.startsWith("Type a group from 1 to 9")) << text.toStdString();
     }
-    EXPECT_EQ(window->Groups().GroupOf("100000001"), 2);
-    EXPECT_EQ(window->Groups().Wanted(2), 3);
+    EXPECT_EQ(window->Session().Groups().GroupOf("100000001"), 2);
+    EXPECT_EQ(window->Session().Groups().Wanted(2), 3);
     EXPECT_EQ(Row("100000001").Group, 2);
     EXPECT_TRUE(Row("100000001").Snipe);
 
@@ -94,9 +94,9 @@ TEST_F(SnipeGroupCommandTest, TypedGroupIsCheckedUntilItFitsAndShowsInTheRow) {
     // A cancelled dialog changes nothing; an empty answer takes it out.
     ChooseGroup("100000001", {});
     EXPECT_EQ(dialogs.initialInputs, QStringList{QStringLiteral("2 3")});
-    EXPECT_EQ(window->Groups().GroupOf("100000001"), 2);
+    EXPECT_EQ(window->Session().Groups().GroupOf("100000001"), 2);
     ChooseGroup("100000001", {""});
-    EXPECT_EQ(window->Groups().GroupOf("100000001"), 0);
+    EXPECT_EQ(window->Session().Groups().GroupOf("100000001"), 0);
     EXPECT_EQ(Row("100000001").Group, 0);
 }
 
@@ -106,7 +106,7 @@ TEST_F(SnipeGroupCommandTest, TheCountDownKeepsTheGroupInTheRow) {
     ChooseGroup("100000001", {"6"});
     const QString before = window->List->RowTextAt(0);
     SetFakeTime(Now + 5);
-    window->TimerTick(Timer::Clock);
+    window->Session().TimerTick(Timer::Clock);
     EXPECT_NE(window->List->RowTextAt(0), before) << "the time left moved on";
     EXPECT_EQ(Row("100000001").Group, 6);
 }
@@ -117,7 +117,7 @@ TEST_F(SnipeGroupCommandTest, OnlyAPreparedSnipeJoins) {
     ASSERT_EQ(Messages().size(), 1);
     EXPECT_TRUE(Messages()[0].startsWith("Only a prepared snipe can join a group"));
     EXPECT_EQ(dialogs.inputs.size(), 1u) << "no group was asked for";
-    EXPECT_EQ(window->Groups().GroupOf("100000001"), 0);
+    EXPECT_EQ(window->Session().Groups().GroupOf("100000001"), 0);
     // No selection: nothing at all.
     window->List->SetSelectedIndex(-1);
     window->DispatchCommand(Command::SnipeGroup);
@@ -125,7 +125,7 @@ TEST_F(SnipeGroupCommandTest, OnlyAPreparedSnipeJoins) {
 }
 
 TEST_F(SnipeGroupCommandTest, MembersEndingTooCloseTogetherAreToldAtOnce) {
-    window->Settings.SnipeOffset = 25;
+    window->Session().Settings.SnipeOffset = 25;
     Add("100000001", 3600);
     Add("100000002", 3600 + 34);
     Add("100000003", 3600 + 200);
@@ -146,31 +146,31 @@ TEST_F(SnipeGroupCommandTest, CancellingOrRemovingTakesTheSnipeOutOfItsGroup) {
     Add("100000002", 3700);
     ChooseGroup("100000001", {"4"});
     ChooseGroup("100000002", {"4"});
-    window->List->SetSelectedIndex(window->FindAuction("100000001"));
+    window->List->SetSelectedIndex(window->Session().FindAuction("100000001"));
     window->DispatchCommand(Command::CancelSnipe);
-    EXPECT_EQ(window->Groups().GroupOf("100000001"), 0);
+    EXPECT_EQ(window->Session().Groups().GroupOf("100000001"), 0);
     EXPECT_EQ(Row("100000001").Group, 0);
-    EXPECT_EQ(window->Groups().GroupOf("100000002"), 4);
+    EXPECT_EQ(window->Session().Groups().GroupOf("100000002"), 4);
     // A member whose snipe is no longer prepared stays: its win must still count.
     Add("100000003", 3800);
     ChooseGroup("100000003", {"4"});
-    window->Auctions[window->FindAuction("100000003")].SnipeScheduled = 0;
-    window->List->SetSelectedIndex(window->FindAuction("100000003"));
+    window->Session().Auctions[window->Session().FindAuction("100000003")].SnipeScheduled = 0;
+    window->List->SetSelectedIndex(window->Session().FindAuction("100000003"));
     window->DispatchCommand(Command::CancelSnipe);
-    EXPECT_EQ(window->Groups().GroupOf("100000003"), 4);
-    window->List->SetSelectedIndex(window->FindAuction("100000003"));
+    EXPECT_EQ(window->Session().Groups().GroupOf("100000003"), 4);
+    window->List->SetSelectedIndex(window->Session().FindAuction("100000003"));
     window->DispatchCommand(Command::DeleteAuction);
-    window->List->SetSelectedIndex(window->FindAuction("100000002"));
+    window->List->SetSelectedIndex(window->Session().FindAuction("100000002"));
     window->DispatchCommand(Command::DeleteAuction);
-    EXPECT_EQ(window->FindAuction("100000002"), -1);
-    EXPECT_TRUE(window->Groups().UsedGroups().empty());
+    EXPECT_EQ(window->Session().FindAuction("100000002"), -1);
+    EXPECT_TRUE(window->Session().Groups().UsedGroups().empty());
 }
 
 TEST_F(SnipeGroupCommandTest, DetailsNameTheGroup) {
     Add("100000001", 3600);
     ChooseGroup("100000001", {"5 2"});
-    EXPECT_EQ(window->GroupLineOf("100000001"), "5, wants 2, won 0");
-    window->List->SetSelectedIndex(window->FindAuction("100000001"));
+    EXPECT_EQ(window->Session().GroupLineOf("100000001"), "5, wants 2, won 0");
+    window->List->SetSelectedIndex(window->Session().FindAuction("100000001"));
     window->DispatchCommand(Command::ShowDetails);
     ASSERT_TRUE(ActiveDetailsWindow);
     EXPECT_TRUE(ActiveDetailsWindow->findChildren<QLabel*>().size() > 0);

@@ -27,7 +27,7 @@ protected:
         if (MockDBusService::Installed()) {
             mock = std::make_unique<MockDBusService>();
             ASSERT_TRUE(mock->Start(MockDBusService::Service::Notifications));
-            window->UseNotificationBus(mock->Bus());
+            window->Desktop().UseNotificationBus(mock->Bus());
         }
     }
 
@@ -64,11 +64,11 @@ protected:
     // One clock tick at that moment, then whatever it sent has its answer.
     void TickAt(const std::string& item, std::int64_t msLeft) {
         InStep(item, msLeft);
-        window->TimerTick(Timer::Clock);
+        window->Session().TimerTick(Timer::Clock);
         SettleSnipes();
         ASSERT_TRUE(WaitUntil([this] {
-            return window->EndWatcher()->ReadsInFlight() == 0 &&
-                   window->GroupEndReadsInFlight() == 0;
+            return window->Session().EndWatcher()->ReadsInFlight() == 0 &&
+                   window->Session().GroupEndReadsInFlight() == 0;
         }));
         QCoreApplication::processEvents();
         SettleSnipes(); // a member let go by that read
@@ -109,7 +109,7 @@ protected:
         if (!mock) {
             return {};
         }
-        EXPECT_TRUE(WaitUntil([this] { return window->Notifier()->Idle(); }));
+        EXPECT_TRUE(WaitUntil([this] { return window->Desktop().Notifier()->Idle(); }));
         return mock->Calls();
     }
 
@@ -137,19 +137,19 @@ TEST_F(SnipeGroupSiteTest, FirstLostSecondWonThirdCancelledWithoutARequest) {
     TickAt(a, 24000);
     EXPECT_EQ(AcceptBids(a), 1);
     TickAt(a, -1100);
-    EXPECT_EQ(window->Groups().Member(a)->End, GroupEnd::Lost);
-    EXPECT_EQ(window->Groups().Wins(1), 0);
+    EXPECT_EQ(window->Session().Groups().Member(a)->End, GroupEnd::Lost);
+    EXPECT_EQ(window->Session().Groups().Wins(1), 0);
     EXPECT_EQ(Record(c).SnipeScheduled, 1) << "a loss leaves the group as it was";
 
     TickAt(b, 24000);
     EXPECT_EQ(AcceptBids(b), 1);
     TickAt(b, -1100);
-    EXPECT_EQ(window->Groups().Member(b)->End, GroupEnd::Won);
-    EXPECT_EQ(window->Groups().Wins(1), 1);
+    EXPECT_EQ(window->Session().Groups().Member(b)->End, GroupEnd::Won);
+    EXPECT_EQ(window->Session().Groups().Wins(1), 1);
     // c is cancelled at once: no key, nothing to send.
     EXPECT_EQ(Record(c).SnipeScheduled, 0);
     EXPECT_STREQ(Record(c).BidKey, "");
-    EXPECT_EQ(window->Groups().Member(c)->Snipe, GroupSnipe::Cancelled);
+    EXPECT_EQ(window->Session().Groups().Member(c)->Snipe, GroupSnipe::Cancelled);
     TickAt(c, 24000);
     TickAt(c, 10000);
     EXPECT_EQ(AcceptBids(c), 0);
@@ -193,7 +193,7 @@ TEST_F(SnipeGroupSiteTest, FirstWonSoTheSecondThreeSecondsLaterIsNeverSent) {
     TickAt(b, 10000);
     EXPECT_EQ(AcceptBids(b), 0);
     TickAt(a, -1000); // b has 2 s left
-    EXPECT_EQ(window->Groups().Member(a)->End, GroupEnd::Won);
+    EXPECT_EQ(window->Session().Groups().Member(a)->End, GroupEnd::Won);
     EXPECT_EQ(Record(b).SnipeScheduled, 0);
     TickAt(b, 1000);
     EXPECT_EQ(AcceptBids(b), 0);
@@ -215,7 +215,7 @@ TEST_F(SnipeGroupSiteTest, FirstLostSoTheSecondGoesOutLateButBeforeItsEnd) {
     EXPECT_EQ(AcceptBids(b), 0) << "held back while a may still be won";
     // a's page is read as soon as a has ended, without the end watch's grace second.
     TickAt(a, -200);
-    EXPECT_EQ(window->Groups().Member(a)->End, GroupEnd::Lost);
+    EXPECT_EQ(window->Session().Groups().Member(a)->End, GroupEnd::Lost);
     EXPECT_EQ(AcceptBids(b), 1);
     const nlohmann::json bids = site->Admin("/admin/bids", {{"item", b}})["bids"];
     ASSERT_EQ(bids.size(), 1u);
@@ -236,7 +236,7 @@ TEST_F(SnipeGroupSiteTest, OutcomeStillUnknownAtTheLastMomentSendsNothing) {
     TickAt(b, 24000);
     TickAt(b, 1900); // a has not ended yet on the site: its outcome is unknown
     EXPECT_EQ(Record(b).SnipeScheduled, 0);
-    EXPECT_EQ(window->Groups().Member(b)->Snipe, GroupSnipe::Dropped);
+    EXPECT_EQ(window->Session().Groups().Member(b)->Snipe, GroupSnipe::Dropped);
     EXPECT_EQ(AcceptBids(b), 0);
     EXPECT_EQ(Outcomes().back(),
               "Snipe not sent: outcome still unknown of " + a + ", which ends earlier in group 3.");
@@ -252,15 +252,15 @@ TEST_F(SnipeGroupSiteTest, AGroupThatWantsTwoCancelsOnlyAfterTheSecondWin) {
     Group(items[0], "4 2");
     Group(items[1], "4");
     Group(items[2], "4");
-    EXPECT_EQ(window->Groups().Wanted(4), 2);
+    EXPECT_EQ(window->Session().Groups().Wanted(4), 2);
     TickAt(items[0], 24000);
     TickAt(items[0], -1100);
-    EXPECT_EQ(window->Groups().Wins(4), 1);
+    EXPECT_EQ(window->Session().Groups().Wins(4), 1);
     EXPECT_EQ(Record(items[2]).SnipeScheduled, 1);
     TickAt(items[1], 24000);
     EXPECT_EQ(AcceptBids(items[1]), 1);
     TickAt(items[1], -1100);
-    EXPECT_EQ(window->Groups().Wins(4), 2);
+    EXPECT_EQ(window->Session().Groups().Wins(4), 2);
     EXPECT_EQ(Record(items[2]).SnipeScheduled, 0);
     TickAt(items[2], 24000);
     EXPECT_EQ(AcceptBids(items[2]), 0);
@@ -275,26 +275,27 @@ TEST_F(SnipeGroupSiteTest, ARestartBetweenTwoMembersKeepsTheGroup) {
     Group(b, "5");
     TickAt(a, 24000);
     EXPECT_EQ(AcceptBids(a), 1);
-    window->Settings.CheckOnStartup = false;
+    window->Session().Settings.CheckOnStartup = false;
     Restart();
-    ASSERT_EQ(window->Groups().GroupOf(a), 5);
-    ASSERT_EQ(window->Groups().GroupOf(b), 5);
-    EXPECT_EQ(window->Groups().Member(a)->Snipe, GroupSnipe::Sent);
-    EXPECT_TRUE(window->Groups().Member(a)->Leading);
+    ASSERT_EQ(window->Session().Groups().GroupOf(a), 5);
+    ASSERT_EQ(window->Session().Groups().GroupOf(b), 5);
+    EXPECT_EQ(window->Session().Groups().Member(a)->Snipe, GroupSnipe::Sent);
+    EXPECT_TRUE(window->Session().Groups().Member(a)->Leading);
     EXPECT_EQ(Record(b).SnipeScheduled, 1);
 
     // Closed across a's end: b's moment holds it back and has a's page read.
     InStep(a, -30000);
     TickAt(b, 24000);
-    ASSERT_TRUE(WaitUntil([&] { return window->Groups().Member(a)->End != GroupEnd::Open; }));
-    EXPECT_EQ(window->Groups().Member(a)->End, GroupEnd::Won);
+    ASSERT_TRUE(
+        WaitUntil([&] { return window->Session().Groups().Member(a)->End != GroupEnd::Open; }));
+    EXPECT_EQ(window->Session().Groups().Member(a)->End, GroupEnd::Won);
     EXPECT_EQ(Record(b).SnipeScheduled, 0);
     TickAt(b, 10000);
     EXPECT_EQ(AcceptBids(b), 0);
 
     Restart();
-    EXPECT_EQ(window->Groups().Wins(5), 1);
-    EXPECT_EQ(window->Groups().Member(b)->Snipe, GroupSnipe::Cancelled);
+    EXPECT_EQ(window->Session().Groups().Wins(5), 1);
+    EXPECT_EQ(window->Session().Groups().Member(b)->Snipe, GroupSnipe::Cancelled);
 }
 
 } // namespace

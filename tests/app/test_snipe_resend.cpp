@@ -65,8 +65,8 @@ TEST_F(SnipeResendTest, ALostReplyIsSentAgainWithTheSameKeyAndTheSiteHoldsOneBid
         PrepareSnipe(item.c_str(), "9.00");
         site->AddFault(c.mode, "AcceptBid", c.count, c.extra);
         SetMsLeft(item.c_str(), c.msLeft);
-        window->TimerTick(Timer::Clock);
-        EXPECT_TRUE(window->SnipeInFlight(item.c_str())) << c.mode;
+        window->Session().TimerTick(Timer::Clock);
+        EXPECT_TRUE(window->Session().SnipeInFlight(item.c_str())) << c.mode;
         SettleSnipes();
         EXPECT_EQ(PendingFaults(), c.faultsLeft) << c.mode << " x" << c.count;
         site->ClearFaults();
@@ -74,8 +74,8 @@ TEST_F(SnipeResendTest, ALostReplyIsSentAgainWithTheSameKeyAndTheSiteHoldsOneBid
         EXPECT_EQ(LastOutcome(), Success) << c.mode << " x" << c.count;
         EXPECT_EQ(Record(item.c_str()).UserStatus, UserRole::HighBidder);
     }
-    EXPECT_EQ(window->BidItemCount, static_cast<int>(std::size(cases)));
-    EXPECT_FALSE(window->SnipePending);
+    EXPECT_EQ(window->Session().BidItemCount, static_cast<int>(std::size(cases)));
+    EXPECT_FALSE(window->Session().SnipePending);
 }
 
 TEST_F(SnipeResendTest, ARefusedResendIsNotTakenAtItsWordWhenAnEarlierSendWasLost) {
@@ -84,16 +84,16 @@ TEST_F(SnipeResendTest, ARefusedResendIsNotTakenAtItsWordWhenAnEarlierSendWasLos
     PrepareSnipe(item.c_str(), "9.00");
     site->AddFault("close", "AcceptBid"); // the site takes the first send; its reply is lost
     SetSecondsLeft(item.c_str(), 20);
-    window->TimerTick(Timer::Clock);
-    ASSERT_TRUE(window->SnipeInFlight(item.c_str()));
+    window->Session().TimerTick(Timer::Clock);
+    ASSERT_TRUE(window->Session().SnipeInFlight(item.c_str()));
     // The resend is refused for its login, a clear answer; the first send still stands.
-    CopyField(window->Password, "no-longer-right");
+    CopyField(window->Session().Password, "no-longer-right");
     SettleSnipes();
-    CopyField(window->Password, UserPassword);
+    CopyField(window->Session().Password, UserPassword);
     EXPECT_EQ(PendingFaults(), 0);
     EXPECT_EQ(BiddersOf(item), std::vector<std::string>{User});
     EXPECT_EQ(LastOutcome(), Success);
-    EXPECT_EQ(window->BidItemCount, 1);
+    EXPECT_EQ(window->Session().BidItemCount, 1);
 }
 
 TEST_F(SnipeResendTest, TheItemPageDecidesAndIsReadAgainAfterTheEndWhenItCouldNotBe) {
@@ -104,11 +104,11 @@ TEST_F(SnipeResendTest, TheItemPageDecidesAndIsReadAgainAfterTheEndWhenItCouldNo
     site->PlaceBid("bob", outbid, "30.00");
     site->AddFault("close", "AcceptBid");
     SetSecondsLeft(outbid.c_str(), 20);
-    window->TimerTick(Timer::Clock);
+    window->Session().TimerTick(Timer::Clock);
     SetSecondsLeft(outbid.c_str(), -10); // the reply comes back after our end
     SettleSnipes();
     EXPECT_EQ(LastOutcome(), "Snipe failed: unknown reason.");
-    EXPECT_EQ(window->BidItemCount, 0);
+    EXPECT_EQ(window->Session().BidItemCount, 0);
 
     // The page cannot be read right after the lost reply, but can after the end.
     const std::string unread = FreshItem();
@@ -116,7 +116,7 @@ TEST_F(SnipeResendTest, TheItemPageDecidesAndIsReadAgainAfterTheEndWhenItCouldNo
     site->AddFault("close", "AcceptBid");
     site->AddFault("refuse", "ViewItem");
     SetMsLeft(unread.c_str(), 1500);
-    window->TimerTick(Timer::Clock);
+    window->Session().TimerTick(Timer::Clock);
     SetMsLeft(unread.c_str(), -1000);
     SettleSnipes();
     EXPECT_EQ(PendingFaults(), 0);
@@ -142,7 +142,7 @@ TEST_F(SnipeResendTest, BidNowWithAnUnclearReplySaysItIsCheckingAndTheItemPageDe
         if (c.outbidFirst) {
             site->PlaceBid("bob", item, "30.00");
         }
-        window->List->SetSelectedIndex(window->FindAuction(item.c_str()));
+        window->List->SetSelectedIndex(window->Session().FindAuction(item.c_str()));
         window->DispatchCommand(Command::OpenBidDialog);
         ASSERT_TRUE(ActiveBidDialog);
         const QPointer<TMakeBid> dialog = ActiveBidDialog;
@@ -161,8 +161,9 @@ TEST_F(SnipeResendTest, BidNowWithAnUnclearReplySaysItIsCheckingAndTheItemPageDe
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return dialog.isNull() || !dialog->isVisible(); }, 20000));
         QCoreApplication::sendPostedEvents(window.get());
+        QCoreApplication::sendPostedEvents(&window->Session());
         EXPECT_EQ(dialogs.texts(), QStringList{c.told}) << c.what;
-        EXPECT_EQ(window->BidItemCount, c.bidItems) << c.what;
+        EXPECT_EQ(window->Session().BidItemCount, c.bidItems) << c.what;
         EXPECT_EQ(BiddersOf(item.c_str()).size(), c.outbidFirst ? 2u : 1u) << c.what;
     }
 }

@@ -18,7 +18,7 @@ protected:
         }
         ASSERT_TRUE(mock.Start(MockDBusService::Service::Logind));
         SnipeSiteTest::SetUp();
-        window->UseSleepBus(mock.Bus());
+        window->Session().UseSleepBus(mock.Bus());
     }
 
     bool ReasonsAre(const QStringList& reasons) {
@@ -36,30 +36,30 @@ TEST_F(SnipeSleepLock, ADueSnipeHoldsTheLockUntilItIsCancelledOrSent) {
     PrepareSnipe(Compass, "9.00");
 
     SetSecondsLeft(Compass, 3700);
-    window->TimerTick(Timer::Clock);
+    window->Session().TimerTick(Timer::Clock);
     EXPECT_TRUE(ReasonsAre({}));
     SetSecondsLeft(Compass, 3500);
-    window->TimerTick(Timer::Clock);
+    window->Session().TimerTick(Timer::Clock);
     EXPECT_TRUE(ReasonsAre({CompassDue}));
 
-    window->List->SetSelectedIndex(window->FindAuction(Compass));
+    window->List->SetSelectedIndex(window->Session().FindAuction(Compass));
     window->DispatchCommand(Command::CancelSnipe);
     EXPECT_TRUE(ReasonsAre({}));
-    ASSERT_FALSE(window->SleepLock()->Holding());
+    ASSERT_FALSE(window->Session().SleepLock()->Holding());
 
     // Prepared again and fired: the lock is let go only after the bid has left.
     PrepareSnipe(Compass, "9.00");
-    window->TimerTick(Timer::Clock);
-    ASSERT_TRUE(WaitUntil([&] { return window->SleepLock()->Holding(); }, GuardRounds));
+    window->Session().TimerTick(Timer::Clock);
+    ASSERT_TRUE(WaitUntil([&] { return window->Session().SleepLock()->Holding(); }, GuardRounds));
     std::size_t bidsAtRelease = 99;
-    QObject::connect(window->SleepLock(), &LogindAwakeLock::HoldingChanged, window.get(),
+    QObject::connect(window->Session().SleepLock(), &LogindAwakeLock::HoldingChanged, window.get(),
                      [&](bool holding) {
                          if (!holding) {
                              bidsAtRelease = BiddersOf(Compass).size();
                          }
                      });
     SetSecondsLeft(Compass, 20);
-    window->TimerTick(Timer::Clock);
+    window->Session().TimerTick(Timer::Clock);
     SettleSnipes();
     EXPECT_EQ(BiddersOf(Compass).size(), 1u);
     EXPECT_EQ(bidsAtRelease, 1u);
@@ -68,23 +68,23 @@ TEST_F(SnipeSleepLock, ADueSnipeHoldsTheLockUntilItIsCancelledOrSent) {
 
 TEST_F(SnipeSleepLock, AResumeSynchronisesTheClockAgain) {
     Sync();
-    const std::time_t before = window->ClockOffset;
+    const std::time_t before = window->Session().ClockOffset;
     site->MoveClock(120);
     // Ordinary ticks leave a synchronised clock alone.
     for (int i = 0; i < 3; ++i) {
-        window->TimerTick(Timer::Clock);
+        window->Session().TimerTick(Timer::Clock);
         QCoreApplication::processEvents();
     }
-    EXPECT_EQ(window->ClockOffset, before);
+    EXPECT_EQ(window->Session().ClockOffset, before);
 
     mock.EmitPrepareForSleep(false);
     EXPECT_TRUE(WaitUntil(
         [&] {
-            window->TimerTick(Timer::Clock);
-            return window->ClockOffset >= before + 119;
+            window->Session().TimerTick(Timer::Clock);
+            return window->Session().ClockOffset >= before + 119;
         },
         GuardRounds))
-        << "offset " << window->ClockOffset << ", was " << before;
+        << "offset " << window->Session().ClockOffset << ", was " << before;
 }
 
 } // namespace

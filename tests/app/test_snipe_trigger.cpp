@@ -45,14 +45,14 @@ protected:
     // The clock stands where the precise trigger goes off a millisecond from now, and
     // the tick (which alone would not fire yet) has armed it.
     void ArmForOneMs(const char* item) {
-        SetMsLeft(item, window->SnipeFireMsLeft() + 1);
-        window->TimerTick(Timer::Clock);
+        SetMsLeft(item, window->Session().SnipeFireMsLeft() + 1);
+        window->Session().TimerTick(Timer::Clock);
         // A trigger armed a moment earlier for (nearly) the same instant is left alone, so
         // the interval it was started with may be a millisecond or two either side.
-        const int interval = window->ArmedSnipeIntervalMs(item);
+        const int interval = window->Session().ArmedSnipeIntervalMs(item);
         ASSERT_GE(interval, 0);
         ASSERT_LE(interval, 3);
-        ASSERT_FALSE(window->SnipeInFlight(item));
+        ASSERT_FALSE(window->Session().SnipeInFlight(item));
         ASSERT_EQ(Record(item).SnipeScheduled, 1);
     }
     bool Sent(const char* item) const { return !site->Bids(item).empty(); }
@@ -62,34 +62,35 @@ TEST_F(SnipeTriggerTest, ThePreciseTriggerIsArmedNearItsMomentAndFollowsOffsetEn
     Watch(Compass);
     Sync();
     PrepareSnipe(Compass, "9.00");
-    const std::int64_t fireAt = window->SnipeFireMsLeft();
+    const std::int64_t fireAt = window->Session().SnipeFireMsLeft();
     EXPECT_GT(fireAt, 24500);
     EXPECT_LE(fireAt, 25000);
 
     SetMsLeft(Compass, fireAt + 6000);
-    window->TimerTick(Timer::Clock);
-    EXPECT_EQ(window->ArmedSnipeIntervalMs(Compass), -1) << "too far off to arm";
+    window->Session().TimerTick(Timer::Clock);
+    EXPECT_EQ(window->Session().ArmedSnipeIntervalMs(Compass), -1) << "too far off to arm";
     SetMsLeft(Compass, fireAt + 3000);
-    window->TimerTick(Timer::Clock);
-    EXPECT_EQ(window->ArmedSnipeIntervalMs(Compass), 3000);
+    window->Session().TimerTick(Timer::Clock);
+    EXPECT_EQ(window->Session().ArmedSnipeIntervalMs(Compass), 3000);
 
-    window->Settings.SnipeOffset += 1; // a second earlier
-    window->ArmSnipeTimers();
-    EXPECT_EQ(window->ArmedSnipeIntervalMs(Compass), 2000);
+    window->Session().Settings.SnipeOffset += 1; // a second earlier
+    window->Session().ArmSnipeTimers();
+    EXPECT_EQ(window->Session().ArmedSnipeIntervalMs(Compass), 2000);
     Record(Compass).EndTime += 1; // a page said the end is a second later
-    window->ArmSnipeTimers();
-    EXPECT_EQ(window->ArmedSnipeIntervalMs(Compass), 3000);
-    window->SetClockOffsetMs(window->ClockOffsetMs() + 500); // the site's clock is later
-    window->ArmSnipeTimers();
-    EXPECT_EQ(window->ArmedSnipeIntervalMs(Compass), 2500);
-    window->ClockSynced = false;
-    window->ArmSnipeTimers();
-    EXPECT_EQ(window->ArmedSnipeIntervalMs(Compass), -1);
-    window->ClockSynced = true;
-    window->ArmSnipeTimers();
-    window->List->SetSelectedIndex(window->FindAuction(Compass));
+    window->Session().ArmSnipeTimers();
+    EXPECT_EQ(window->Session().ArmedSnipeIntervalMs(Compass), 3000);
+    window->Session().SetClockOffsetMs(window->Session().ClockOffsetMs() +
+                                       500); // the site's clock is later
+    window->Session().ArmSnipeTimers();
+    EXPECT_EQ(window->Session().ArmedSnipeIntervalMs(Compass), 2500);
+    window->Session().ClockSynced = false;
+    window->Session().ArmSnipeTimers();
+    EXPECT_EQ(window->Session().ArmedSnipeIntervalMs(Compass), -1);
+    window->Session().ClockSynced = true;
+    window->Session().ArmSnipeTimers();
+    window->List->SetSelectedIndex(window->Session().FindAuction(Compass));
     window->DispatchCommand(Command::CancelSnipe);
-    EXPECT_EQ(window->ArmedSnipeIntervalMs(Compass), -1) << "a cancelled snipe disarms";
+    EXPECT_EQ(window->Session().ArmedSnipeIntervalMs(Compass), -1) << "a cancelled snipe disarms";
 }
 
 TEST_F(SnipeTriggerTest, WhicheverTriggerComesFirstFiresOnce) {
@@ -99,18 +100,18 @@ TEST_F(SnipeTriggerTest, WhicheverTriggerComesFirstFiresOnce) {
     PrepareSnipe(Compass, "9.00");
     PrepareSnipe(Box, "9.00");
     // The precise trigger first: the tick that follows finds nothing left to send.
-    SetMsLeft(Compass, window->SnipeFireMsLeft() - 10);
-    window->SnipeTimerFired(Compass);
-    EXPECT_TRUE(window->SnipeInFlight(Compass));
-    window->TimerTick(Timer::Clock);
+    SetMsLeft(Compass, window->Session().SnipeFireMsLeft() - 10);
+    window->Session().SnipeTimerFired(Compass);
+    EXPECT_TRUE(window->Session().SnipeInFlight(Compass));
+    window->Session().TimerTick(Timer::Clock);
     // The tick first: a late precise trigger finds nothing.
     SetMsLeft(Box, 3000);
-    window->TimerTick(Timer::Clock);
-    EXPECT_TRUE(window->SnipeInFlight(Box));
-    window->SnipeTimerFired(Box);
-    window->SnipeTimerFired(Compass);
+    window->Session().TimerTick(Timer::Clock);
+    EXPECT_TRUE(window->Session().SnipeInFlight(Box));
+    window->Session().SnipeTimerFired(Box);
+    window->Session().SnipeTimerFired(Compass);
     SettleSnipes();
-    window->TimerTick(Timer::Clock);
+    window->Session().TimerTick(Timer::Clock);
     SettleSnipes();
     EXPECT_EQ(BiddersOf(Compass).size(), 1u);
     EXPECT_EQ(BiddersOf(Box).size(), 1u);
@@ -120,16 +121,16 @@ TEST_F(SnipeTriggerTest, WhicheverTriggerComesFirstFiresOnce) {
 TEST_F(SnipeTriggerTest, TheSyncFindsTheFractionOfASecondAndTheFileKeepsWholeSeconds) {
     ScopedTimeZone pacific("America/Los_Angeles"); // the offset is then the site's skew
     site->Admin("/admin/clock/move", {{"ms", -2600}});
-    window->ClockOffset = 0;
-    window->SyncClock();
-    ASSERT_TRUE(window->ClockSynced);
-    EXPECT_EQ(window->ClockOffset, -3);
-    EXPECT_NEAR(static_cast<double>(window->ClockOffsetMs()), -2600, 250);
+    window->Session().ClockOffset = 0;
+    window->Session().SyncClock();
+    ASSERT_TRUE(window->Session().ClockSynced);
+    EXPECT_EQ(window->Session().ClockOffset, -3);
+    EXPECT_NEAR(static_cast<double>(window->Session().ClockOffsetMs()), -2600, 250);
 
     // ls.cfg keeps whole seconds; a ClockOffset set from outside drops the fraction.
     Restart();
-    EXPECT_EQ(window->ClockOffset, -3);
-    EXPECT_EQ(window->ClockOffsetMs(), -3000);
+    EXPECT_EQ(window->Session().ClockOffset, -3);
+    EXPECT_EQ(window->Session().ClockOffsetMs(), -3000);
 }
 
 // A snipe falls due while each kind of wait runs; it goes out from inside the wait.
@@ -202,13 +203,13 @@ TEST_F(SnipeTriggerTest, ASnipeDueDuringAPageReadTheSyncOrTheBidDialogGoesOutFro
     const Case cases[] = {
         {"double-click update", Compass, "ViewItem",
          [&] {
-             window->List->SetSelectedIndex(window->FindAuction(Box));
+             window->List->SetSelectedIndex(window->Session().FindAuction(Box));
              window->DispatchCommand(Control::AuctionList, Control::DoubleClick);
          }},
-        {"clock sync", Robot, "TimeShow", [&] { window->SyncClock(); }},
+        {"clock sync", Robot, "TimeShow", [&] { window->Session().SyncClock(); }},
         {"bid dialog's MakeBid", Box, "MakeBid",
          [&] {
-             window->List->SetSelectedIndex(window->FindAuction(Compass));
+             window->List->SetSelectedIndex(window->Session().FindAuction(Compass));
              window->DispatchCommand(Command::OpenBidDialog);
              ASSERT_TRUE(ActiveBidDialog);
              ActiveBidDialog->findChild<QLineEdit*>(QStringLiteral("amount"))
@@ -232,6 +233,7 @@ TEST_F(SnipeTriggerTest, ASnipeDueDuringAPageReadTheSyncOrTheBidDialogGoesOutFro
         SettleSnipes();
         EXPECT_EQ(BiddersOf(c.item).size(), 1u) << c.what;
         QCoreApplication::sendPostedEvents(window.get());
+        QCoreApplication::sendPostedEvents(&window->Session());
     }
 }
 
@@ -258,14 +260,16 @@ TEST_F(SnipeTriggerTest, ASnipeDueWhileAnotherSnipesReplyIsOutstandingGoesOut) {
         const std::size_t logged = LogLines().size();
         site->AddFault(c.mode, "AcceptBid", 1, c.extra);
         SetSecondsLeft(first, 20);
-        window->TimerTick(Timer::Clock);
-        ASSERT_TRUE(window->SnipeInFlight(first.c_str()));
+        window->Session().TimerTick(Timer::Clock);
+        ASSERT_TRUE(window->Session().SnipeInFlight(first.c_str()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return Sent(first.c_str()); }, 5000)); // reply held
         SetSecondsLeft(second, 20);
-        window->TimerTick(Timer::Clock);
-        EXPECT_TRUE(window->SnipeInFlight(second.c_str()));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->SnipeInFlight(second.c_str()); }, 10000));
-        EXPECT_TRUE(window->SnipeInFlight(first.c_str())) << "the first reply is still outstanding";
+        window->Session().TimerTick(Timer::Clock);
+        EXPECT_TRUE(window->Session().SnipeInFlight(second.c_str()));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !window->Session().SnipeInFlight(second.c_str()); }, 10000));
+        EXPECT_TRUE(window->Session().SnipeInFlight(first.c_str()))
+            << "the first reply is still outstanding";
         SettleSnipes(30000);
         const std::vector<std::string> lines = LogLines();
         ASSERT_EQ(lines.size(), logged + 8);
@@ -286,16 +290,16 @@ TEST_F(SnipeTriggerTest, AnUnreadAuctionIsReadInTheLastMinutesBeforeItsSnipe) {
     Restart();
     CopyField(Record(Compass).EndsText, "");
     const int pagesRead = site->Requests("ViewItem");
-    SetMsLeft(Compass, window->SnipeFireMsLeft() + 10 * 60 * 1000);
-    window->TimerTick(Timer::Clock); // too early: no read
-    SetMsLeft(Compass, window->SnipeFireMsLeft() + 2 * 60 * 1000);
-    window->TimerTick(Timer::Clock);
+    SetMsLeft(Compass, window->Session().SnipeFireMsLeft() + 10 * 60 * 1000);
+    window->Session().TimerTick(Timer::Clock); // too early: no read
+    SetMsLeft(Compass, window->Session().SnipeFireMsLeft() + 2 * 60 * 1000);
+    window->Session().TimerTick(Timer::Clock);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Record(Compass).EndsText[0] != '\0'; }, 10000));
     EXPECT_EQ(Record(Compass).EndsText, endsText);
     EXPECT_EQ(Record(Compass).SnipeScheduled, 1);
 
     SetSecondsLeft(Compass, 10);
-    window->TimerTick(Timer::Clock);
+    window->Session().TimerTick(Timer::Clock);
     SettleSnipes();
     const std::vector<std::string> lines = LogLines();
     ASSERT_EQ(lines.size(), 4u);

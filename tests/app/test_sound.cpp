@@ -75,6 +75,26 @@ TEST(CanberraPlayerTest, PlaysWithoutWaitingOnTheNullSink) {
     EXPECT_TRUE(player.Play("/nonexistent/doorbell.wav"));
 }
 
+// A quit right after a doorbell: each player goes while its sound still plays, and the
+// program must neither crash then nor at its exit.
+TEST(CanberraPlayerTest, GoesWhileItsSoundStillPlays) {
+    if (!qEnvironmentVariableIsSet("LOTSENTRY_TEST_SESSION")) {
+        GTEST_SKIP() << "needs the null audio sink of scripts/test-session.sh";
+    }
+    const std::string file = std::filesystem::canonical(CommittedDoorbell).string();
+    for (int i = 0; i < 20; ++i) {
+        CanberraPlayer player;
+        ASSERT_TRUE(player.Play(file));
+    }
+    const DoorbellOutput output;
+    EXPECT_TRUE(PlayDoorbell()) << "the program's output rings";
+}
+
+TEST(DoorbellOutputTest, WithoutAnOutputTheDoorbellIsSilent) {
+    SetSoundPlayer(nullptr);
+    EXPECT_FALSE(PlayDoorbell());
+}
+
 TEST(DoorbellFile, IsAShortMono16BitWave) {
     const std::string bytes = FileText(CommittedDoorbell.string());
     const std::vector<unsigned char> wav(bytes.begin(), bytes.end());

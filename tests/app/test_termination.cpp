@@ -7,6 +7,7 @@
 #include "SiteWindowSuites.h"
 #include "Termination.h"
 #include "TerminationSignals.h"
+#include "WaitUntil.h"
 
 #include <QElapsedTimer>
 #include <QMenu>
@@ -82,7 +83,7 @@ TEST_F(TerminationTest, WhileTheKeyringReadWaitsTheFileKeepsListAndSnipes) {
     window.reset();
     OpenWindow();
     Arm();
-    ASSERT_TRUE(window->PasswordReadPending());
+    ASSERT_TRUE(window->Session().PasswordReadPending());
     ::raise(SIGTERM);
     ASSERT_TRUE(WaitClosed());
     EXPECT_EQ(SettingsText(), before);
@@ -127,15 +128,15 @@ TEST_F(TerminationTest, SigintAndSighupEndItAsSigtermDoes) {
 // had their time to unwind.
 TEST_F(TerminationTest, AnOperationThatDoesNotEndIsClosedByForce) {
     Watch(Compass);
-    window->Busy = true;
+    window->Session().Busy = true;
     QElapsedTimer since;
     since.start();
     ::raise(SIGTERM);
     ASSERT_TRUE(WaitClosed());
     EXPECT_GE(since.elapsed(), 2500) << "closed before the waits had their time";
-    EXPECT_TRUE(window->Busy);
+    EXPECT_TRUE(window->Session().Busy);
     EXPECT_NE(StoredState(Compass).first, "");
-    window->Busy = false;
+    window->Session().Busy = false;
 }
 
 TEST_F(TerminationTest, AMessageBoxThatIsUpIsCancelled) {
@@ -153,9 +154,10 @@ TEST_F(TerminationTest, AMessageBoxThatIsUpIsCancelled) {
         }
     });
     poll.start(10);
-    window->Busy = true;
-    window->UpdateAllAuctions(true); // "Can't connect to server." stays up until cancelled
-    window->Busy = false;
+    window->Session().Busy = true;
+    window->Session().UpdateAllAuctions(
+        true); // "Can't connect to server." stays up until cancelled
+    window->Session().Busy = false;
     EXPECT_EQ(boxText, QStringLiteral("Can't connect to server."));
     ASSERT_TRUE(WaitClosed());
     EXPECT_FALSE(window->isVisible());
@@ -169,9 +171,9 @@ TEST_F(TerminationTest, AReplyThatTricklesInStopsAndThePassAsksNothing) {
     // A byte every five seconds keeps the receive time-out from ever ending it.
     site->AddFault("trickle", "ViewItem", 1, {{"delay_ms", 5000}});
     SignalIn(300);
-    window->Busy = true;
-    window->UpdateAllAuctions(true);
-    window->Busy = false;
+    window->Session().Busy = true;
+    window->Session().UpdateAllAuctions(true);
+    window->Session().Busy = false;
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join(QStringLiteral("\n")).toStdString();
     ASSERT_TRUE(WaitClosed());
     EXPECT_NE(StoredState(Compass).first, "");
@@ -184,8 +186,10 @@ TEST_F(TerminationTest, ASnipeSentDuringATrickleIsLoggedAndNotLeftScheduled) {
     PrepareSnipe(Compass, "9.00");
     SetSecondsLeft(Compass, 20);
     site->AddFault("trickle", "AcceptBid", 1, {{"delay_ms", 5000}});
-    SignalIn(300);
-    window->TimerTick(Timer::Clock); // fires the snipe, whose reply never completes
+    window->Session().TimerTick(Timer::Clock); // fires the snipe, whose reply never completes
+    // Once the site has taken the snipe, while its reply trickles in.
+    ASSERT_TRUE(WaitUntil([&] { return !BiddersOf(Compass).empty(); }));
+    ::raise(SIGTERM);
     ASSERT_TRUE(WaitClosed());
     EXPECT_EQ(BiddersOf(Compass), std::vector<std::string>{User});
     const std::vector<std::string> log = LogLines();
@@ -202,14 +206,14 @@ TEST_F(TerminationTest, NoSnipeFiresOnceTheProgramIsEnding) {
     PrepareSnipe(Compass, "9.00");
     SetSecondsLeft(Compass, 20);
     RequestProgramTermination();
-    window->TimerTick(Timer::Clock);
+    window->Session().TimerTick(Timer::Clock);
     EXPECT_TRUE(BiddersOf(Compass).empty());
     EXPECT_EQ(Record(Compass).SnipeScheduled, 1) << "still prepared, and kept in ls.cfg";
 }
 
 TEST_F(TerminationTest, TheOpenPopupMenuIsClosed) {
     Watch(Compass);
-    window->RefreshList();
+    window->Session().RefreshList();
     // The popup menu: a right-click on the first row runs it until it is closed.
     bool menuWasUp = false;
     QTimer::singleShot(200, [&] { menuWasUp = QApplication::activePopupWidget() != nullptr; });
@@ -222,7 +226,7 @@ TEST_F(TerminationTest, TheOpenPopupMenuIsClosed) {
 
 TEST_F(TerminationTest, TheBidDialogsWaitEndsAndNoSnipeIsStored) {
     Watch(Compass);
-    window->List->SetSelectedIndex(window->FindAuction(Compass));
+    window->List->SetSelectedIndex(window->Session().FindAuction(Compass));
     window->DispatchCommand(Command::OpenBidDialog);
     ASSERT_TRUE(ActiveBidDialog);
     auto* edit = ActiveBidDialog->findChild<QLineEdit*>(QStringLiteral("amount"));

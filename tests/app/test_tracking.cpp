@@ -15,20 +15,21 @@ class TrackingTest : public AccountSiteTest {
 protected:
     void SetUp() override {
         AccountSiteTest::SetUp();
-        CopyField(window->UserId, "sniper");
-        CopyField(window->Password, "pw");
+        CopyField(window->Session().UserId, "sniper");
+        CopyField(window->Session().Password, "pw");
     }
 
     std::set<std::string> Watched() const {
         std::set<std::string> items;
-        for (int i = 0; i < window->AuctionCount; ++i) {
-            items.insert(window->Auctions[i].ItemNumber);
+        for (int i = 0; i < window->Session().AuctionCount; ++i) {
+            items.insert(window->Session().Auctions[i].ItemNumber);
         }
         return items;
     }
 
     std::set<std::string> BidList() const {
-        return {window->BidItems, window->BidItems + window->BidItemCount};
+        return {window->Session().BidItems,
+                window->Session().BidItems + window->Session().BidItemCount};
     }
 };
 
@@ -37,64 +38,65 @@ TEST_F(TrackingTest, BidListIsReplacedWhateverTheSettingAndAddedOnlyWhenOn) {
     const ScopedTimeZone pacific("America/Los_Angeles");
     for (bool track : {false, true}) {
         SCOPED_TRACE(track ? "tracking bid items" : "not tracking bid items");
-        window->Settings.TrackBidItems = track;
-        window->AuctionCount = 0;
-        std::strcpy(window->BidItems[0], "999999999");
-        window->BidItemCount = 5;
-        window->CancelRequested = true;
+        window->Session().Settings.TrackBidItems = track;
+        window->Session().AuctionCount = 0;
+        std::strcpy(window->Session().BidItems[0], "999999999");
+        window->Session().BidItemCount = 5;
+        window->Session().CancelRequested = true;
 
-        EXPECT_EQ(window->TrackBids(), 1);
-        EXPECT_FALSE(window->CancelRequested);
+        EXPECT_EQ(window->Session().TrackBids(), 1);
+        EXPECT_FALSE(window->Session().CancelRequested);
         EXPECT_EQ(BidList(), (std::set<std::string>{"200000011", "200000012"}));
         if (!track) {
-            EXPECT_EQ(window->AuctionCount, 0);
+            EXPECT_EQ(window->Session().AuctionCount, 0);
             continue;
         }
-        ASSERT_EQ(window->AuctionCount, 2);
+        ASSERT_EQ(window->Session().AuctionCount, 2);
         for (int i = 0; i < 2; ++i) {
-            const AuctionRecord& added = window->Auctions[i];
+            const AuctionRecord& added = window->Session().Auctions[i];
             SCOPED_TRACE(added.ItemNumber);
             EXPECT_EQ(added.UserStatus, UserRole::Outbid);
             EXPECT_EQ(added.EndTime, site->Item(added.ItemNumber)["end_time"].get<std::time_t>());
             EXPECT_STREQ(added.TimeLeftText, "") << "left for the next update pass";
             EXPECT_STREQ(added.Seller, "");
         }
-        const AuctionRecord& dutch = std::strcmp(window->Auctions[0].ItemNumber, "200000012") == 0
-                                         ? window->Auctions[0]
-                                         : window->Auctions[1];
+        const AuctionRecord& dutch =
+            std::strcmp(window->Session().Auctions[0].ItemNumber, "200000012") == 0
+                ? window->Session().Auctions[0]
+                : window->Session().Auctions[1];
         EXPECT_STREQ(dutch.CurrentBid, "Dutch");
         EXPECT_STREQ(dutch.Title, "Alice's spoons");
     }
-    EXPECT_STREQ(window->StatusText, std::string(35, ' ').c_str());
-    EXPECT_FALSE(window->ActivityShown());
+    EXPECT_STREQ(window->Session().StatusText, std::string(35, ' ').c_str());
+    EXPECT_FALSE(window->Session().ActivityShown());
 }
 
 TEST_F(TrackingTest, ListingsJoinAsOwnAuctionsOrNoRequestWhenOff) {
-    window->Settings.TrackOwnListings = false;
+    window->Session().Settings.TrackOwnListings = false;
     site->AddFault("refuse", "ViewListedItems");
-    EXPECT_EQ(window->TrackListings(), 1);
+    EXPECT_EQ(window->Session().TrackListings(), 1);
     EXPECT_EQ(PendingFaults(), 1) << "no request was sent";
-    EXPECT_EQ(window->AuctionCount, 0);
+    EXPECT_EQ(window->Session().AuctionCount, 0);
     site->ClearFaults();
 
-    window->Settings.TrackOwnListings = true;
-    EXPECT_EQ(window->TrackListings(), 1);
+    window->Session().Settings.TrackOwnListings = true;
+    EXPECT_EQ(window->Session().TrackListings(), 1);
     EXPECT_EQ(Watched(), (std::set<std::string>{"200000001", "200000002"}));
-    for (int i = 0; i < window->AuctionCount; ++i) {
-        EXPECT_EQ(window->Auctions[i].UserStatus, UserRole::Seller);
-        EXPECT_STREQ(window->Auctions[i].CurrentBid, "No Bids");
+    for (int i = 0; i < window->Session().AuctionCount; ++i) {
+        EXPECT_EQ(window->Session().Auctions[i].UserStatus, UserRole::Seller);
+        EXPECT_STREQ(window->Session().Auctions[i].CurrentBid, "No Bids");
     }
 
     // A listings page without rows adds nothing.
-    window->AuctionCount = 0;
-    CopyField(window->UserId, "quiet");
-    EXPECT_EQ(window->TrackListings(), 1);
-    EXPECT_EQ(window->AuctionCount, 0);
+    window->Session().AuctionCount = 0;
+    CopyField(window->Session().UserId, "quiet");
+    EXPECT_EQ(window->Session().TrackListings(), 1);
+    EXPECT_EQ(window->Session().AuctionCount, 0);
 }
 
 TEST_F(TrackingTest, AWatchedItemOnlyTakesThePriceFromTheList) {
     WatchUnread("200000011", "my own note", 5400);
-    AuctionRecord& watched = window->Auctions[0];
+    AuctionRecord& watched = window->Session().Auctions[0];
     CopyField(watched.CurrentBid, "$1.00");
     CopyField(watched.Seller, "alice");
     CopyField(watched.TimeLeftText, "1 hour, 30 mins");
@@ -105,30 +107,31 @@ TEST_F(TrackingTest, AWatchedItemOnlyTakesThePriceFromTheList) {
     price += site->Item("200000011")["price"].get<std::string>();
     CopyField(expected.CurrentBid, price);
 
-    ASSERT_EQ(window->TrackBids(), 1);
-    EXPECT_EQ(window->AuctionCount, 2);
-    EXPECT_EQ(window->Auctions[0], expected);
+    ASSERT_EQ(window->Session().TrackBids(), 1);
+    EXPECT_EQ(window->Session().AuctionCount, 2);
+    EXPECT_EQ(window->Session().Auctions[0], expected);
 
     // A second pass finds both watched and adds nothing.
-    ASSERT_EQ(window->TrackBids(), 1);
-    EXPECT_EQ(window->AuctionCount, 2);
+    ASSERT_EQ(window->Session().TrackBids(), 1);
+    EXPECT_EQ(window->Session().AuctionCount, 2);
 }
 
 TEST_F(TrackingTest, MergeStopsAtOneHundredAuctions) {
     for (int i = 0; i < 98; ++i) {
         WatchUnread(std::to_string(300000000 + i), "filler", 100000);
     }
-    CopyField(window->UserId, "busy");
-    EXPECT_EQ(window->TrackListings(), 1);
-    EXPECT_EQ(window->AuctionCount, 100);
+    CopyField(window->Session().UserId, "busy");
+    EXPECT_EQ(window->Session().TrackListings(), 1);
+    EXPECT_EQ(window->Session().AuctionCount, 100);
     int fromList = 0;
     for (int i = 0; i < 100; ++i) {
-        fromList += std::strncmp(window->Auctions[i].ItemNumber, "2000000", 7) == 0 ? 1 : 0;
+        fromList +=
+            std::strncmp(window->Session().Auctions[i].ItemNumber, "2000000", 7) == 0 ? 1 : 0;
     }
     EXPECT_EQ(fromList, 2);
 
-    EXPECT_EQ(window->TrackListings(), 1);
-    EXPECT_EQ(window->AuctionCount, 100) << "a full list takes nothing more";
+    EXPECT_EQ(window->Session().TrackListings(), 1);
+    EXPECT_EQ(window->Session().AuctionCount, 100) << "a full list takes nothing more";
 }
 
 TEST_F(TrackingTest, FailuresLeaveTheListsAloneAndCommandSaysWhy) {
@@ -160,21 +163,21 @@ TEST_F(TrackingTest, FailuresLeaveTheListsAloneAndCommandSaysWhy) {
             }
         };
         arm();
-        CopyField(window->UserId, c.userId);
-        window->AuctionCount = 0;
+        CopyField(window->Session().UserId, c.userId);
+        window->Session().AuctionCount = 0;
         WatchUnread("100000001", "kept", 1000);
-        std::strcpy(window->BidItems[0], "100000001");
-        window->BidItemCount = 1;
+        std::strcpy(window->Session().BidItems[0], "100000001");
+        window->Session().BidItemCount = 1;
         dialogs.shown.clear();
 
-        EXPECT_EQ(window->TrackBids(), c.result);
+        EXPECT_EQ(window->Session().TrackBids(), c.result);
         EXPECT_EQ(PendingFaults(), c.requestSent ? 0 : 1);
         arm();
         window->DispatchCommand(Command::CheckNewAuctions);
         EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("lotsentry|") + c.message});
-        EXPECT_FALSE(window->Busy);
-        EXPECT_EQ(window->AuctionCount, 1);
-        EXPECT_STREQ(window->Auctions[0].Title, "kept");
+        EXPECT_FALSE(window->Session().Busy);
+        EXPECT_EQ(window->Session().AuctionCount, 1);
+        EXPECT_STREQ(window->Session().Auctions[0].Title, "kept");
         EXPECT_EQ(BidList(), std::set<std::string>{"100000001"});
     }
 }
@@ -183,29 +186,29 @@ TEST_F(TrackingTest, CheckNewAuctionsPullsInTheAccountAndReadsEveryItemPage) {
     WatchUnread("200000013", "unbid chair", 9000);
     window->DispatchCommand(Command::CheckNewAuctions);
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('\n').toStdString();
-    EXPECT_FALSE(window->Busy);
+    EXPECT_FALSE(window->Session().Busy);
     EXPECT_EQ(Watched(), (std::set<std::string>{"200000001", "200000002", "200000011", "200000012",
                                                 "200000013"}));
     ASSERT_EQ(window->List->count(), 5);
-    for (int i = 0; i < window->AuctionCount; ++i) {
-        const AuctionRecord& auction = window->Auctions[i];
+    for (int i = 0; i < window->Session().AuctionCount; ++i) {
+        const AuctionRecord& auction = window->Session().Auctions[i];
         SCOPED_TRACE(auction.ItemNumber);
         EXPECT_STRNE(auction.TimeLeftText, "") << "read from its item page";
         EXPECT_STRNE(auction.Seller, "");
         if (i > 0) {
-            EXPECT_LE(window->Auctions[i - 1].EndTime, auction.EndTime);
+            EXPECT_LE(window->Session().Auctions[i - 1].EndTime, auction.EndTime);
         }
     }
-    EXPECT_EQ(window->Auctions[0].UserStatus, UserRole::Seller)
+    EXPECT_EQ(window->Session().Auctions[0].UserStatus, UserRole::Seller)
         << "the vase ends first and is the user's";
-    EXPECT_STREQ(window->StatusText, std::string(35, ' ').c_str());
+    EXPECT_STREQ(window->Session().StatusText, std::string(35, ' ').c_str());
 
     // Busy: the command is ignored.
-    window->AuctionCount = 0;
-    window->Busy = true;
+    window->Session().AuctionCount = 0;
+    window->Session().Busy = true;
     window->DispatchCommand(Command::CheckNewAuctions);
-    EXPECT_EQ(window->AuctionCount, 0);
-    window->Busy = false;
+    EXPECT_EQ(window->Session().AuctionCount, 0);
+    window->Session().Busy = false;
 }
 
 TEST_F(TrackingTest, TitleWordsAndAUserIdWithInvalidInItStillTrack) {
@@ -231,7 +234,7 @@ TEST_F(TrackingTest, TitleWordsAndAUserIdWithInvalidInItStillTrack) {
     for (const char* item : {"300000002", "300000003"}) {
         ASSERT_EQ(site->PlaceBid("invalid_ian", item, "6.00")["outcome"], "high bidder");
     }
-    CopyField(window->UserId, "invalid_ian");
+    CopyField(window->Session().UserId, "invalid_ian");
 
     window->DispatchCommand(Command::CheckNewAuctions);
     EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('\n').toStdString();
@@ -240,13 +243,13 @@ TEST_F(TrackingTest, TitleWordsAndAUserIdWithInvalidInItStillTrack) {
 }
 
 TEST_F(TrackingTest, CheckNewAuctionsWithNothingToWatchStopsAfterTheLists) {
-    window->Settings.TrackBidItems = false;
-    window->Settings.TrackOwnListings = false;
+    window->Session().Settings.TrackBidItems = false;
+    window->Session().Settings.TrackOwnListings = false;
     window->DispatchCommand(Command::CheckNewAuctions);
     EXPECT_TRUE(dialogs.shown.isEmpty());
-    EXPECT_EQ(window->AuctionCount, 0);
+    EXPECT_EQ(window->Session().AuctionCount, 0);
     EXPECT_EQ(BidList(), (std::set<std::string>{"200000011", "200000012"}));
-    EXPECT_FALSE(window->Busy);
+    EXPECT_FALSE(window->Session().Busy);
 }
 
 } // namespace

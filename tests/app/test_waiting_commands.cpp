@@ -71,7 +71,7 @@ public:
         for (int i = 1; i <= kWatched; ++i) {
             WatchUnread(ItemNumber(i), "Lot " + std::to_string(i), 7200 + 60 * i);
         }
-        window->RefreshList();
+        window->Session().RefreshList();
     }
 
     std::int64_t Requests(const char* kind) const {
@@ -108,31 +108,35 @@ bool InsideAWait(const AuctionStats&) {
 const Spell kSpells[] = {
     {"StartupSync", [](int) { return 0; },
      [](AuctionStats& w) {
-         w.Settings.CheckOnStartup = false;
-         w.TimerTick(Timer::StartupCheck);
+         w.Session().Settings.CheckOnStartup = false;
+         w.Session().TimerTick(Timer::StartupCheck);
      },
-     [](const AuctionStats& w) { return w.SyncRunning() && w.Busy && InsideAWait(w); }},
+     [](const AuctionStats& w) {
+         return w.Session().SyncRunning() && w.Session().Busy && InsideAWait(w);
+     }},
     {"MinuteUpdateOfAHundred", [](int watched) { return watched; },
      [](AuctionStats& w) {
-         w.ClockSynced = true;
-         w.TimerTick(Timer::Update);
+         w.Session().ClockSynced = true;
+         w.Session().TimerTick(Timer::Update);
      },
      [](const AuctionStats& w) {
-         return w.Busy && InsideAWait(w) && std::string(w.StatusText).rfind("updating ", 0) == 0;
+         return w.Session().Busy && InsideAWait(w) &&
+                std::string(w.Session().StatusText).rfind("updating ", 0) == 0;
      }},
     {"Tracking", [](int watched) { return watched; },
-     [](AuctionStats& w) { w.TimerTick(Timer::Tracking); },
+     [](AuctionStats& w) { w.Session().TimerTick(Timer::Tracking); },
      [](const AuctionStats& w) {
-         return w.Busy && InsideAWait(w) && std::string(w.StatusText) == "updating bid list";
+         return w.Session().Busy && InsideAWait(w) &&
+                std::string(w.Session().StatusText) == "updating bid list";
      }},
     {"EmailLookUp", [](int) { return 0; }, [](AuctionStats& w) { w.EmailMember("alice"); },
      [](const AuctionStats& w) {
-         return InsideAWait(w) && std::string(w.StatusText) == "getting email...";
+         return InsideAWait(w) && std::string(w.Session().StatusText) == "getting email...";
      }},
 };
 
 TEST_P(BusySpellTest, EveryCommandRunsOnceAndEveryWindowOpensAtOnce) {
-    const int watched = window->AuctionCount;
+    const int watched = window->Session().AuctionCount;
     const std::int64_t itemPagesBefore = Requests("ViewItem");
     bool heldBusy = false;
     bool addAsked = false;
@@ -147,13 +151,13 @@ TEST_P(BusySpellTest, EveryCommandRunsOnceAndEveryWindowOpensAtOnce) {
     watchAdd.setInterval(1);
     QObject::connect(&watchAdd, &QTimer::timeout, [&] {
         if (!addedWhileSyncing && Index(kAdded) >= 0) {
-            addedWhileSyncing = window->SyncRunning();
+            addedWhileSyncing = window->Session().SyncRunning();
         }
     });
     watchAdd.start();
 
     DuringSpell([&] {
-        heldBusy = window->Busy;
+        heldBusy = window->Session().Busy;
         dialogs.inputs.push_back(QString::fromLatin1(kAdded));
         window->DispatchCommand(Command::AddAuction);
         addAsked = AddQuestions() == 1;
@@ -165,17 +169,17 @@ TEST_P(BusySpellTest, EveryCommandRunsOnceAndEveryWindowOpensAtOnce) {
         window->DispatchCommand(Command::CheckNewAuctions);
         syncsAtClick = Requests("TimeShow");
         window->DispatchCommand(Command::SyncClock);
-        syncWaits = window->Waiting().Waiting(Command::SyncClock);
+        syncWaits = window->Session().Waiting().Waiting(Command::SyncClock);
         window->DispatchCommand(Command::OpenSettings);
         settingsOpen = !ActiveSettingsWindow.isNull();
-        window->ApplyAccount(EnteredAccount(User, "n3w-pw"));
+        window->Session().ApplyAccount(EnteredAccount(User, "n3w-pw"));
         Select(kReadItem);
         window->DispatchCommand(Command::OpenBidDialog);
         bidDialogOpen = !ActiveBidDialog.isNull();
         if (ActiveBidDialog) {
             ActiveBidDialog->CloseDialog();
         }
-        statusAtClicks = QString::fromLatin1(window->StatusText);
+        statusAtClicks = QString::fromLatin1(window->Session().StatusText);
     });
 
     EXPECT_TRUE(addAsked) << "the add question opens at once";
@@ -185,11 +189,11 @@ TEST_P(BusySpellTest, EveryCommandRunsOnceAndEveryWindowOpensAtOnce) {
         EXPECT_EQ(statusAtClicks, syncWaits ? "5 commands waiting..." : "4 commands waiting...");
     }
     ASSERT_TRUE(WaitUntil([&] {
-        return window->Waiting().Empty() && !window->Busy && Index(kAdded) >= 0 &&
-               std::string(window->Password) == "n3w-pw";
+        return window->Session().Waiting().Empty() && !window->Session().Busy &&
+               Index(kAdded) >= 0 && std::string(window->Session().Password) == "n3w-pw";
     })) << dialogs.shown.join('\n').toStdString();
     EXPECT_EQ(AddQuestions(), 1) << "a second add click asked again";
-    EXPECT_EQ(window->AuctionCount, watched + 1);
+    EXPECT_EQ(window->Session().AuctionCount, watched + 1);
     EXPECT_STRNE(Record(kUpdated).TimeLeftText, "") << "the update of one auction ran";
     // The spell's own reads, then the add, the update of one, and the check for new
     // auctions over the list with the added one: each once.
@@ -198,12 +202,14 @@ TEST_P(BusySpellTest, EveryCommandRunsOnceAndEveryWindowOpensAtOnce) {
     if (std::string(GetParam().name) == "StartupSync") {
         EXPECT_FALSE(syncWaits) << "a sync that is running is enough";
         EXPECT_EQ(addedWhileSyncing, true) << "the add waits for one reading, not the whole sync";
-        EXPECT_TRUE(window->ClockSynced) << "the sync went on after what ran in its pause";
+        EXPECT_TRUE(window->Session().ClockSynced)
+            << "the sync went on after what ran in its pause";
     } else {
         EXPECT_GT(Requests("TimeShow"), syncsAtClick) << "the sync clicked ran";
     }
     EXPECT_FALSE(dialogs.texts().contains(QStringLiteral("This number is already on your list.")));
-    EXPECT_STREQ(window->StatusText, QString(35, QLatin1Char(' ')).toLatin1().constData());
+    EXPECT_STREQ(window->Session().StatusText,
+                 QString(35, QLatin1Char(' ')).toLatin1().constData());
 }
 
 TEST_P(BusySpellTest, AQuitIsAskedAtOnceAndYesClosesWithTheListSaved) {
@@ -226,7 +232,7 @@ TEST_P(BusySpellTest, AQuitIsAskedAtOnceAndYesClosesWithTheListSaved) {
 }
 
 TEST_P(BusySpellTest, AQuitAnsweredNoLetsTheSpellGoOn) {
-    const int watched = window->AuctionCount;
+    const int watched = window->Session().AuctionCount;
     const std::int64_t itemPagesBefore = Requests("ViewItem");
     dialogs.answers = {false};
     DuringSpell([&] { window->DispatchCommand(Command::Quit); });
@@ -275,20 +281,20 @@ using WaitingCommandTest = SiteWindowTest;
 TEST_F(WaitingCommandTest, ABidDialogOnAnUnreadAuctionOpensAtOnceAndItsButtonsWaitForThePage) {
     const std::string item = CreateItem(3600);
     WatchUnread(item, "Unread", 3600);
-    window->RefreshList();
+    window->Session().RefreshList();
     Select(item);
     const auto button = [](const char* name) {
         return ActiveBidDialog->findChild<QPushButton*>(QString::fromLatin1(name));
     };
     {
-        BusyScope running(window->Busy, window->BusyReleased());
+        BusyScope running(window->Session().Busy, window->Session().BusyReleased());
         window->DispatchCommand(Command::OpenBidDialog);
         ASSERT_TRUE(ActiveBidDialog) << "opened at once";
         EXPECT_TRUE(ActiveBidDialog->AwaitingRead());
         EXPECT_FALSE(button("snipe")->isEnabled());
         EXPECT_FALSE(button("bidNow")->isEnabled());
         EXPECT_TRUE(button("cancel")->isEnabled()) << "it can be closed while it waits";
-        EXPECT_STREQ(window->StatusText, "command waiting...");
+        EXPECT_STREQ(window->Session().StatusText, "command waiting...");
         ActiveBidDialog->findChild<QLineEdit*>(QStringLiteral("amount"))
             ->setText(QStringLiteral("7.50"));
     }
@@ -297,22 +303,22 @@ TEST_F(WaitingCommandTest, ABidDialogOnAnUnreadAuctionOpensAtOnceAndItsButtonsWa
     EXPECT_TRUE(button("snipe")->isEnabled());
     EXPECT_EQ(ActiveBidDialog->findChild<QLineEdit*>(QStringLiteral("amount"))->text(), "7.50")
         << "what was typed meanwhile stays";
-    EXPECT_TRUE(window->Waiting().Empty());
+    EXPECT_TRUE(window->Session().Waiting().Empty());
 }
 
 TEST_F(WaitingCommandTest, ABidDialogClosedWhileItWaitsStaysClosed) {
     const std::string item = CreateItem(3600);
     WatchUnread(item, "Unread", 3600);
-    window->RefreshList();
+    window->Session().RefreshList();
     Select(item);
     const std::int64_t pages = site->Admin("/admin/requests")["counts"].value("ViewItem", 0);
     {
-        BusyScope running(window->Busy, window->BusyReleased());
+        BusyScope running(window->Session().Busy, window->Session().BusyReleased());
         window->DispatchCommand(Command::OpenBidDialog);
         ASSERT_TRUE(ActiveBidDialog);
         ActiveBidDialog->CloseDialog();
     }
-    ASSERT_TRUE(WaitUntil([&] { return window->Waiting().Empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return window->Session().Waiting().Empty(); }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(ActiveBidDialog);
     EXPECT_EQ(site->Admin("/admin/requests")["counts"].value("ViewItem", 0), pages);
@@ -323,15 +329,15 @@ TEST_F(WaitingCommandTest, AWaitingAddRunsBeforeTheMinuteUpdate) {
     const std::string watched = CreateItem(3600);
     Watch(watched);
     const std::string added = CreateItem(7200);
-    window->Busy = true; // held by an operation that lets go without a word
+    window->Session().Busy = true; // held by an operation that lets go without a word
     AddByPrompt(added);
-    EXPECT_TRUE(window->Waiting().Waiting(Command::AddAuction));
-    window->Busy = false;
-    window->ClockSynced = true;
-    window->TimerTick(Timer::Update);
+    EXPECT_TRUE(window->Session().Waiting().Waiting(Command::AddAuction));
+    window->Session().Busy = false;
+    window->Session().ClockSynced = true;
+    window->Session().TimerTick(Timer::Update);
     EXPECT_GE(Index(added), 0);
-    EXPECT_TRUE(window->Waiting().Empty());
-    EXPECT_EQ(window->TimerInterval(Timer::Update), 60000) << "the update ran after it";
+    EXPECT_TRUE(window->Session().Waiting().Empty());
+    EXPECT_EQ(window->Session().TimerInterval(Timer::Update), 60000) << "the update ran after it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Spells, BusySpellTest, ::testing::ValuesIn(kSpells),

@@ -2,6 +2,7 @@
 #include "FaultModeMessages.h"
 #include "ProgramIds.h"
 #include "SiteWindowSuites.h"
+#include "TDetails.h"
 #include "TimeFormats.h"
 
 #include <QClipboard>
@@ -17,8 +18,8 @@ TEST_F(WatchListTest, AddingByNumberReadsTheItemPageAndShowsTheRow) {
     AddByPrompt(number);
 
     EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("lotsentry|Enter auction number:")});
-    ASSERT_EQ(window->AuctionCount, 1);
-    const AuctionRecord& r = window->Auctions[0];
+    ASSERT_EQ(window->Session().AuctionCount, 1);
+    const AuctionRecord& r = window->Session().Auctions[0];
     EXPECT_STREQ(r.ItemNumber, number.c_str());
     EXPECT_STREQ(r.Title, "Brass compass");
     EXPECT_STREQ(r.Seller, "alice");
@@ -26,13 +27,14 @@ TEST_F(WatchListTest, AddingByNumberReadsTheItemPageAndShowsTheRow) {
     EXPECT_STREQ(r.BidCount, "1");
     EXPECT_EQ(r.UserStatus, UserRole::NotInvolved);
     EXPECT_EQ(r.EndTime, ParseEndTime(r.EndsText));
-    EXPECT_NEAR(static_cast<double>(SecondsLeft(r.EndTime, window->ClockOffset)), 7200, 5);
+    EXPECT_NEAR(static_cast<double>(SecondsLeft(r.EndTime, window->Session().ClockOffset)), 7200,
+                5);
     const QString row = window->List->RowTextAt(0);
     EXPECT_TRUE(row.startsWith(QString::fromStdString(number + "\t" + r.CurrentBid + " (1)\t")))
         << row.toStdString();
     EXPECT_TRUE(row.endsWith(QStringLiteral("Brass compass0000"))) << row.toStdString();
-    EXPECT_EQ(QString::fromLatin1(window->StatusText).trimmed(), QString());
-    EXPECT_FALSE(window->Busy);
+    EXPECT_EQ(QString::fromLatin1(window->Session().StatusText).trimmed(), QString());
+    EXPECT_FALSE(window->Session().Busy);
 }
 
 TEST_F(WatchListTest, BadNumbersAreRefusedBeforeAnyRequest) {
@@ -59,32 +61,32 @@ TEST_F(WatchListTest, BadNumbersAreRefusedBeforeAnyRequest) {
         }
         EXPECT_EQ(dialogs.shown, expected) << (c.typed ? c.typed->toStdString() : "(cancel)");
     }
-    EXPECT_EQ(window->AuctionCount, 0);
+    EXPECT_EQ(window->Session().AuctionCount, 0);
     EXPECT_EQ(site->Admin("/admin/faults").dump().find("refuse") != std::string::npos, true);
 }
 
 TEST_F(WatchListTest, AWatchedNumberOrAPartOfOneIsRefused) {
     const std::string number = CreateItem(7200);
     AddByPrompt(number);
-    ASSERT_EQ(window->AuctionCount, 1);
+    ASSERT_EQ(window->Session().AuctionCount, 1);
     for (const std::string& again : {number, number.substr(0, 8)}) {
         dialogs.shown.clear();
         AddByPrompt(again);
         EXPECT_EQ(dialogs.texts().last(), QStringLiteral("This number is already on your list."));
     }
-    EXPECT_EQ(window->AuctionCount, 1);
+    EXPECT_EQ(window->Session().AuctionCount, 1);
 }
 
 TEST_F(WatchListTest, TheHundredFirstAuctionIsRefused) {
     for (int i = 0; i < 100; ++i) {
-        InitAuctionRecord(window->Auctions[i]);
-        CopyField(window->Auctions[i].ItemNumber, std::to_string(200000000 + i));
+        InitAuctionRecord(window->Session().Auctions[i]);
+        CopyField(window->Session().Auctions[i].ItemNumber, std::to_string(200000000 + i));
     }
-    window->AuctionCount = 100;
+    window->Session().AuctionCount = 100;
     window->DispatchCommand(Command::AddAuction);
     EXPECT_EQ(dialogs.texts(),
               QStringList{QStringLiteral("You are at the maximum auction limit.")});
-    EXPECT_EQ(window->AuctionCount, 100);
+    EXPECT_EQ(window->Session().AuctionCount, 100);
 }
 
 TEST_F(WatchListTest, FailedAddsShowTheirMessageAndAddNothing) {
@@ -95,7 +97,7 @@ TEST_F(WatchListTest, FailedAddsShowTheirMessageAndAddNothing) {
         nlohmann::json extra;
     } cases[] = {
         {"refuse", nlohmann::json::object()},
-        {"silent", {{"hold_ms", 3000}}},
+        {"silent", {{"hold_ms", 60000}}}, // until the client gives up
         {"truncate", {{"bytes", 100}}},
         {"garble", {{"bytes", 6000}}},
     };
@@ -104,13 +106,43 @@ TEST_F(WatchListTest, FailedAddsShowTheirMessageAndAddNothing) {
         site->AddFault(c.mode, "ViewItem", 1, c.extra);
         AddByPrompt(number);
         EXPECT_EQ(dialogs.texts().last(), FaultModeMessages::Adding.at(c.mode)) << c.mode;
-        EXPECT_EQ(window->AuctionCount, 0) << c.mode;
-        EXPECT_FALSE(window->Busy);
+        EXPECT_EQ(window->Session().AuctionCount, 0) << c.mode;
+        EXPECT_FALSE(window->Session().Busy);
     }
     dialogs.shown.clear();
     AddByPrompt("99999999"); // no such item: the site's short error page
     EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Invalid Auction Number"));
-    EXPECT_EQ(window->AuctionCount, 0);
+    EXPECT_EQ(window->Session().AuctionCount, 0);
+}
+
+TEST_F(WatchListTest, TheSelectionStaysOnTheChosenAuctionWhenAnEarlierOneIsAdded) {
+    const std::string chosen = CreateItem(7200);
+    const std::string later = CreateItem(9000);
+    AddByPrompt(chosen);
+    AddByPrompt(later);
+    Select(chosen);
+    ASSERT_EQ(window->List->SelectedIndex(), 0);
+    const std::string earlier = CreateItem(3600);
+    AddByPrompt(earlier); // sorts before the chosen one
+    ASSERT_EQ(Index(earlier), 0);
+    EXPECT_EQ(window->List->SelectedIndex(), Index(chosen));
+    EXPECT_EQ(window->List->SelectedItemNumber().toStdString(), chosen);
+
+    // What opens from the selection opens on it.
+    window->DispatchCommand(Command::ShowDetails);
+    ASSERT_TRUE(ActiveDetailsWindow);
+    EXPECT_STREQ(ActiveDetailsWindow->Auction().ItemNumber, chosen.c_str());
+    window->DispatchCommand(Command::OpenBidDialog);
+    ASSERT_TRUE(ActiveBidDialog);
+    EXPECT_STREQ(ActiveBidDialog->Auction().ItemNumber, chosen.c_str());
+    ActiveBidDialog->close();
+    ActiveDetailsWindow->close();
+
+    // Delete takes out the chosen auction and no other.
+    window->DispatchCommand(Command::DeleteAuction);
+    EXPECT_LT(Index(chosen), 0);
+    EXPECT_GE(Index(earlier), 0);
+    EXPECT_GE(Index(later), 0);
 }
 
 TEST_F(WatchListTest, PasteTakesTheLeadingDigits) {
@@ -130,22 +162,22 @@ TEST_F(WatchListTest, PasteTakesTheLeadingDigits) {
         dialogs.shown.clear();
         clipboard->setText(c.text);
         window->DispatchCommand(Command::PasteAuction);
-        EXPECT_EQ(window->AuctionCount, c.added ? 1 : 0) << c.text.toStdString();
+        EXPECT_EQ(window->Session().AuctionCount, c.added ? 1 : 0) << c.text.toStdString();
         EXPECT_EQ(dialogs.texts(),
                   c.message != nullptr ? QStringList{QLatin1String(c.message)} : QStringList())
             << c.text.toStdString();
-        EXPECT_FALSE(window->Busy);
+        EXPECT_FALSE(window->Session().Busy);
     }
     // A clipboard holding no text at all does nothing.
     auto* image = new QMimeData;
     image->setData(QStringLiteral("application/octet-stream"), QByteArray("12345678"));
     clipboard->setMimeData(image);
     window->DispatchCommand(Command::PasteAuction);
-    EXPECT_EQ(window->AuctionCount, 1);
+    EXPECT_EQ(window->Session().AuctionCount, 1);
 }
 
 TEST_F(WatchListTest, UserStatusFollowsThePage) {
-    CopyField(window->UserId, "sniper");
+    CopyField(window->Session().UserId, "sniper");
     const std::string selling = CreateItem(7200, "sniper");
     const std::string leading = CreateItem(7200);
     site->PlaceBid("sniper", leading, "9.00");
@@ -153,8 +185,8 @@ TEST_F(WatchListTest, UserStatusFollowsThePage) {
     site->PlaceBid("sniper", outbid, "6.00");
     site->PlaceBid("bob", outbid, "20.00");
     const std::string bidOn = CreateItem(7200);
-    CopyField(window->BidItems[0], bidOn);
-    window->BidItemCount = 1;
+    CopyField(window->Session().BidItems[0], bidOn);
+    window->Session().BidItemCount = 1;
 
     const struct {
         std::string number;
@@ -172,7 +204,7 @@ TEST_F(WatchListTest, UserStatusFollowsThePage) {
         InitAuctionRecord(r);
         CopyField(r.ItemNumber, c.number);
         r.UserStatus = c.before;
-        ASSERT_EQ(window->FetchAuction(r), PageRead::Read);
+        ASSERT_EQ(window->Session().FetchAuction(r), PageRead::Read);
         EXPECT_EQ(r.UserStatus, c.after) << c.number;
     }
 }

@@ -34,8 +34,9 @@ protected:
         QDropEvent drop(QPointF(at), Qt::CopyAction, mime, Qt::LeftButton, {});
         QCoreApplication::sendEvent(window.get(), &drop);
         EXPECT_TRUE(drop.isAccepted());
-        EXPECT_EQ(window->AuctionCount, watchedBefore) << "added inside the drop";
+        EXPECT_EQ(window->Session().AuctionCount, watchedBefore) << "added inside the drop";
         QCoreApplication::sendPostedEvents(window.get());
+        QCoreApplication::sendPostedEvents(&window->Session());
         QCoreApplication::processEvents();
         delete mime;
     }
@@ -58,7 +59,7 @@ TEST_F(AddManyTest, ADroppedUriListAddsEveryItemAndTellsTheRestOnce) {
          QUrl(QString::fromStdString(PageOf("99999999")))});
     Drop(mime);
 
-    EXPECT_EQ(window->AuctionCount, 3);
+    EXPECT_EQ(window->Session().AuctionCount, 3);
     EXPECT_TRUE(Watched(a));
     EXPECT_TRUE(Watched(b));
     EXPECT_STREQ(Record(a).Title, "Brass compass");
@@ -68,13 +69,13 @@ TEST_F(AddManyTest, ADroppedUriListAddsEveryItemAndTellsTheRestOnce) {
     EXPECT_TRUE(told.contains(QStringLiteral("Invalid Auction Number: 99999999")));
     EXPECT_TRUE(told.contains(QString::fromStdString("Already on your list: " + watched)));
     EXPECT_TRUE(told.contains(QStringLiteral("Not an auction number: http://10.9.9.9/")));
-    EXPECT_FALSE(window->Busy);
+    EXPECT_FALSE(window->Session().Busy);
     // A drop on the list reaches the window: the list takes no drops of its own.
     EXPECT_TRUE(window->acceptDrops());
     EXPECT_FALSE(window->List->acceptDrops());
     EXPECT_FALSE(window->List->viewport()->acceptDrops());
     // End-time order, as after any add.
-    EXPECT_STREQ(window->Auctions[0].ItemNumber, b.c_str());
+    EXPECT_STREQ(window->Session().Auctions[0].ItemNumber, b.c_str());
 }
 
 TEST_F(AddManyTest, PastedTextWithNumbersDuplicatesAndJunk) {
@@ -91,7 +92,7 @@ TEST_F(AddManyTest, PastedTextWithNumbersDuplicatesAndJunk) {
     window->List->setFocus(); // wherever the focus is in the window
     QTest::keyClick(window->List, Qt::Key_V, Qt::ControlModifier);
 
-    EXPECT_EQ(window->AuctionCount, 2);
+    EXPECT_EQ(window->Session().AuctionCount, 2);
     EXPECT_TRUE(Watched(a));
     EXPECT_TRUE(Watched(b));
     ASSERT_EQ(dialogs.texts().size(), 1);
@@ -109,19 +110,19 @@ TEST_F(AddManyTest, OneNumberIsAddedAsATypedOneAndPastLimitIsListed) {
     window->PasteAuctions();
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("This number is already on your list.")});
 
-    for (int i = window->AuctionCount; i < 100; ++i) {
-        InitAuctionRecord(window->Auctions[i]);
-        CopyField(window->Auctions[i].ItemNumber, std::to_string(200000000 + i));
-        window->Auctions[i].EndTime = std::time(nullptr) + 86400;
+    for (int i = window->Session().AuctionCount; i < 100; ++i) {
+        InitAuctionRecord(window->Session().Auctions[i]);
+        CopyField(window->Session().Auctions[i].ItemNumber, std::to_string(200000000 + i));
+        window->Session().Auctions[i].EndTime = std::time(nullptr) + 86400;
     }
-    window->AuctionCount = 100;
+    window->Session().AuctionCount = 100;
     dialogs.shown.clear();
     // A long list is cut for the message.
     ItemReferences many;
     for (int i = 0; i < 25; ++i) {
         many.items.push_back(std::to_string(40000000 + i));
     }
-    window->AddAuctions(many);
+    window->Session().AddAuctions(many);
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_TRUE(dialogs.texts().first().endsWith(QStringLiteral("40000019 and 5 more")))
         << dialogs.texts().first().toStdString();
@@ -129,7 +130,7 @@ TEST_F(AddManyTest, OneNumberIsAddedAsATypedOneAndPastLimitIsListed) {
     site->AddFault("refuse", "any", 1); // stays queued unless a request goes out
     ItemReferences found;
     found.items = {"31111111", "32222222", one};
-    window->AddAuctions(found);
+    window->Session().AddAuctions(found);
     EXPECT_EQ(dialogs.texts(),
               QStringList{QString::fromStdString(
                   "Already on your list: " + one +
@@ -137,18 +138,50 @@ TEST_F(AddManyTest, OneNumberIsAddedAsATypedOneAndPastLimitIsListed) {
     EXPECT_EQ(PendingFaults(), 1);
 }
 
+// One call on the bus with one string of 20,000 numbers, and one start with --add and
+// 20,000 arguments: the same cap, the same words, and no page read once the list is full.
+TEST_F(AddManyTest, WhatOneHandOverBringsIsCappedAlikeAndAFullListReadsNothing) {
+    for (int i = 0; i < 100; ++i) {
+        InitAuctionRecord(window->Session().Auctions[i]);
+        CopyField(window->Session().Auctions[i].ItemNumber, std::to_string(200000000 + i));
+        window->Session().Auctions[i].EndTime = std::time(nullptr) + 86400;
+    }
+    window->Session().AuctionCount = 100;
+    site->AddFault("refuse", "any", 1); // stays queued unless a request goes out
+    QStringList separate;
+    for (int i = 0; i < 20000; ++i) {
+        separate << QString::number(40000000 + i);
+    }
+    QStringList told;
+    for (const QStringList& items : {QStringList{separate.join(QLatin1Char(' '))}, separate}) {
+        dialogs.shown.clear();
+        window->AddHandedOver(items, false);
+        ASSERT_EQ(dialogs.texts().size(), 1);
+        told << dialogs.texts().first();
+    }
+    EXPECT_EQ(told[0], told[1]);
+    EXPECT_EQ(told[0],
+              QStringLiteral("You are at the maximum auction limit. Not added: 40000000, "
+                             "40000001, 40000002, 40000003, 40000004, 40000005, 40000006, "
+                             "40000007, 40000008, 40000009, 40000010, 40000011, 40000012, "
+                             "40000013, 40000014, 40000015, 40000016, 40000017, 40000018, "
+                             "40000019 and 180 more\nAt most 200 auction numbers are taken "
+                             "at once. Not added: 19800 more numbers"));
+    EXPECT_EQ(PendingFaults(), 1);
+}
+
 TEST_F(AddManyTest, ItemsHandedOverWhileBusyWaitForTheRunningOperation) {
     const std::string a = CreateItem(7200);
     const std::string b = CreateItem(7300);
-    window->Busy = true;
+    window->Session().Busy = true;
     ItemReferences found;
     found.items = {a, b};
-    window->AddAuctions(found);
-    EXPECT_EQ(window->AuctionCount, 0);
-    EXPECT_EQ(window->WaitingAdds(), 1);
-    window->Busy = false;
-    ASSERT_TRUE(WaitUntil([&] { return window->AuctionCount == 2; }));
-    EXPECT_EQ(window->WaitingAdds(), 0);
+    window->Session().AddAuctions(found);
+    EXPECT_EQ(window->Session().AuctionCount, 0);
+    EXPECT_EQ(window->Session().WaitingAdds(), 1);
+    window->Session().Busy = false;
+    ASSERT_TRUE(WaitUntil([&] { return window->Session().AuctionCount == 2; }));
+    EXPECT_EQ(window->Session().WaitingAdds(), 0);
     EXPECT_TRUE(dialogs.texts().isEmpty());
 }
 
@@ -163,7 +196,7 @@ TEST_F(AddManyTest, TheStopButtonEndsALongBatch) {
     QTimer press;
     QObject::connect(&press, &QTimer::timeout, [&] {
         TODButton* stop = window->Button(Command::Stop);
-        if (stop->isVisible() && !window->StopRequested) {
+        if (stop->isVisible() && !window->Session().StopRequested) {
             stopShown = true;
             window->DispatchCommand(Command::Stop);
             press.stop();
@@ -172,9 +205,9 @@ TEST_F(AddManyTest, TheStopButtonEndsALongBatch) {
     press.start(1);
     ItemReferences found;
     found.items = {a, b, c};
-    window->AddAuctions(found);
+    window->Session().AddAuctions(found);
     EXPECT_TRUE(stopShown);
-    EXPECT_EQ(window->AuctionCount, 1);
+    EXPECT_EQ(window->Session().AuctionCount, 1);
     EXPECT_GE(Index(a), 0);
     EXPECT_EQ(dialogs.texts(), QStringList{QString::fromStdString(
                                    "1 auction added.\nStopped. Not added: " + b + ", " + c)});
@@ -187,8 +220,8 @@ TEST_F(AddManyTest, ASiteThatStopsAnsweringEndsTheBatchWithOneMessage) {
     site->AddFault("refuse", "any", 5);
     ItemReferences found;
     found.items = {a, b};
-    window->AddAuctions(found);
-    EXPECT_EQ(window->AuctionCount, 0);
+    window->Session().AddAuctions(found);
+    EXPECT_EQ(window->Session().AuctionCount, 0);
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_EQ(dialogs.texts().first(),
               QString::fromStdString("Can't connect to server. Not added: " + a + ", " + b));

@@ -8,11 +8,11 @@
 #include "TODButton.h"
 #include "TViewEnded.h"
 #include "TimeFormats.h"
+#include "WhileReplyHeld.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
-#include <QTimer>
 #include <cstring>
 
 namespace {
@@ -29,7 +29,9 @@ AuctionRecord Stored(const std::string& number, std::time_t endTime, const char*
 
 class WatchListUpdateTest : public WatchListTest {
 protected:
-    void Watch(const AuctionRecord& r) { window->Auctions[window->AuctionCount++] = r; }
+    void Watch(const AuctionRecord& r) {
+        window->Session().Auctions[window->Session().AuctionCount++] = r;
+    }
     // Added through the add command, so that its page has been read.
     std::string AddRead(std::int64_t endsIn) {
         const std::string number = CreateItem(endsIn);
@@ -49,7 +51,7 @@ TEST_F(WatchListUpdateTest, UpdatingTheSelectedAuctionKeepsItsSnipeAndPlace) {
     const std::string first = AddRead(3000);
     const std::string second = AddRead(7200);
     const int index = Index(second);
-    AuctionRecord& r = window->Auctions[index];
+    AuctionRecord& r = window->Session().Auctions[index];
     r.SnipeScheduled = 1;
     CopyField(r.SnipeMaxBid, "$30.00");
     CopyField(r.BidKey, "key-1");
@@ -64,7 +66,7 @@ TEST_F(WatchListUpdateTest, UpdatingTheSelectedAuctionKeepsItsSnipeAndPlace) {
     EXPECT_TRUE(window->List->RowTextAt(index).contains(QStringLiteral("(1)")));
     EXPECT_TRUE(dialogs.texts().filter(QStringLiteral("connect")).isEmpty());
     EXPECT_EQ(Index(first), 0);
-    EXPECT_FALSE(window->Busy);
+    EXPECT_FALSE(window->Session().Busy);
 }
 
 TEST_F(WatchListUpdateTest, AFailedUpdateChangesNoRecordAndSaysWhy) {
@@ -76,7 +78,7 @@ TEST_F(WatchListUpdateTest, AFailedUpdateChangesNoRecordAndSaysWhy) {
         const char* mode;
         nlohmann::json extra;
     } cases[] = {
-        {"refuse", nlohmann::json::object()},     {"silent", {{"hold_ms", 3000}}},
+        {"refuse", nlohmann::json::object()},     {"silent", {{"hold_ms", 60000}}},
         {"truncate", {{"bytes", 100}}},           {"garble", {{"bytes", 6000}}},
         {"overloaded", nlohmann::json::object()},
     };
@@ -87,86 +89,114 @@ TEST_F(WatchListUpdateTest, AFailedUpdateChangesNoRecordAndSaysWhy) {
         window->DispatchCommand(Command::UpdateAuction);
         EXPECT_EQ(dialogs.texts(), QStringList{FaultModeMessages::UpdatingOne.at(c.mode)})
             << c.mode;
-        ASSERT_EQ(window->AuctionCount, 1);
-        EXPECT_EQ(window->Auctions[0], before) << c.mode;
+        ASSERT_EQ(window->Session().AuctionCount, 1);
+        EXPECT_EQ(window->Session().Auctions[0], before) << c.mode;
     }
 }
 
 TEST_F(WatchListUpdateTest, AnItemGoneFromTheSiteIsRemovedOnUpdate) {
     Watch(Stored("99999999", CurrentTime() + 600));
-    window->RefreshList();
+    window->Session().RefreshList();
     window->List->SetSelectedIndex(0);
     window->DispatchCommand(Command::UpdateAuction);
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Invalid Auction Number")});
-    EXPECT_EQ(window->AuctionCount, 0);
+    EXPECT_EQ(window->Session().AuctionCount, 0);
     EXPECT_EQ(window->List->count(), 0);
 }
 
 TEST_F(WatchListUpdateTest, AnOverloadedSiteRemovesNoAuctionInEitherPass) {
     const std::string number = AddRead(3000);
-    AuctionRecord& r = window->Auctions[Index(number)];
+    AuctionRecord& r = window->Session().Auctions[Index(number)];
     r.SnipeScheduled = 1;
     CopyField(r.SnipeMaxBid, "$30.00");
     CopyField(r.BidKey, "key-1");
     for (const bool full : {true, false}) {
         site->AddFault("overloaded", "ViewItem", 1, {{"bytes", 1500}});
-        window->Busy = true;
+        window->Session().Busy = true;
         if (full) {
-            window->UpdateAllAuctions(false);
+            window->Session().UpdateAllAuctions(false);
         } else {
-            window->UpdateDueAuctions();
+            window->Session().UpdateDueAuctions();
         }
-        window->Busy = false;
+        window->Session().Busy = false;
         ASSERT_EQ(Index(number), 0) << full;
         EXPECT_EQ(Record(number).SnipeScheduled, 1) << full;
         EXPECT_STREQ(Record(number).BidKey, "key-1") << full;
     }
 }
 
-TEST_F(WatchListUpdateTest, AnUpdatedRowLeavesNothingSelected) {
+TEST_F(WatchListUpdateTest, AnUpdatedRowKeepsTheSelectionOnItsOwnAuction) {
     // The row below must not inherit the selection: the next menu command would hit it.
     const std::string first = AddRead(3000);
     const std::string second = AddRead(7200);
-    auto& later = window->Auctions[Index(second)];
+    auto& later = window->Session().Auctions[Index(second)];
     later.SnipeScheduled = 1;
     CopyField(later.BidKey, "key-2");
     window->List->SetSelectedIndex(Index(first));
     window->DispatchCommand(Control::AuctionList,
                             Control::DoubleClick); // update the selected auction
-    EXPECT_EQ(window->List->SelectedIndex(), -1);
-    window->DispatchCommand(
-        Command::CancelSnipe); // cancel the selected snipe: there is none selected
+    EXPECT_EQ(window->List->SelectedItemNumber().toStdString(), first);
+    window->DispatchCommand(Command::CancelSnipe); // the selected auction has no snipe
     EXPECT_EQ(Record(second).SnipeScheduled, 1);
     window->List->SetSelectedIndex(Index(second));
-    window->RefreshRow(Index(second));
+    window->Session().RefreshRow(Index(first));
+    EXPECT_EQ(window->List->SelectedItemNumber().toStdString(), second);
+}
+
+TEST_F(WatchListUpdateTest, ARefillKeepsTheSelectionOnItsAuctionOrClearsIt) {
+    for (int i = 0; i < 3; ++i) {
+        Watch(Stored(std::to_string(200000001 + i), CurrentTime() + 3600 * (i + 1)));
+    }
+    window->Session().RefreshList();
+    const auto selected = [this] { return window->List->SelectedItemNumber().toStdString(); };
+    window->List->SetSelectedIndex(0);
+    // Re-sorted to the bottom: the selection goes with it.
+    Record("200000001").EndTime = CurrentTime() + 4 * 3600;
+    window->Session().RefreshList();
+    EXPECT_EQ(selected(), "200000001");
+    EXPECT_EQ(window->List->SelectedIndex(), 2);
+    // A row taken out above it, as the passes do, leaves it where it is.
+    window->Session().RemoveAuction(0);
+    window->List->DeleteRow(0);
+    EXPECT_EQ(selected(), "200000001");
+    // Its own row taken out by a pass: nothing selected, not the neighbour.
+    window->Session().RemoveAuction(Index("200000001"));
+    window->List->DeleteRow(1);
     EXPECT_EQ(window->List->SelectedIndex(), -1);
+    // Gone from the records before a redraw: no command acts on what the row still shows.
+    window->List->SetSelectedIndex(0);
+    window->Session().RemoveAuction(0);
+    EXPECT_EQ(window->SelectedAuction(), -1);
+    window->Session().RefreshList();
+    EXPECT_EQ(window->List->SelectedIndex(), -1);
+    EXPECT_EQ(window->List->count(), 0);
 }
 
 TEST_F(WatchListUpdateTest, BothPassesReadEveryAuctionAndDropUnknownOnes) {
     // Never read and without an end time, as a hand-made ls.cfg leaves them: every read
     // moves its auction down the list, and every auction is still read once.
     for (const bool full : {true, false}) {
-        window->AuctionCount = 0;
+        window->Session().AuctionCount = 0;
         std::vector<std::string> numbers;
         for (int i = 0; i < 7; ++i) {
             numbers.push_back(CreateItem(2000 + 600 * i));
             Watch(Stored(numbers.back(), 0));
         }
         Watch(Stored("99999998", 0));
-        window->RefreshList();
-        window->Busy = true; // as their callers hold it
+        window->Session().RefreshList();
+        window->Session().Busy = true; // as their callers hold it
         if (full) {
-            window->UpdateAllAuctions(true);
+            window->Session().UpdateAllAuctions(true);
         } else {
-            window->UpdateDueAuctions();
+            window->Session().UpdateDueAuctions();
         }
-        window->Busy = false;
+        window->Session().Busy = false;
         EXPECT_TRUE(dialogs.shown.isEmpty());
-        ASSERT_EQ(window->AuctionCount, 7) << full;
+        ASSERT_EQ(window->Session().AuctionCount, 7) << full;
         EXPECT_EQ(window->List->count(), 7);
         for (int i = 0; i < 7; ++i) {
-            EXPECT_STREQ(window->Auctions[i].ItemNumber, numbers[i].c_str()) << full;
-            EXPECT_STRNE(window->Auctions[i].TimeLeftText, "") << full;
+            EXPECT_STREQ(window->Session().Auctions[i].ItemNumber, numbers[i].c_str()) << full;
+            EXPECT_STRNE(window->Session().Auctions[i].TimeLeftText, "") << full;
         }
         EXPECT_FALSE(StopShown());
     }
@@ -181,11 +211,11 @@ TEST_F(WatchListUpdateTest, TheFullPassStopsAtAFailureAndReportsOnlyWhenAsked) {
         QStringList messages;
     } cases[] = {
         {true, "refuse", nlohmann::json::object(), {QStringLiteral("Can't connect to server.")}},
-        {true, "silent", {{"hold_ms", 3000}}, {QStringLiteral("Connection timed-out.")}},
+        {true, "silent", {{"hold_ms", 60000}}, {QStringLiteral("Connection timed-out.")}},
         {false, "refuse", nlohmann::json::object(), {}},
     };
     for (const auto& c : cases) {
-        window->AuctionCount = 0;
+        window->Session().AuctionCount = 0;
         const std::string a = CreateItem(20000);
         const std::string b = CreateItem(20600);
         Watch(Stored(a, 1));
@@ -194,7 +224,7 @@ TEST_F(WatchListUpdateTest, TheFullPassStopsAtAFailureAndReportsOnlyWhenAsked) {
         // The first read succeeds, the second fails.
         site->AddFault("trickle", "ViewItem", 1, {{"delay_ms", 0}});
         site->AddFault(c.mode, "ViewItem", 1, c.extra);
-        window->UpdateAllAuctions(c.report);
+        window->Session().UpdateAllAuctions(c.report);
         EXPECT_EQ(dialogs.texts(), c.messages) << c.mode;
         EXPECT_STRNE(Record(a).TimeLeftText, "");
         EXPECT_STREQ(Record(b).TimeLeftText, ""); // untouched
@@ -208,7 +238,7 @@ TEST_F(WatchListUpdateTest, TheQuietPassSkipsDistantReadAuctionsAndGivesUpSilent
     const std::string fresh = CreateItem(5 * 3600);
     Watch(Stored(fresh, CurrentTime() + 5 * 3600));
     site->PlaceBid("bob", distant, "9.00");
-    window->UpdateDueAuctions();
+    window->Session().UpdateDueAuctions();
     EXPECT_STREQ(Record(distant).HighBidder, "--"); // not read again
     EXPECT_STRNE(Record(fresh).TimeLeftText, "");   // never read before, so read now
     EXPECT_FALSE(StopShown());
@@ -218,14 +248,14 @@ TEST_F(WatchListUpdateTest, TheQuietPassSkipsDistantReadAuctionsAndGivesUpSilent
     site->PlaceBid("bob", soon, "9.00");
     site->AddFault("refuse", "ViewItem", 1);
     dialogs.shown.clear();
-    window->UpdateDueAuctions();
+    window->Session().UpdateDueAuctions();
     EXPECT_TRUE(dialogs.shown.isEmpty());
     EXPECT_EQ(Record(soon), before);
     EXPECT_FALSE(StopShown());
 }
 
 TEST_F(WatchListUpdateTest, FinishedAuctionsLeaveTheListAndReachTheLogAtOnce) {
-    window->Settings.DeleteWhenOver = true;
+    window->Session().Settings.DeleteWhenOver = true;
     AuctionRecord ended = Stored("123456789", CurrentTime() - 3660, "Old lamp");
     CopyField(ended.TimeLeftText, "Auction has ended");
     CopyField(ended.EndsText, "06/01/25 10:00:00 PDT");
@@ -237,13 +267,13 @@ TEST_F(WatchListUpdateTest, FinishedAuctionsLeaveTheListAndReachTheLogAtOnce) {
     AuctionRecord halfHour = Stored(recent, CurrentTime() - 1800);
     CopyField(halfHour.TimeLeftText, "Auction has ended");
     Watch(halfHour);
-    window->RefreshList();
+    window->Session().RefreshList();
 
-    window->UpdateAllAuctions(false);
+    window->Session().UpdateAllAuctions(false);
     EXPECT_EQ(Index("123456789"), -1);
     EXPECT_EQ(Index(recent), 0);
     EXPECT_EQ(LogText(), FormatEndedEntry(ended)) << "written before the program exits";
-    EXPECT_EQ(window->EndedCount, 0);
+    EXPECT_EQ(window->Session().EndedCount, 0);
 
     // This session's entry is in the viewer, and the exit has nothing left to write.
     window->DispatchCommand(Command::ViewEndedAuctions);
@@ -259,12 +289,12 @@ TEST_F(WatchListUpdateTest, FinishedAuctionsLeaveTheListAndReachTheLogAtOnce) {
 TEST_F(WatchListUpdateTest, EachEndedAuctionIsLoggedWhenItIsRemoved) {
     // Deleting a running auction logs nothing.
     Watch(Stored("200000000", CurrentTime() + 600));
-    window->RemoveAuction(0);
+    window->Session().RemoveAuction(0);
     EXPECT_FALSE(QFile::exists(LogPath()));
 
     // Never read: the price is not known, which the entry says instead of "No Bids".
     Watch(Stored("200000001", CurrentTime() - 86400));
-    window->RemoveAuction(0);
+    window->Session().RemoveAuction(0);
     EXPECT_EQ(LogText(), "Auction     : 200000001 - \nEnded       : \nHigh Bid    : not read\n"
                          "High Bidder : \n" +
                              std::string(79, '-') + "\n");
@@ -273,12 +303,12 @@ TEST_F(WatchListUpdateTest, EachEndedAuctionIsLoggedWhenItIsRemoved) {
     ASSERT_TRUE(QFile::remove(LogPath()));
     ASSERT_TRUE(QDir().mkdir(LogPath()));
     Watch(Stored("200000002", CurrentTime() - 86400));
-    window->RemoveAuction(0);
-    EXPECT_EQ(window->EndedCount, 1);
+    window->Session().RemoveAuction(0);
+    EXPECT_EQ(window->Session().EndedCount, 1);
     ASSERT_TRUE(QDir().rmdir(LogPath()));
     Watch(Stored("200000003", CurrentTime() - 86400));
-    window->RemoveAuction(0);
-    EXPECT_EQ(window->EndedCount, 0);
+    window->Session().RemoveAuction(0);
+    EXPECT_EQ(window->Session().EndedCount, 0);
     const QString text = QString::fromStdString(LogText());
     EXPECT_EQ(text.count(QStringLiteral("Auction     : ")), 2);
     EXPECT_LT(text.indexOf(QStringLiteral("200000002")), text.indexOf(QStringLiteral("200000003")));
@@ -290,11 +320,11 @@ TEST_F(WatchListUpdateTest, AnEntryGoesToTheMonthOfItsRemoval) {
     const std::time_t julyFifteenth = 1784116800; // 2026-07-15 05:00 PDT
     SetFakeTime(julyFifteenth);
     Watch(Stored("200000001", julyFifteenth - 60));
-    window->RemoveAuction(0);
+    window->Session().RemoveAuction(0);
     const QString july = LogPath();
     SetFakeTime(julyFifteenth + 31 * 86400);
     Watch(Stored("200000002", julyFifteenth + 30 * 86400));
-    window->RemoveAuction(0);
+    window->Session().RemoveAuction(0);
     const QString august = LogPath();
     ClearFakeTime();
     ASSERT_NE(july, august);
@@ -305,28 +335,28 @@ TEST_F(WatchListUpdateTest, AnEntryGoesToTheMonthOfItsRemoval) {
 
 TEST_F(WatchListUpdateTest, EndingSoonFollowsTheLastHalfHour) {
     Watch(Stored("200000001", CurrentTime() + 7200));
-    window->RefreshList();
-    EXPECT_FALSE(window->EndingSoon);
+    window->Session().RefreshList();
+    EXPECT_FALSE(window->Session().EndingSoon);
     Watch(Stored("200000002", CurrentTime() + 600));
-    window->RefreshList();
-    EXPECT_TRUE(window->EndingSoon);
+    window->Session().RefreshList();
+    EXPECT_TRUE(window->Session().EndingSoon);
     EXPECT_EQ(Index("200000002"), 0);
-    window->RemoveAuction(0);
-    EXPECT_FALSE(window->EndingSoon);
+    window->Session().RemoveAuction(0);
+    EXPECT_FALSE(window->Session().EndingSoon);
     // RefreshRow sets it too; an ended auction does not.
-    window->Auctions[0].EndTime = CurrentTime() - 5;
-    window->RefreshRow(0);
-    EXPECT_FALSE(window->EndingSoon);
-    window->Auctions[0].EndTime = CurrentTime() + 100;
-    window->RefreshRow(0);
-    EXPECT_TRUE(window->EndingSoon);
+    window->Session().Auctions[0].EndTime = CurrentTime() - 5;
+    window->Session().RefreshRow(0);
+    EXPECT_FALSE(window->Session().EndingSoon);
+    window->Session().Auctions[0].EndTime = CurrentTime() + 100;
+    window->Session().RefreshRow(0);
+    EXPECT_TRUE(window->Session().EndingSoon);
 }
 
 TEST_F(WatchListUpdateTest, DeletingARowSelectsItsNeighbour) {
     for (int i = 0; i < 3; ++i) {
         Watch(Stored(std::to_string(200000001 + i), CurrentTime() + 3600 * (i + 1)));
     }
-    window->RefreshList();
+    window->Session().RefreshList();
     window->List->SetSelectedIndex(1);
     window->DispatchCommand(Command::DeleteAuction);
     EXPECT_EQ(window->List->SelectedIndex(), 1);
@@ -335,33 +365,33 @@ TEST_F(WatchListUpdateTest, DeletingARowSelectsItsNeighbour) {
     EXPECT_EQ(window->List->SelectedIndex(), 0);
     window->Collapsed = true; // ignored while rolled up
     window->DispatchCommand(Command::DeleteAuction);
-    EXPECT_EQ(window->AuctionCount, 1);
+    EXPECT_EQ(window->Session().AuctionCount, 1);
     window->Collapsed = false;
     window->DispatchCommand(Command::DeleteAuction);
-    EXPECT_EQ(window->AuctionCount, 0);
+    EXPECT_EQ(window->Session().AuctionCount, 0);
     EXPECT_EQ(window->focusWidget(), window->Button(Command::SyncClock));
-    EXPECT_EQ(window->EndedCount, 0);
+    EXPECT_EQ(window->Session().EndedCount, 0);
 }
 
 TEST_F(WatchListUpdateTest, DeleteAllAsksAndQueuesNothing) {
     Watch(Stored("200000001", CurrentTime() - 600));
     Watch(Stored("200000002", CurrentTime() + 600));
-    window->BidItemCount = 1;
-    window->SnipePending = true;
-    window->RefreshList();
+    window->Session().BidItemCount = 1;
+    window->Session().SnipePending = true;
+    window->Session().RefreshList();
     dialogs.answers = {false};
     window->DispatchCommand(Command::DeleteAllAuctions);
-    EXPECT_EQ(window->AuctionCount, 2);
+    EXPECT_EQ(window->Session().AuctionCount, 2);
     dialogs.answers = {true};
     window->DispatchCommand(Command::DeleteAllAuctions);
     EXPECT_EQ(dialogs.texts(), QStringList(2, QStringLiteral("Delete all auctions?")));
-    EXPECT_EQ(window->AuctionCount, 0);
-    EXPECT_EQ(window->BidItemCount, 0);
+    EXPECT_EQ(window->Session().AuctionCount, 0);
+    EXPECT_EQ(window->Session().BidItemCount, 0);
     EXPECT_EQ(window->List->count(), 0);
-    EXPECT_FALSE(window->SnipePending);
-    EXPECT_FALSE(window->EndingSoon);
-    EXPECT_EQ(window->EndedCount, 0);
-    EXPECT_FALSE(window->Busy);
+    EXPECT_FALSE(window->Session().SnipePending);
+    EXPECT_FALSE(window->Session().EndingSoon);
+    EXPECT_EQ(window->Session().EndedCount, 0);
+    EXPECT_FALSE(window->Session().Busy);
 }
 
 TEST_F(WatchListUpdateTest, TheListIsSortedByEndTimeAndKeepsTies) {
@@ -370,10 +400,10 @@ TEST_F(WatchListUpdateTest, TheListIsSortedByEndTimeAndKeepsTies) {
     Watch(Stored("200000001", ten, "ten a"));
     Watch(Stored("200000002", ten, "ten b"));
     Watch(Stored("200000003", ten, "ten c"));
-    window->RefreshList();
+    window->Session().RefreshList();
     const char* expected[] = {"200000001", "200000002", "200000003", "200000011"};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_STREQ(window->Auctions[i].ItemNumber, expected[i]);
+        EXPECT_STREQ(window->Session().Auctions[i].ItemNumber, expected[i]);
         EXPECT_TRUE(window->List->RowTextAt(i).startsWith(QLatin1String(expected[i])));
     }
 }
@@ -407,20 +437,23 @@ TEST_F(WatchListUpdateTest, AReadWaitingForItsPageLandsOnItsOwnAuction) {
     const std::string late = AddRead(6000);
     site->PlaceBid("bob", late, "11.00");
     window->List->SetSelectedIndex(Index(late));
-    QTimer::singleShot(0, window.get(), [this, late] {
+    const WhileReplyHeld store(*site, "ViewItem", [this, late] {
         const int i = Index(late);
-        window->Auctions[i].SnipeScheduled = 1;
-        CopyField(window->Auctions[i].BidKey, "stored-during-wait");
-        window->Auctions[i].EndTime = CurrentTime() + 100; // sorts it first
-        window->RefreshList();
+        window->Session().Auctions[i].SnipeScheduled = 1;
+        CopyField(window->Session().Auctions[i].BidKey, "stored-during-wait");
+        window->Session().Auctions[i].EndTime = CurrentTime() + 100; // sorts it first
+        window->Session().RefreshList();
     });
     window->DispatchCommand(Command::UpdateAuction);
-    ASSERT_EQ(window->AuctionCount, 2);
+    ASSERT_TRUE(store.Ran());
+    ASSERT_EQ(window->Session().AuctionCount, 2);
     EXPECT_STREQ(Record(late).HighBidder, "bob");
     EXPECT_EQ(Record(late).SnipeScheduled, 1);
     EXPECT_STREQ(Record(late).BidKey, "stored-during-wait");
     EXPECT_STREQ(Record(early).HighBidder, "--");
-    EXPECT_NE(std::strcmp(window->Auctions[0].ItemNumber, window->Auctions[1].ItemNumber), 0);
+    EXPECT_NE(std::strcmp(window->Session().Auctions[0].ItemNumber,
+                          window->Session().Auctions[1].ItemNumber),
+              0);
 }
 
 } // namespace

@@ -43,7 +43,7 @@ TEST_F(WindowAccessTest, EveryButtonSaysWhatItDoes) {
 }
 
 TEST_F(WindowAccessTest, StatusLineAndClockAreReadWithTheirText) {
-    window->SetStatus(3, 12, false);
+    window->Session().SetStatus(3, 12, false);
     window->DrawClock();
     QAccessibleInterface* status = QAccessible::queryAccessibleInterface(window->StatusReadout());
     QAccessibleInterface* clock = QAccessible::queryAccessibleInterface(window->ClockReadout());
@@ -53,7 +53,7 @@ TEST_F(WindowAccessTest, StatusLineAndClockAreReadWithTheirText) {
     EXPECT_EQ(status->text(QAccessible::Description), QStringLiteral("updating 3/12"));
     EXPECT_EQ(clock->text(QAccessible::Name), QStringLiteral("Clock"));
     EXPECT_EQ(clock->text(QAccessible::Description), QStringLiteral("no sync"));
-    window->SetStatus(Status::Clear, 0, false);
+    window->Session().SetStatus(Status::Clear, 0, false);
     EXPECT_EQ(status->text(QAccessible::Description), QString());
     // Both belong to the window's tree, and leave its look and its drag alone.
     QAccessibleInterface* top = QAccessible::queryAccessibleInterface(window.get());

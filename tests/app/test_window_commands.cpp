@@ -23,7 +23,7 @@ protected:
         MainWindowTest::SetUp();
         AddAuction("100000001", "Brass telescope", 100000);
         AddAuction("100000002", "Pocket watch", 200000);
-        window->RefreshList();
+        window->Session().RefreshList();
     }
 
     void TearDown() override {
@@ -39,7 +39,7 @@ protected:
     }
 
     void AddAuction(const char* item, const char* title, std::time_t endsIn) {
-        AuctionRecord& record = window->Auctions[window->AuctionCount++];
+        AuctionRecord& record = window->Session().Auctions[window->Session().AuctionCount++];
         InitAuctionRecord(record);
         CopyField(record.ItemNumber, item);
         CopyField(record.Title, title);
@@ -92,7 +92,7 @@ TEST_F(WindowCommandsTest, DetailsOpenOnceAndFollowTheSelection) {
     EXPECT_EQ(window->focusWidget(), window->Button(Command::About));
 
     // The window holds a copy: the watch list may change under it.
-    CopyField(window->Auctions[0].Title, "changed");
+    CopyField(window->Session().Auctions[0].Title, "changed");
     EXPECT_STREQ(first->Auction().Title, "Brass telescope");
 }
 
@@ -124,8 +124,8 @@ TEST_F(WindowCommandsTest, WindowsKeepTheSchemeTheyOpenedWith) {
 }
 
 TEST_F(WindowCommandsTest, SettingsTypedInAndKeptApplyTheAccount) {
-    CopyField(window->UserId, "olduser");
-    CopyField(window->Password, "oldpass");
+    CopyField(window->Session().UserId, "olduser");
+    CopyField(window->Session().Password, "oldpass");
     window->DispatchCommand(Command::OpenSettings);
     TConfig* config = ActiveSettingsWindow.data();
     ASSERT_NE(config, nullptr);
@@ -164,12 +164,13 @@ TEST_F(WindowCommandsTest, SettingsTypedInAndKeptApplyTheAccount) {
     ASSERT_NE(keep, nullptr);
     QTest::mouseClick(keep, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(window.get());
+    QCoreApplication::sendPostedEvents(&window->Session());
 
     EXPECT_TRUE(ActiveSettingsWindow.isNull());
-    EXPECT_STREQ(window->UserId, "newuser");
-    EXPECT_STREQ(window->Password, "newpass");
+    EXPECT_STREQ(window->Session().UserId, "newuser");
+    EXPECT_STREQ(window->Session().Password, "newpass");
     EXPECT_EQ(window->windowTitle(), "lotsentry - newuser");
-    EXPECT_EQ(window->AuctionCount, 0) << "another account starts with an empty list";
+    EXPECT_EQ(window->Session().AuctionCount, 0) << "another account starts with an empty list";
     EXPECT_EQ(window->List->count(), 0);
 }
 
@@ -205,7 +206,8 @@ TEST_F(WindowCommandsTest, RolledUpOpensNoViewer) {
 // Every secondary window belongs to the main window: the window system keeps it above the
 // main window and out of the task bar (transient parent, dialog type), and it goes with it.
 TEST_F(WindowCommandsTest, EverySecondaryWindowIsTransientForTheMainWindow) {
-    CopyField(window->Auctions[0].EndsText, "Dec-24-26 18:00:00 PST"); // the bid dialog opens
+    CopyField(window->Session().Auctions[0].EndsText,
+              "Dec-24-26 18:00:00 PST"); // the bid dialog opens
     window->List->SetSelectedIndex(0);
     window->DispatchCommand(Command::ShowDetails);
     window->DispatchCommand(Command::OpenBidDialog);

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLabel>
+#include <QScreen>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <optional>
@@ -75,6 +77,31 @@ TEST(AskTextLater, CancelledByHandOrByATerminationRequest) {
     EXPECT_TRUE(late.given) << "no question once the program is ending";
     EXPECT_FALSE(late.text);
     ResetProgramTermination();
+}
+
+TEST(AskTextLater, ALongPromptWrapsWithinTheScreen) {
+    QWidget owner;
+    owner.show();
+    Answer answer;
+    const QString prompt = QStringLiteral("Snipe group of auction 139482017: a group from 1 to "
+                                          "9, then how many of its auctions you want to win. ")
+                               .repeated(4);
+    AskTextLater(&owner, QStringLiteral("lotsentry - snipe group"), prompt, 10,
+                 [&answer](const std::optional<QString>& text) {
+                     answer.given = true;
+                     answer.text = text;
+                 });
+    QInputDialog* input = OpenInput();
+    ASSERT_NE(input, nullptr);
+    const auto* label = input->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->wordWrap());
+    const int screenWidth = owner.screen()->availableGeometry().width();
+    EXPECT_GT(label->fontMetrics().horizontalAdvance(prompt), screenWidth) << "a prompt too short";
+    EXPECT_LE(input->frameGeometry().width(), screenWidth);
+    EXPECT_LE(input->sizeHint().width(), screenWidth);
+    input->reject();
+    ASSERT_TRUE(WaitUntil([&] { return answer.given; }));
 }
 
 } // namespace

@@ -122,6 +122,20 @@ TEST_F(ListKeysTest, AssistiveToolsReadTheRowsColumns) {
         "23456789, $7.50 (2), 2 days, Pocket watch, you are the high bidder, snipe set")));
 }
 
+TEST_F(ListKeysTest, ARowsOutcomeIsItsTooltipAndItsLastSpokenWords) {
+    const QString reason = QStringLiteral("Not sent: lotsentry was not running at the moment");
+    list->SetRowOutcome(0, reason);
+    EXPECT_EQ(list->item(0)->toolTip(), reason);
+    const QString spoken = list->item(0)->data(Qt::AccessibleTextRole).toString();
+    EXPECT_EQ(spoken, QStringLiteral("12345678, $5.00 (1), 1 day, Brass clock, ") + reason);
+    // A new row text keeps the reason at its end.
+    list->SetRowText(0, "12345678\t$6.00 (2)\tended\tBrass clock0000");
+    EXPECT_EQ(list->item(0)->data(Qt::AccessibleTextRole).toString(),
+              QStringLiteral("12345678, $6.00 (2), ended, Brass clock, ") + reason);
+    list->SetRowOutcome(0, QString());
+    EXPECT_TRUE(list->item(0)->toolTip().isEmpty());
+}
+
 TEST(RowSpeech, NamesWhatTheRowShowsByColourAndIcon) {
     struct Case {
         const char* row;

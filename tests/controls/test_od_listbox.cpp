@@ -2,14 +2,17 @@
 #include "CommandRecorder.h"
 #include "ODListBox.h"
 #include "ProgramIds.h"
+#include "RowMarks.h"
 #include "SharedFonts.h"
 
 #include <QAction>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -99,6 +102,54 @@ TEST_F(ODListBoxTest, IconFollowsInvolvementAndSnipeFlag) {
     EXPECT_LT(centre(0).lightness(), 100);
     EXPECT_EQ(QColor(shot.pixel(RowRect(4).topLeft() + QPoint(3, 6))), kRed);  // arrow shaft
     EXPECT_EQ(QColor(shot.pixel(RowRect(4).topLeft() + QPoint(3, 2))), kBack); // beside it
+}
+
+TEST_F(ODListBoxTest, TheBlackDotShowsOnABlackList) {
+    AddRows({"11111111\t-\t1 day\twatched0000", "22222222\t-\t1 day\tmine0100"});
+    const auto icon = [this](int row) {
+        const QPoint at = RowRect(row).topLeft() + QPoint(2, 1);
+        return Shot().copy(QRect(at, QSize(11, 11))).convertToFormat(QImage::Format_RGB32);
+    };
+    const auto picture = [](const QColor& back, int image) {
+        return BitmapResources::ComposeMasked(back, QSize(11, 11), 1.0, image, 7);
+    };
+    // The black scheme: black list, grey text. The dot's own shine alone is too dark.
+    const QColor black(0, 0, 0);
+    list->SetColors(black, QColor(192, 192, 192), kSelBack, kSelText);
+    const auto brightest = [](const QImage& image) {
+        int most = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                most = std::max(most, QColor(image.pixel(x, y)).lightness());
+            }
+        }
+        return most;
+    };
+    EXPECT_LT(brightest(picture(black, 6)), 100) << "the plain picture is lost";
+    EXPECT_GT(brightest(icon(0)), 150) << "ringed in the text colour";
+    EXPECT_EQ(icon(1), picture(black, 4)) << "the red dot shows as it is";
+    // On the light list the black dot is the plain picture.
+    list->SetColors(kBack, kText, kSelBack, kSelText);
+    EXPECT_EQ(icon(0), picture(kBack, 6));
+}
+
+TEST_F(ODListBoxTest, ARowsTooltipSaysItsMarks) {
+    AddRows({"11111111\t$5.00 (1)\t4 mins\tClock0211", "22222222\t-\t1 day\tLamp0000"});
+    for (int row = 0; row < 2; ++row) {
+        const QPoint inside = RowRect(row).center();
+        QHelpEvent help(QEvent::ToolTip, inside, list->viewport()->mapToGlobal(inside));
+        QCoreApplication::sendEvent(list->viewport(), &help);
+        EXPECT_EQ(QToolTip::text(), RowMarksText(list->RowTextAt(row))) << "row " << row;
+    }
+    EXPECT_TRUE(QToolTip::text().startsWith(QStringLiteral("Black dot")));
+    // A row's outcome follows its marks.
+    list->SetRowOutcome(0, QStringLiteral("Snipe failed: bid under the current asking price."));
+    const QPoint inside = RowRect(0).center();
+    QHelpEvent help(QEvent::ToolTip, inside, list->viewport()->mapToGlobal(inside));
+    QCoreApplication::sendEvent(list->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), RowMarksText(list->RowTextAt(0)) +
+                                    QStringLiteral("\nSnipe failed: bid under the current asking "
+                                                   "price."));
 }
 
 TEST_F(ODListBoxTest, SelectedLastHourRowIsRedOnTheSelectedBackground) {

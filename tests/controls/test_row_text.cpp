@@ -1,3 +1,4 @@
+#include "RowMarks.h"
 #include "RowText.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,25 @@ TEST(RowText, ReadsAtMost511Characters) {
     EXPECT_EQ(row.Involvement, UserRole::Seller);
     EXPECT_TRUE(row.Snipe);
     EXPECT_TRUE(row.LastHour);
+}
+
+TEST(RowMarks, EveryMarkOfARowInWords) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"11111111\t-\t1 day\twatched0000", "Black dot: you only watch it."},
+        {"11111111\t-\t1 day\tmine0100", "Red dot: your own listing."},
+        {"11111111\t$5.00 (1)\t1 day\toutbid0300", "Blue dot: you have bid on it."},
+        {"11111111\t$5.00 (1)\t1 day\thigh0200",
+         "Blue dot: you have bid on it.\nBlue price: you are the high bidder."},
+        {"11111111\t-\t1 day\tsniped0010", "Red arrow: a snipe is set."},
+        {"11111111\t$5.00 (1)\t4 mins\tgroup3211",
+         "Red arrow: a snipe is set.\nYou have bid on it.\n3 by the mark: snipe group 3.\n"
+         "Blue price: you are the high bidder.\nRed text: less than an hour left."},
+        {"11111111\t-\tAuction Ended\tover0101",
+         "Red dot: your own listing.\nRed text: the auction has ended."},
+    };
+    for (const auto& [row, words] : cases) {
+        EXPECT_EQ(RowMarksText(QString::fromLatin1(row)).toStdString(), words) << row;
+    }
 }
 
 } // namespace

@@ -75,4 +75,25 @@ TEST(ItemReferences, AJunkPieceIsCutForTheMessage) {
     EXPECT_LE(found.junk[0].size(), 43u);
 }
 
+// One hand-over keeps MostItemsAtOnce numbers, and counts the further ones each once
+// however often they repeat; junk alike.
+TEST(ItemReferences, OneHandOverKeepsAtMostTheCapAndCountsTheRest) {
+    std::string text;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 250; ++i) {
+            text += std::to_string(10000000 + i) + " junk" + std::to_string(i) + "\n";
+        }
+    }
+    const ItemReferences found = FindItemReferences(text, kSite);
+    ASSERT_EQ(found.items.size(), MostItemsAtOnce);
+    EXPECT_EQ(found.items.front(), "10000000");
+    EXPECT_EQ(found.items.back(), "10000199");
+    EXPECT_EQ(found.itemsLeftOut, 50u);
+    EXPECT_EQ(found.junk.size(), MostItemsAtOnce);
+    EXPECT_EQ(found.junkLeftOut, 50u);
+    EXPECT_EQ(ItemsLeftOutText(found.itemsLeftOut),
+              "At most 200 auction numbers are taken at once. Not added: 50 more numbers");
+    EXPECT_EQ(ItemsLeftOutText(0), "");
+}
+
 } // namespace

@@ -82,6 +82,19 @@ TEST_F(MonthlyLogs, EndedEntriesAreAppendedOldestFirst) {
     EXPECT_EQ(Lines((m_dir / "log7_26.txt").string()), expected);
 }
 
+TEST_F(MonthlyLogs, AnEndedEntryCarriesTheOutcomeOfASnipedAuction) {
+    AuctionRecord lost = Ended("123456789", "Clock", "07/14/26 18:00:00 PDT", "$31.00", "rival");
+    lost.Outcome.Reason = OutcomeReason::OutbidLater;
+    CopyField(lost.Outcome.Price, "$31.00");
+    CopyField(lost.Outcome.Maximum, "30.00");
+    ASSERT_TRUE(WriteEndedEntries(m_dir.string(), &lost, 1));
+    const std::vector<std::string> lines = Lines((m_dir / "log7_26.txt").string());
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[4], "Outcome     : Lost: outbid at $31.00; your maximum was $30.00 (a later "
+                        "bid beat yours)");
+    EXPECT_EQ(lines[5], std::string(79, '-'));
+}
+
 TEST_F(MonthlyLogs, NothingWaitingWritesNoFile) {
     EXPECT_TRUE(WriteEndedEntries(m_dir.string(), nullptr, 0));
     EXPECT_TRUE(std::filesystem::is_empty(m_dir));

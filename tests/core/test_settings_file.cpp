@@ -142,8 +142,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "4 anything at all\n1 7 0 1 1 0 1 25 0 0\n4\n5 1\tA\n6 0 9 0\n", true, 1, 7},
         DamagedCase{"TextWhereKindExpected", "1 7 0 1 1 0 1 25 0 0\nhello\n", false, 0, 7},
         DamagedCase{"SixAtTopLevelEnds", "6 0 9 0\n1 7 0 1 1 0 1 25 0 0\n", false, 0, 0},
-        DamagedCase{"CutInsideRecordKeepsIt", "5 1\tA\n6 3 ", false, 1, 0},
-        DamagedCase{"MissingSixLineEnds", "5 1\tA\n5 2\tB\n6 0 9 0\n", false, 1, 0},
+        // A record cut short, or without its kind-6 line, cannot be a record.
+        DamagedCase{"CutInsideRecordDropsIt", "5 1\tA\n6 3 ", false, 0, 0},
+        DamagedCase{"MissingSixLineEnds", "5 1\tA\n5 2\tB\n6 0 9 0\n", false, 0, 0},
         DamagedCase{"HugeNumberIsUnreadable", "1 99999999999999999999 0 1 1 0 1 25 0 0\n", false, 0,
                     0},
         DamagedCase{"DuplicateAndEmptyItemsDropped",
@@ -182,10 +183,11 @@ TEST(SettingsFile, RecordFieldsFollowTheTabRules) {
     EXPECT_STREQ(s.Auctions[0].Title, "");
     EXPECT_STREQ(s.Auctions[1].ItemNumber, "222");
     EXPECT_STREQ(s.Auctions[1].Title, "Title\twith tab");
-    // An empty quantity makes the amount and the key move up by one.
-    EXPECT_STREQ(s.Auctions[2].SnipeQuantity, "$5.00");
-    EXPECT_STREQ(s.Auctions[2].SnipeMaxBid, "KEY");
+    // An empty quantity makes the amount and the key move up by one: the key left empty,
+    // the snipe is cut short and the auction stays without it.
+    EXPECT_EQ(s.Auctions[2].SnipeScheduled, 0);
     EXPECT_STREQ(s.Auctions[2].BidKey, "");
+    EXPECT_EQ(s.Auctions[3].SnipeScheduled, 1);
     EXPECT_STREQ(s.Auctions[3].SnipeQuantity, "2");
     EXPECT_STREQ(s.Auctions[3].SnipeMaxBid, "$6.00");
     EXPECT_EQ(std::string(s.Auctions[3].BidKey), longKey.substr(0, 99));
@@ -263,12 +265,10 @@ TEST(SettingsFile, WritesTheExactFormat) {
 // A status code the program does not know is kept as it came and written back, and means
 // none of the roles; one that cannot be written as a word goes back as not involved.
 TEST(SettingsFile, UnknownStatusCodeIsKept) {
-    const StoredSettings s = Read("1 0 0 1 1 0 1 25 0 0\n5 1\tA\n6 x 9 0\n5 2\tB\n6 7 9 0\n"
-                                  "5 3\tC\n6 2 "); // cut after the code: the record keeps it
-    ASSERT_EQ(s.AuctionCount, 3);
+    const StoredSettings s = Read("1 0 0 1 1 0 1 25 0 0\n5 1\tA\n6 x 9 0\n5 2\tB\n6 7 9 0\n");
+    ASSERT_EQ(s.AuctionCount, 2);
     EXPECT_EQ(UserRoleCode(s.Auctions[0].UserStatus), 'x');
     EXPECT_EQ(UserRoleCode(s.Auctions[1].UserStatus), '7');
-    EXPECT_EQ(s.Auctions[2].UserStatus, UserRole::HighBidder);
     for (const UserRole role :
          {UserRole::NotInvolved, UserRole::Seller, UserRole::HighBidder, UserRole::Outbid}) {
         EXPECT_NE(s.Auctions[0].UserStatus, role);
@@ -375,14 +375,13 @@ TEST(SettingsFile, SnipeGroupsKeepMembersStatesAndTally) {
     s.KeyObtained[2] = 1699990000;
     s.Auctions[3] = Sniped("100000004", 1700000090, "K4"); // in no group
     s.AuctionCount = 4;
-    ASSERT_TRUE(s.Groups.Join("100000001", 2, 1700000000));
-    ASSERT_TRUE(s.Groups.Join("100000002", 2, 1700000030));
     ASSERT_TRUE(s.Groups.Join("100000003", 2, 1700000060));
     s.Groups.SetWanted(2, 2);
     s.Groups.RestoreWins(2, 1);
-    s.Groups.Restore({"100000001", 2, 1700000000, GroupSnipe::Sent, GroupEnd::Won, true, true}, 2);
-    s.Groups.Restore(
-        {"100000002", 2, 1700000030, GroupSnipe::Cancelled, GroupEnd::Open, false, false}, 2);
+    ASSERT_TRUE(s.Groups.Restore(
+        {"100000001", 2, 1700000000, GroupSnipe::Sent, GroupEnd::Won, true, true}, 2));
+    ASSERT_TRUE(s.Groups.Restore(
+        {"100000002", 2, 1700000030, GroupSnipe::Cancelled, GroupEnd::Open, false, false}, 2));
     const std::string text = WriteSettingsText(s);
     EXPECT_EQ(text,
               "1 0 0 1 1 0 1 25 0 0\r\n4 groupwins 2 1\r\n"
@@ -537,3 +536,103 @@ TEST_F(SettingsFileOnDisk, FailedWriteLeavesTheOldFileWhole) {
 }
 
 } // namespace
+
+namespace {
+
+struct DamageCase {
+    const char* name;
+    std::string text;
+    int auctions;
+    // Each damaged line as "LINE:ITEM", in the order of the file.
+    std::vector<std::string> damaged;
+};
+
+void PrintTo(const DamageCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SettingsDamageReport : public ::testing::TestWithParam<DamageCase> {};
+
+const std::string Head = "1 0 0 1 1 0 1 25 0 0\r\n";
+const std::string Sniped1 = "5 100000001\tA\r\n6 0 100 1\r\n7 1\t$1\tK\r\n";
+
+} // namespace
+
+// What a damaged file loses is named by line and item; what it keeps writes out as a file
+// that reads back without damage and writes out again the same.
+TEST_P(SettingsDamageReport, NamesTheLinesAndTheFileSettles) {
+    const DamageCase& c = GetParam();
+    const StoredSettings s = Read(c.text);
+    EXPECT_EQ(s.AuctionCount, c.auctions);
+    std::vector<std::string> damaged;
+    for (const SettingsDamage& d : s.Damaged) {
+        damaged.push_back(std::to_string(d.Line) + ":" + d.ItemNumber);
+    }
+    EXPECT_EQ(damaged, c.damaged);
+
+    const std::string written = WriteSettingsText(s);
+    const StoredSettings again = Read(written);
+    EXPECT_TRUE(again.Damaged.empty()) << written;
+    EXPECT_EQ(WriteSettingsText(again), written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsDamageReport,
+    ::testing::Values(
+        DamageCase{"NulStartsTheQuantity",
+                   Head + "5 100000001\tA\r\n6 0 100 1\r\n7 " + std::string(1, '\0') +
+                       "x\t$25.00\tKEYA\r\n",
+                   1,
+                   {"2:100000001"}},
+        DamageCase{"ItemsDifferingByALoneCr",
+                   Head + "5 100000001\rX\tA\r\n6 0 1 0\r\n5 100000001 X\tB\r\n6 0 2 0\r\n",
+                   1,
+                   {"4:100000001 X"}},
+        DamageCase{"CutInsideTheItemNumber", Head + "5 1234567", 0, {"2:1234567"}},
+        DamageCase{
+            "CutAfterTheSnipeMark", Head + "5 100000001\tA\r\n6 0 100 1\r\n", 1, {"2:100000001"}},
+        DamageCase{
+            "EmptyKey", Head + "5 100000001\tA\r\n6 0 100 1\r\n7 1\t$1\t\r\n", 1, {"2:100000001"}},
+        DamageCase{"UnknownKindNamesTheItemsAfterIt",
+                   Head + "5 100000001\tA\r\n6 0 1 0\r\n9 x\r\n5 100000002\tB\r\n6 0 2 0\r\n",
+                   1,
+                   {"4:", "4:100000002"}},
+        DamageCase{"GroupLineBeforeAnyAuction", Head + "4 group 1 1\r\n" + Sniped1, 1, {"2:"}},
+        DamageCase{"GroupOutOfRange", Head + Sniped1 + "4 group 0 1\r\n", 1, {"5:100000001"}},
+        DamageCase{"TallyOutOfRange",
+                   Head + "4 groupwins 1 x\r\n" + Sniped1 + "4 group 1 2\r\n",
+                   1,
+                   {"2:"}},
+        DamageCase{
+            "TallyForAGroupWithoutMembers", Head + "4 groupwins 4 1\r\n" + Sniped1, 1, {"2:"}},
+        DamageCase{"RepeatedGroupLine",
+                   Head + "4 groupwins 1 1\r\n" + Sniped1 + "4 group 1 2\r\n4 group 1 2\r\n",
+                   1,
+                   {"7:100000001"}}));
+
+// A member's group line twice after the tally: the tally stays, as it does for a second,
+// lower tally line; members that disagree on the wanted count get the lowest.
+TEST(SettingsFile, RepeatedGroupLinesNeverLowerTheTally) {
+    const StoredSettings s = Read(Head + "4 groupwins 1 1\r\n" + Sniped1 +
+                                  "4 group 1 2\r\n4 group 1 2\r\n4 groupwins 1 0\r\n" +
+                                  "5 100000002\tB\r\n6 0 200 1\r\n7 1\t$1\tK\r\n4 group 1 3\r\n");
+    EXPECT_EQ(s.Groups.Wins(1), 1);
+    EXPECT_EQ(s.Groups.Wanted(1), 2);
+    EXPECT_EQ(s.Groups.GroupOf("100000002"), 1);
+    EXPECT_NE(WriteSettingsText(s).find("4 groupwins 1 1\r\n"), std::string::npos);
+}
+
+TEST(SettingsFile, DamageIsToldInOneText) {
+    EXPECT_EQ(SettingsDamageText({}), "");
+    EXPECT_EQ(
+        SettingsDamageText(
+            {{4, "100000001", "x"}, {4, "", "y"}, {9, "100000002", "z"}, {12, "100000001", "w"}}),
+        "ls.cfg had damaged lines: 4, 9, 12.\n"
+        "The items they touched: 100000001, 100000002.\n"
+        "What could not be read was left out, and ls.cfg is written without it at exit.");
+    std::vector<SettingsDamage> many;
+    for (int line = 1; line <= 12; ++line) {
+        many.push_back({line, "", "x"});
+    }
+    EXPECT_NE(SettingsDamageText(many).find("9, 10 and 2 more."), std::string::npos);
+}

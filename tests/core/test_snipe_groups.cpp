@@ -220,6 +220,11 @@ TEST_F(GroupRule, CloseEndingsAreThoseWithinTheOffsetAndTenSeconds) {
     EXPECT_EQ(g.CloseEndings("b", 25), (Items{"a", "c"}));
     EXPECT_TRUE(g.CloseEndings("d", 25).empty());
     EXPECT_TRUE(g.CloseEndings("none", 25).empty());
+    // With leads of their own: b's 2 s leaves it apart from a; c's 30 s brings c close to
+    // both, as the later member's lead counts.
+    const auto leads = [](const std::string& item) { return item == "c" ? 30 : 2; };
+    EXPECT_EQ(g.CloseEndings("a", leads), Items{"c"});
+    EXPECT_EQ(g.CloseEndings("b", leads), Items{"c"});
 }
 
 TEST_F(GroupRule, RestoredMembersAndTallyDecideAsBefore) {

@@ -42,4 +42,19 @@ TEST(DueSnipeReason, NamesTheEarliestSnipeEndingWithinTheHour) {
     EXPECT_EQ(Reason(&unreadable, 1, -Now - 100), "<none>");
 }
 
+TEST(DueSnipeReason, TheWindowRunsBeforeEachSnipesOwnMoment) {
+    const ScopedFakeTime now(Now);
+    // The lid lock's two minutes: from 120 s before the snipe goes out.
+    AuctionRecord early = Auction("100000007", 400, true);
+    early.SnipeLead = 300; // goes out 100 s from now
+    const AuctionRecord plain = Auction("100000008", 140, true);
+    const auto reason = [](const AuctionRecord& a, int offset) {
+        const auto words = AwakeLocks::DueSnipeReason(&a, 1, 0, 120, offset);
+        return words ? words->toStdString() : "<none>";
+    };
+    EXPECT_EQ(reason(early, 25), "Snipe due on auction 100000007");
+    EXPECT_EQ(reason(plain, 25), "Snipe due on auction 100000008");
+    EXPECT_EQ(reason(plain, 10), "<none>") << "goes out 130 s from now";
+}
+
 } // namespace

@@ -5,10 +5,14 @@
 #include "BidReplies.h"
 #include "Clock.h"
 #include "EventWait.h"
+#include "PreopenedConnection.h"
+#include "SiteConfig.h"
 #include "SiteProcess.h"
 #include "SiteRequests.h"
+#include "SnipeAim.h"
 #include "SnipeEngine.h"
 #include "TGetHtml.h"
+#include "UnusedPort.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -52,8 +56,9 @@ class FixedContext final : public SnipeContext {
 public:
     bool synced = true;
     int offsetSeconds = 10;
+    std::string password = "s3cret&pw";
     const char* UserId() const override { return User; }
-    const char* Password() const override { return "s3cret&pw"; }
+    const char* Password() const override { return password.c_str(); }
     bool ClockSynced() const override { return synced; }
     std::int64_t ClockOffsetMs() const override { return 0; }
     std::int64_t RoundTripMs() const override { return 0; }
@@ -63,6 +68,7 @@ public:
 struct Settled {
     std::string item;
     AcceptOutcome outcome;
+    SnipeOutcome reason;
 };
 
 class SnipeEngineTest : public ::testing::Test {
@@ -73,7 +79,7 @@ protected:
         QObject::connect(
             &engine, &SnipeEngine::SnipeSettled, &engine,
             [this](const AuctionRecord& snipe, AcceptOutcome outcome, const std::string&) {
-                settled.push_back({snipe.ItemNumber, outcome});
+                settled.push_back({snipe.ItemNumber, outcome, snipe.Outcome});
             });
         QObject::connect(&engine, &SnipeEngine::SnipeDropped, &engine,
                          [this](const AuctionRecord& snipe, const std::string& reason) {
@@ -83,7 +89,7 @@ protected:
     void TearDown() override { ClearFakeTime(); }
 
     // A new auction on the site, watched with a snipe whose key came from MakeBid.
-    std::string SnipeOn(const char* amount = "9.00") {
+    std::string SnipeOn(const char* amount = "9.00", int lead = 0) {
         const std::string item = std::to_string(100000001 + serial++);
         site.CreateItem({{"item", item},
                          {"title", "Lot " + item},
@@ -109,6 +115,7 @@ protected:
         snipe.amount = amount;
         snipe.quantity = "1";
         snipe.key = key;
+        snipe.lead = lead;
         engine.Schedule(records.Find(item.c_str()), snipe);
         return item;
     }
@@ -179,6 +186,125 @@ TEST_F(SnipeEngineTest, ThePreciseTriggerIsArmedForItsMomentAndFiresWhenItGoesOf
     EXPECT_EQ(engine.ArmedIntervalMs(item.c_str()), -1);
     SettleAll();
     EXPECT_EQ(BiddersOf(item), std::vector<std::string>{User});
+}
+
+TEST_F(SnipeEngineTest, TheConnectionIsOpenedAheadKeptAndReplacedWhenTheSiteClosesIt) {
+    using State = PreopenedConnection::State;
+    constexpr int ConnectMs = 300;
+    engine.SeedSendLead(ConnectMs); // as a clock sync over a long path measured it
+    const struct Case {
+        const char* name;
+        int closedBySite; // connections the site closes while they wait
+        int opens;
+        State state;
+    } cases[] = {
+        {"kept", 0, 1, State::Open},
+        {"replaced", 1, 2, State::Open},
+        {"given up", PreopenedConnection::MostOpens, PreopenedConnection::MostOpens, State::Failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearFakeTime(); // the snipes share their end time
+        const std::string item = SnipeOn();
+        if (c.closedBySite > 0) {
+            site.AddFault("idleclose", "any", c.closedBySite, {{"hold_ms", 300}});
+        }
+        // It opens a round trip (here the connect is longer) and a margin before the send.
+        const std::int64_t opensAt = engine.FireMsLeft() + ConnectMs + SnipeAim::OpenMarginMs;
+        SetMsLeft(item, opensAt + 100);
+        engine.ArmTriggers();
+        EXPECT_EQ(engine.Preopened(item.c_str()), nullptr) << "none before its moment";
+        SetMsLeft(item, opensAt - 100);
+        engine.ArmTriggers();
+        ASSERT_NE(engine.Preopened(item.c_str()), nullptr);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const PreopenedConnection* open = engine.Preopened(item.c_str());
+                return open != nullptr && open->Opens() == c.opens && open->GetState() == c.state;
+            },
+            10000));
+        // Without a connection to send on, the snipe connects at its moment, that much earlier.
+        EXPECT_EQ(engine.FireMsLeft(Record(item)),
+                  engine.FireMsLeft() + (c.state == State::Failed ? ConnectMs : 0));
+
+        const int onOpen = engine.SentOnOpenConnection();
+        ASSERT_TRUE(engine.Fire(records.Find(item.c_str())));
+        EXPECT_EQ(engine.Preopened(item.c_str()), nullptr) << "the send took it";
+        SettleAll();
+        site.ClearFaults();
+        EXPECT_EQ(engine.SentOnOpenConnection(), onOpen + (c.state == State::Open ? 1 : 0));
+        EXPECT_EQ(BiddersOf(item), std::vector<std::string>{User});
+        EXPECT_EQ(settled.back().outcome, AcceptOutcome::HighBidder);
+    }
+}
+
+TEST_F(SnipeEngineTest, ASnipeWithALeadOfItsOwnGoesOutAtThatLead) {
+    context.offsetSeconds = 10;
+    const std::string own = SnipeOn("9.00", 2);
+    const std::string plain = SnipeOn();
+    EXPECT_EQ(Record(own).SnipeLead, 2);
+    EXPECT_EQ(engine.FireMsLeft(Record(own)), engine.FireMsLeft(2));
+    EXPECT_EQ(engine.FireMsLeft(Record(plain)), engine.FireMsLeft(10));
+    EXPECT_EQ(engine.FireMsLeft(10) - engine.FireMsLeft(2), 8000);
+
+    // Both end together: at the offset only the one without a lead is due.
+    SetMsLeft(own, engine.FireMsLeft(10));
+    EXPECT_TRUE(engine.Tick());
+    EXPECT_TRUE(engine.InFlight(plain.c_str()));
+    EXPECT_FALSE(engine.InFlight(own.c_str()));
+    EXPECT_EQ(engine.ArmedIntervalMs(own.c_str()), -1) << "more than 5 s before its moment";
+    SetMsLeft(own, engine.FireMsLeft(2) + 4000);
+    engine.ArmTriggers();
+    EXPECT_EQ(engine.ArmedIntervalMs(own.c_str()), 4000);
+    SetMsLeft(own, engine.FireMsLeft(2));
+    engine.TriggerFired(own);
+    EXPECT_TRUE(engine.InFlight(own.c_str()));
+    EXPECT_EQ(Record(own).SnipeLead, 0) << "gone with the rest of the snipe";
+    SettleAll();
+    ASSERT_EQ(settled.size(), 2u);
+    for (const Settled& s : settled) {
+        EXPECT_EQ(s.reason.Reason, OutcomeReason::Leading) << s.item;
+        EXPECT_TRUE(Record(s.item).Outcome == s.reason) << "the watched record keeps it";
+    }
+}
+
+TEST_F(SnipeEngineTest, EachExchangeLeavesTheReasonItShowed) {
+    // Refused for the login: the site's own words.
+    context.password = "wrong";
+    const std::string refused = SnipeOn();
+    SetMsLeft(refused, 20000);
+    engine.Fire(records.Find(refused.c_str()));
+    SettleAll();
+    context.password = "s3cret&pw";
+    ASSERT_EQ(settled.size(), 1u);
+    EXPECT_EQ(settled[0].reason.Reason, OutcomeReason::Refused);
+    EXPECT_EQ(settled[0].reason.Refused, SiteRefusal::Login);
+
+    // After the end on the site: arrived late, with the moments it was sent and answered.
+    const std::string late = SnipeOn();
+    site.Admin("/admin/clock/move", {{"ms", 3600 * 1000}});
+    SetMsLeft(late, 20000);
+    const std::int64_t firedAt = CurrentTimeMs();
+    engine.Fire(records.Find(late.c_str()));
+    SettleAll();
+    ASSERT_EQ(settled.size(), 2u);
+    EXPECT_EQ(settled[1].outcome, AcceptOutcome::Ended);
+    EXPECT_EQ(settled[1].reason.Reason, OutcomeReason::ArrivedLate);
+    EXPECT_GE(settled[1].reason.SentMs, firedAt);
+    EXPECT_GE(settled[1].reason.AnsweredMs, settled[1].reason.SentMs);
+
+    // Nothing listens: never sent for want of a connection.
+    const std::string unsent = SnipeOn();
+    UnusedPort nobody;
+    SiteConfig config = LoadSiteConfigText(site.SiteConfigText());
+    config.primary.port = nobody.Port();
+    SetSiteConfig(config);
+    SetMsLeft(unsent, -5000); // no time left for a resend or a later look at the page
+    engine.Fire(records.Find(unsent.c_str()));
+    SettleAll();
+    site.UseAsSite();
+    ASSERT_EQ(settled.size(), 3u);
+    EXPECT_EQ(settled[2].reason.Reason, OutcomeReason::NoConnection);
 }
 
 TEST_F(SnipeEngineTest, TheGateFiresHoldsOrDropsASnipe) {
@@ -262,6 +388,7 @@ TEST_F(SnipeEngineTest, EndingTheProgramSettlesWhatIsOnItsWayAsUnknown) {
     EXPECT_EQ(engine.InFlightCount(), 0);
     ASSERT_EQ(settled.size(), 1u);
     EXPECT_EQ(settled[0].outcome, AcceptOutcome::Unknown);
+    EXPECT_EQ(settled[0].reason.Why, UnknownWhy::Stopped);
     EXPECT_TRUE(records.bidOn.empty());
 }
 

@@ -1,10 +1,13 @@
 #include "FetchFixture.h"
+#include "LoopbackConnect.h"
 #include "UnusedPort.h"
 
 #include <cstring>
 #include <future>
 #include <memory>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,6 +27,43 @@ TEST_F(FetchTest, SendsBareRequestAndReadsWholeReply) {
     EXPECT_EQ(fetch.FetchStatus, FetchDone);
     EXPECT_EQ(fetch.BytesReceived, static_cast<int>(reply.size()));
     EXPECT_STREQ(fetch.Reply, reply.c_str());
+}
+
+TEST_F(FetchTest, AConnectionOpenedAheadCarriesTheSameBytesOrIsReplacedWhenClosed) {
+    const std::string reply = "HTTP/1.0 200 OK\n\n<html>on time</html>";
+    {
+        LoopbackServer server([&](Connection& c) {
+            c.Send(reply);
+            c.FinishAndDrain();
+        });
+        UnusedPort nobody; // a fetch that connected by itself would be refused
+        PointAt(nobody.Port());
+        TGetHtml fetch("/x", PrimaryServer);
+        fetch.UseConnection(LoopbackConnect(server.Port()));
+        fetch.Start();
+        EXPECT_TRUE(Finish(fetch));
+        EXPECT_TRUE(fetch.UsedOpenConnection);
+        EXPECT_EQ(server.Received(), "GET /x HTTP/1.0\n\n");
+        EXPECT_EQ(fetch.FetchStatus, FetchDone);
+        EXPECT_STREQ(fetch.Reply, reply.c_str());
+    }
+    {
+        LoopbackServer server([&](Connection& c) {
+            c.Send(reply);
+            c.FinishAndDrain();
+        });
+        PointAt(server.Port());
+        int pair[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+        ::close(pair[1]); // the server closed it while it waited
+        TGetHtml fetch("/x", PrimaryServer);
+        fetch.UseConnection(pair[0]);
+        fetch.Start();
+        EXPECT_TRUE(Finish(fetch));
+        EXPECT_FALSE(fetch.UsedOpenConnection);
+        EXPECT_EQ(server.Received(), "GET /x HTTP/1.0\n\n");
+        EXPECT_STREQ(fetch.Reply, reply.c_str());
+    }
 }
 
 TEST_F(FetchTest, ServerChoiceThreeMeansSecondary) {

@@ -94,7 +94,16 @@ TEST_F(FetchTest, AbortFlagRequestsTerminationOnTheNextTick) {
 
     EXPECT_TRUE(kept); // the abort shows in the status, not as an abandoned wait
     EXPECT_EQ(fetch.FetchStatus, FetchAborted);
-    EXPECT_EQ(requested, (std::vector<bool>{false, false, false, true}));
+    EXPECT_TRUE(fetch.TerminationRequested());
+    // Asked right after the pump that set the flag. The woken worker may end before the
+    // loop looks again; if it has not, the one pump more sees the request.
+    ASSERT_GE(requested.size(), 3u);
+    ASSERT_LE(requested.size(), 4u);
+    EXPECT_EQ(std::vector<bool>(requested.begin(), requested.begin() + 3),
+              (std::vector<bool>{false, false, false}));
+    if (requested.size() == 4) {
+        EXPECT_TRUE(requested[3]);
+    }
 }
 
 TEST_F(FetchTest, AProgramTerminationRequestStopsEveryWait) {
@@ -107,11 +116,14 @@ TEST_F(FetchTest, AProgramTerminationRequestStopsEveryWait) {
         EXPECT_EQ(ActiveNestedWaits(), 1);
         if (++pumps == 3) {
             RequestProgramTermination();
+        } else if (pumps > 3) {
+            // The stop went out before this pump: the worker ends before the loop looks again.
+            ASSERT_TRUE(WaitUntilFinished(fetch));
         }
     });
     ResetProgramTermination();
     EXPECT_EQ(fetch.FetchStatus, FetchAborted);
-    EXPECT_LE(pumps, 4 + 1); // the next tick, give or take the worker's wake-up
+    EXPECT_EQ(pumps, 4); // stopped at the next tick
     EXPECT_EQ(ActiveNestedWaits(), 0);
 }
 

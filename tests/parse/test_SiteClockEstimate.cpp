@@ -15,28 +15,36 @@ struct SimulatedSite {
     }
 };
 
-TEST(SiteClockEstimate, ReadingsAtThePredictedChangeOfSecondNarrowItToATenth) {
+TEST(SiteClockEstimate, ReadingsAtThePredictedChangeOfSecondHalveItEachTime) {
+    // A request leaves connect ms after its start, on a new connection's handshake: a
+    // long path connects for as long as a round trip.
+    struct Path {
+        std::int64_t roundTrip;
+        std::int64_t connect;
+    } paths[] = {{0, 0}, {6, 1}, {40, 20}, {240, 240}, {240, 480}};
     for (const std::int64_t trueOffset :
          {-2600LL, -2000LL, 0LL, 1LL, 999LL, 20750LL, -10800999LL}) {
-        for (const std::int64_t roundTrip : {0LL, 6LL, 40LL}) {
-            const SimulatedSite site{trueOffset, roundTrip};
+        for (const Path& path : paths) {
+            const SimulatedSite site{trueOffset, path.roundTrip};
             SiteClockEstimate estimate;
             std::int64_t now = 1'700'000'000'123LL;
-            for (int reading = 0; reading < 5 && (reading == 0 || estimate.WidthMs() > 100);
-                 ++reading) {
+            for (int reading = 0; reading < 7; ++reading) {
                 if (reading > 0) {
-                    const std::int64_t next = estimate.NextSendMs(now, roundTrip);
-                    ASSERT_GE(next, now);
-                    ASSERT_LE(next - now, 1000 + roundTrip);
-                    now = next;
+                    const std::int64_t start =
+                        estimate.NextSendMs(now, path.roundTrip, path.connect);
+                    ASSERT_GE(start, now);
+                    ASSERT_LE(start - now, 1000 + path.roundTrip + path.connect);
+                    now = start;
                 }
-                estimate.AddReading(now, now + roundTrip, site.SecondAt(now));
-                now += roundTrip;
+                const std::int64_t send = now + path.connect;
+                estimate.AddReading(send, send + path.roundTrip, site.SecondAt(send));
+                now = send + path.roundTrip;
             }
-            EXPECT_LE(estimate.WidthMs(), 100) << trueOffset << " rt " << roundTrip;
+            // 1,000 ms halved six times.
+            EXPECT_LE(estimate.WidthMs(), 16) << trueOffset << " rt " << path.roundTrip;
             EXPECT_NEAR(static_cast<double>(estimate.OffsetMs()), static_cast<double>(trueOffset),
-                        60)
-                << trueOffset << " rt " << roundTrip;
+                        8)
+                << trueOffset << " rt " << path.roundTrip;
         }
     }
 }

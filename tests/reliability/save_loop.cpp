@@ -29,25 +29,25 @@ int main(int argc, char** argv) {
     NoSecrets secrets;
     SetSecretBackend(&secrets);
     AuctionStats window;
-    window.UseSleepBus(QDBusConnection(QStringLiteral("lotsentry-save-loop-no-bus")));
+    window.Session().UseSleepBus(QDBusConnection(QStringLiteral("lotsentry-save-loop-no-bus")));
     window.SetupWindow();
     for (int timer : {Timer::Update, Timer::Tracking, Timer::StartupCheck, Timer::Clock}) {
-        window.KillTimer(timer);
+        window.Session().KillTimer(timer);
     }
-    const int base = window.AuctionCount;
+    const int base = window.Session().AuctionCount;
     if (base >= 100) {
         return 2;
     }
     for (long round = 0;; ++round) {
-        window.AuctionCount = base;
+        window.Session().AuctionCount = base;
         if (round % 2 == 0) {
-            AuctionRecord& extra = window.Auctions[base];
+            AuctionRecord& extra = window.Session().Auctions[base];
             InitAuctionRecord(extra);
             CopyField(extra.ItemNumber, "999999999");
             CopyField(extra.Title, "Extra auction");
-            window.AuctionCount = base + 1;
+            window.Session().AuctionCount = base + 1;
         }
-        window.SaveSettings();
+        window.Session().SaveSettings();
         if (round == 0) {
             std::printf("ready\n");
             std::fflush(stdout);

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -69,7 +70,11 @@ TEST_F(CommandLineAdd, BadArgumentsEndWithTwoAndSayWhy) {
         ASSERT_TRUE(run->waitForFinished(StartMs));
         EXPECT_EQ(run->exitCode(), 2) << c.said;
         const QString said = QString::fromLocal8Bit(run->readAllStandardError());
-        EXPECT_TRUE(said.startsWith(QString::fromLatin1(c.said))) << said.toStdString();
+        // A line of its own: a Qt warning may come before it (no XDG_RUNTIME_DIR, say).
+        const QStringList lines = said.split(QLatin1Char('\n'));
+        EXPECT_TRUE(std::any_of(lines.cbegin(), lines.cend(), [&](const QString& line) {
+            return line.startsWith(QString::fromLatin1(c.said));
+        })) << said.toStdString();
         EXPECT_TRUE(said.contains(QStringLiteral("Usage: lotsentry"))) << said.toStdString();
     }
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("ls.cfg"))))

@@ -29,7 +29,7 @@ struct Mode {
 // connection longer than that.
 const std::vector<Mode>& Modes() {
     static const std::vector<Mode> modes = {
-        {"refuse", nlohmann::json::object()}, {"silent", {{"hold_ms", 5000}}},
+        {"refuse", nlohmann::json::object()}, {"silent", {{"hold_ms", 60000}}},
         {"close", nlohmann::json::object()},  {"midreply", nlohmann::json::object()},
         {"truncate", {{"bytes", 100}}},       {"flood", {{"bytes", 60000}, {"hold_ms", 5000}}},
         {"garble", {{"bytes", 6000}}},        {"trickle", {{"delay_ms", 1}}},
@@ -59,15 +59,16 @@ protected:
 
     Snapshot Take() const {
         Snapshot s;
-        s.records.assign(window->Auctions, window->Auctions + window->AuctionCount);
-        s.settings = window->Settings;
-        s.userId = window->UserId;
-        s.password = window->Password;
-        for (int i = 0; i < window->BidItemCount; ++i) {
-            s.bidItems.emplace_back(window->BidItems[i]);
+        s.records.assign(window->Session().Auctions,
+                         window->Session().Auctions + window->Session().AuctionCount);
+        s.settings = window->Session().Settings;
+        s.userId = window->Session().UserId;
+        s.password = window->Session().Password;
+        for (int i = 0; i < window->Session().BidItemCount; ++i) {
+            s.bidItems.emplace_back(window->Session().BidItems[i]);
         }
-        s.clockSynced = window->ClockSynced;
-        s.clockOffset = window->ClockOffset;
+        s.clockSynced = window->Session().ClockSynced;
+        s.clockOffset = window->Session().ClockOffset;
         s.snipeLog = FileText(MonthlyLogPath("", "snipe", true));
         s.endedLog = FileText(MonthlyLogPath("", "log", true));
         return s;
@@ -79,10 +80,10 @@ protected:
                     bool clockMayChange = false) {
         const Snapshot after = Take();
         for (const AuctionRecord& record : before.records) {
-            const int index = window->FindAuction(record.ItemNumber);
+            const int index = window->Session().FindAuction(record.ItemNumber);
             ASSERT_GE(index, 0) << "lost " << record.ItemNumber;
             if (changed != "*" && changed != record.ItemNumber) {
-                EXPECT_EQ(window->Auctions[index], record);
+                EXPECT_EQ(window->Session().Auctions[index], record);
             }
         }
         EXPECT_EQ(after.settings, before.settings);
@@ -101,8 +102,8 @@ protected:
             << "the snipe log lost lines";
         EXPECT_EQ(after.endedLog.compare(0, before.endedLog.size(), before.endedLog), 0)
             << "the completed-auction log lost lines";
-        EXPECT_FALSE(window->Busy);
-        EXPECT_FALSE(window->ActivityShown());
+        EXPECT_FALSE(window->Session().Busy);
+        EXPECT_FALSE(window->Session().ActivityShown());
     }
 
     // Runs the operation once under every fault mode of kind, checks what was shown
@@ -140,15 +141,15 @@ protected:
         Watch(sniped);
         PressInBidDialog(sniped, "snipe", "11.00");
         ASSERT_EQ(Record(sniped).SnipeScheduled, 1);
-        window->SyncClock();
-        ASSERT_TRUE(window->ClockSynced);
+        window->Session().SyncClock();
+        ASSERT_TRUE(window->Session().ClockSynced);
     }
 
     // The snipe log and ls.cfg still hold everything after a restart.
     void ExpectRestartKeepsEverything() {
         const Snapshot before = Take();
         Restart();
-        ASSERT_EQ(window->AuctionCount, static_cast<int>(before.records.size()));
+        ASSERT_EQ(window->Session().AuctionCount, static_cast<int>(before.records.size()));
         for (const AuctionRecord& record : before.records) {
             const AuctionRecord& reread = Record(record.ItemNumber);
             EXPECT_EQ(reread.SnipeScheduled, record.SnipeScheduled) << record.ItemNumber;
@@ -156,7 +157,7 @@ protected:
             EXPECT_STREQ(reread.BidKey, record.BidKey);
             EXPECT_EQ(reread.EndTime, record.EndTime);
         }
-        EXPECT_EQ(window->ClockOffset, before.clockOffset);
+        EXPECT_EQ(window->Session().ClockOffset, before.clockOffset);
         EXPECT_EQ(FileText(MonthlyLogPath("", "snipe", true)), before.snipeLog);
     }
 
@@ -184,10 +185,10 @@ TEST_F(FaultMatrix, ViewItemWhenAdding) {
         "ViewItem", FaultModeMessages::Shown(FaultModeMessages::Adding),
         [&] {
             item = CreateItem(3600);
-            window->AddAuction(item.c_str(), false);
+            window->Session().AddAuction(item.c_str());
         },
         [&](const std::string& mode) {
-            const bool added = window->FindAuction(item.c_str()) >= 0;
+            const bool added = window->Session().FindAuction(item.c_str()) >= 0;
             EXPECT_EQ(added, mode == "flood" || mode == "trickle");
             if (!added) {
                 Watch(item); // the site is back: the same number goes in
@@ -229,12 +230,12 @@ TEST_F(FaultMatrix, APageCutShortIsNotReadAsAMissingItem) {
         SCOPED_TRACE(quiet ? "quiet pass" : "update command");
         site->AddFault("truncate", "ViewItem", 1, {{"bytes", 3000}});
         if (quiet) {
-            window->UpdateAllAuctions(false);
+            window->Session().UpdateAllAuctions(false);
         } else {
             Select(sniped);
             window->DispatchCommand(Command::UpdateAuction);
         }
-        ASSERT_GE(window->FindAuction(sniped.c_str()), 0);
+        ASSERT_GE(window->Session().FindAuction(sniped.c_str()), 0);
         EXPECT_EQ(Record(sniped).SnipeScheduled, 1);
     }
 }
@@ -242,10 +243,10 @@ TEST_F(FaultMatrix, APageCutShortIsNotReadAsAMissingItem) {
 TEST_F(FaultMatrix, ViewItemInTheQuietPassOfTheUpdateTimer) {
     WatchBystanders();
     ForEveryMode(
-        "ViewItem", {}, [&] { window->UpdateAllAuctions(false); },
+        "ViewItem", {}, [&] { window->Session().UpdateAllAuctions(false); },
         [&](const std::string&) {
             EXPECT_EQ(Record(sniped).SnipeScheduled, 1);
-            EXPECT_EQ(window->AuctionCount, 2);
+            EXPECT_EQ(window->Session().AuctionCount, 2);
         },
         // A pass may refresh either auction; ExpectKept then only checks they are there.
         "*");
@@ -271,11 +272,11 @@ TEST_F(FaultMatrix, MakeBidWhenPreparingASnipe) {
             const bool stored = Record(item).SnipeScheduled == 1;
             EXPECT_EQ(stored, mode == "flood" || mode == "trickle");
             if (stored) {
-                window->CancelSnipe(window->FindAuction(item.c_str()));
+                window->Session().CancelSnipe(window->Session().FindAuction(item.c_str()));
             } else {
                 PressInBidDialog(item, "snipe", "9.00");
                 EXPECT_EQ(Record(item).SnipeScheduled, 1);
-                window->CancelSnipe(window->FindAuction(item.c_str()));
+                window->Session().CancelSnipe(window->Session().FindAuction(item.c_str()));
             }
         },
         item);
@@ -295,6 +296,7 @@ TEST_F(FaultMatrix, MakeBidAndAcceptBidWhenBiddingAtOnce) {
         // An unclear reply is settled by the item page, read from the event loop.
         ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.shown.isEmpty(); }, 30000));
         QCoreApplication::sendPostedEvents(window.get());
+        QCoreApplication::sendPostedEvents(&window->Session());
     };
     const QStringList noConnection{QStringLiteral("Bid failed - unable to connect to server")};
     const QStringList noKey{QStringLiteral("Bid submission failed: unknown reason")};
@@ -341,9 +343,10 @@ TEST_F(FaultMatrix, AcceptBidWhenASnipeFires) {
             dialogs.shown.clear();
             entries = EntryCount(LogText());
             SetSecondsLeft(item, 10);
-            window->TimerTick(Timer::Clock);
-            window->TimerTick(Timer::Clock); // a second tick must not send it again
-            ASSERT_TRUE(QTest::qWaitFor([&] { return window->SnipesInFlight() == 0; }, 30000));
+            window->Session().TimerTick(Timer::Clock);
+            window->Session().TimerTick(Timer::Clock); // a second tick must not send it again
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return window->Session().SnipesInFlight() == 0; }, 30000));
         },
         [&](const std::string& mode) {
             EXPECT_EQ(Record(item).SnipeScheduled, 0);
@@ -370,19 +373,19 @@ TEST_F(FaultMatrix, TimeShowWhenSynchronisingTheClock) {
     ForEveryMode(
         "TimeShow", {},
         [&] {
-            window->ClockSynced = false;
-            window->ClockOffset = 4321;
-            window->SyncClock();
+            window->Session().ClockSynced = false;
+            window->Session().ClockOffset = 4321;
+            window->Session().SyncClock();
         },
         [&](const std::string& mode) {
-            const bool synced = window->ClockSynced;
+            const bool synced = window->Session().ClockSynced;
             EXPECT_EQ(synced, mode == "flood" || mode == "trickle");
             if (!synced) {
-                EXPECT_EQ(window->ClockOffset, 4321);
-                window->SyncClock();
-                EXPECT_TRUE(window->ClockSynced);
+                EXPECT_EQ(window->Session().ClockOffset, 4321);
+                window->Session().SyncClock();
+                EXPECT_TRUE(window->Session().ClockSynced);
             }
-            EXPECT_LT(std::llabs(static_cast<long long>(window->ClockOffset)), 3600 * 24);
+            EXPECT_LT(std::llabs(static_cast<long long>(window->Session().ClockOffset)), 3600 * 24);
         });
     ExpectRestartKeepsEverything();
 }
@@ -408,8 +411,8 @@ TEST_F(FaultMatrix, ViewListedItemsAndViewBidItemsWhenTracking) {
                 dialogs.shown.clear();
                 window->DispatchCommand(Command::CheckNewAuctions);
                 EXPECT_EQ(Joined(dialogs.texts()), "");
-                EXPECT_GE(window->FindAuction(own.c_str()), 0);
-                EXPECT_GE(window->FindAuction(bidOn.c_str()), 0);
+                EXPECT_GE(window->Session().FindAuction(own.c_str()), 0);
+                EXPECT_GE(window->Session().FindAuction(bidOn.c_str()), 0);
                 EXPECT_EQ(Record(sniped).SnipeScheduled, 1);
             },
             "*");

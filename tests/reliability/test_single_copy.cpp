@@ -136,8 +136,18 @@ TEST_F(SingleCopyTest, WithoutAnAnswerTheSecondCopySaysSoAndWritesNothing) {
 
     QProcess* second = Start(dir->path());
     second->setReadChannel(QProcess::StandardError);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return second->canReadLine(); }, StartMs));
-    EXPECT_EQ(second->readLine().trimmed(), "lotsentry is already running in this folder.");
+    // The message's own line, whatever Qt may have warned before it.
+    QByteArray said;
+    const auto toldSo = [&] {
+        while (second->canReadLine()) {
+            said += second->readLine();
+            if (said.endsWith("lotsentry is already running in this folder.\n")) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(toldSo, StartMs)) << said.toStdString();
     EXPECT_EQ(second->state(), QProcess::Running) << "the message waits for the user";
     EXPECT_EQ(Snapshot(dir->path()), before);
 }

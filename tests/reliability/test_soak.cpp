@@ -63,13 +63,13 @@ TEST_F(Soak, HundredAuctionsWithSnipesAndTrackingForFiftyMinutes) {
     for (int i = 0; i < 3; ++i) {
         own.push_back(CreateItem(7 * 3600 + i * 60, "sniper"));
     }
-    window->Settings.TrackOwnListings = true;
-    window->Settings.TrackBidItems = true;
-    window->Settings.CheckOnStartup = true;
+    window->Session().Settings.TrackOwnListings = true;
+    window->Session().Settings.TrackBidItems = true;
+    window->Session().Settings.CheckOnStartup = true;
     for (const std::string& item : items) {
         Watch(item);
     }
-    ASSERT_EQ(window->AuctionCount, 97);
+    ASSERT_EQ(window->Session().AuctionCount, 97);
 
     // Snipes on the first 20 auctions to end, the amount above what the others bid.
     std::map<std::string, bool> sniped;
@@ -83,9 +83,9 @@ TEST_F(Soak, HundredAuctionsWithSnipesAndTrackingForFiftyMinutes) {
     // Timer 4: clock, tracking (the three listings join), the full pass. Our clock is
     // put level with the site's first, as the set-up took real time.
     follow(SiteTime());
-    window->TimerTick(Timer::StartupCheck);
-    ASSERT_TRUE(window->ClockSynced);
-    EXPECT_EQ(window->AuctionCount, 100);
+    window->Session().TimerTick(Timer::StartupCheck);
+    ASSERT_TRUE(window->Session().ClockSynced);
+    EXPECT_EQ(window->Session().AuctionCount, 100);
 
     std::mt19937 random(7);
     std::map<std::string, int> bobBids;
@@ -95,18 +95,19 @@ TEST_F(Soak, HundredAuctionsWithSnipesAndTrackingForFiftyMinutes) {
     for (std::int64_t elapsed = 0; elapsed <= kSoakSeconds; elapsed += kStepSeconds) {
         now = site->MoveClock(kStepSeconds)["site_time"].get<std::time_t>();
         follow(now);
-        window->TimerTick(Timer::Clock);
+        window->Session().TimerTick(Timer::Clock);
         // A snipe sent now completes from the event loop; the site's clock, which this
         // loop moves far faster than real time, waits for it.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->SnipesInFlight() == 0; }, 30000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return window->Session().SnipesInFlight() == 0; }, 30000));
         for (auto& [timer, at] : due) {
             if (now >= at) {
-                window->TimerTick(timer);
+                window->Session().TimerTick(timer);
                 // The handler restarts its own timer; the test keeps the period and
                 // stops the real one.
-                const int period = window->TimerInterval(timer);
+                const int period = window->Session().TimerInterval(timer);
                 at = now + (period > 0 ? period / 1000 : 60);
-                window->KillTimer(timer);
+                window->Session().KillTimer(timer);
             }
         }
         if (elapsed % 60 == 0) {
@@ -139,7 +140,8 @@ TEST_F(Soak, HundredAuctionsWithSnipesAndTrackingForFiftyMinutes) {
                 ++ours;
                 const std::int64_t at = bid["site_ms"].get<std::int64_t>();
                 EXPECT_LT(at, endMs) << item;
-                EXPECT_GT(at, endMs - (window->Settings.SnipeOffset + kStepSeconds + 1) * 1000)
+                EXPECT_GT(at, endMs - (window->Session().Settings.SnipeOffset + kStepSeconds + 1) *
+                                          1000)
                     << item;
             }
         }
@@ -152,23 +154,23 @@ TEST_F(Soak, HundredAuctionsWithSnipesAndTrackingForFiftyMinutes) {
         (void)yes;
         EXPECT_NE(log.find("-\n" + item + " "), std::string::npos) << item;
     }
-    EXPECT_FALSE(window->SnipePending);
+    EXPECT_FALSE(window->Session().SnipePending);
     // The auctions bid on before the start stay among the items bid on.
     for (const std::string& item : bidOn) {
         bool listed = false;
-        for (int i = 0; i < window->BidItemCount; ++i) {
-            listed = listed || item == window->BidItems[i];
+        for (int i = 0; i < window->Session().BidItemCount; ++i) {
+            listed = listed || item == window->Session().BidItems[i];
         }
         EXPECT_TRUE(listed) << item;
     }
 
     // Everything watched is in ls.cfg after a restart.
-    const int count = window->AuctionCount;
+    const int count = window->Session().AuctionCount;
     EXPECT_EQ(count, 100);
     Restart();
-    EXPECT_EQ(window->AuctionCount, count);
+    EXPECT_EQ(window->Session().AuctionCount, count);
     for (const std::string& item : own) {
-        EXPECT_GE(window->FindAuction(item.c_str()), 0) << item;
+        EXPECT_GE(window->Session().FindAuction(item.c_str()), 0) << item;
     }
 }
 

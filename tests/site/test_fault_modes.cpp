@@ -3,6 +3,7 @@
 #include "SiteTestKit.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -92,6 +93,27 @@ TEST_F(FaultFixture, HeldConnections) {
     EXPECT_TRUE(r.timedOut);
     EXPECT_GE(r.data.size(), 60000u);
     EXPECT_EQ(r.data.substr(0, page.size()), page);
+}
+
+TEST_F(FaultFixture, HoldKeepsTheWholeReplyUntilReleased) {
+    const auto held = [&] { return site.Admin("/admin/faults/held").value("held", -1); };
+    EXPECT_EQ(site.Admin("/admin/faults/release").value("released", -1), 0);
+    Add("kind=ViewItem&mode=hold&hold_ms=20000");
+    RawExchange r;
+    std::thread client([&] { r = RawGet(site.Port(), ViewItem, 20000); });
+    while (held() == 0) {
+        std::this_thread::yield(); // the request is on its way
+    }
+    EXPECT_EQ(RawGet(site.Port(), ViewItem).data, page) << "only the next one is held";
+    EXPECT_EQ(held(), 1);
+    EXPECT_EQ(site.Admin("/admin/faults/release").value("released", -1), 1);
+    client.join();
+    EXPECT_EQ(r.data, page);
+    EXPECT_EQ(held(), 0);
+
+    // Without a release, hold_ms lets it go.
+    Add("kind=ViewItem&mode=hold&hold_ms=100");
+    EXPECT_EQ(RawGet(site.Port(), ViewItem, 10000).data, page);
 }
 
 TEST_F(FaultFixture, TrickleDeliversTheWholeReplyByteByByte) {

@@ -85,4 +85,32 @@ TEST(IdleConnections, WhenTheConnectionsRunOutTheLongestIdleGoFirst) {
     ::close(served);
 }
 
+TEST(IdleConnections, TheIdleCloseFaultClosesAsManyAsItsCountThatSaidNothingInTime) {
+    SiteFixture site;
+    const auto faults = [&] { return site.Admin("/admin/faults")["faults"].size(); };
+    EXPECT_NE(site.Admin("/admin/faults/add?kind=TimeShow&mode=idleclose").value("error", ""), "")
+        << "it acts before any request has a kind";
+    ASSERT_EQ(site.Admin("/admin/faults/add?mode=idleclose&hold_ms=50").value("error", ""), "");
+    // A client that asks at once is served and leaves the fault waiting.
+    EXPECT_EQ(RawGet(site.Port(), TimeShow, 10000).data.rfind("HTTP/1.0 200", 0), 0u);
+    EXPECT_EQ(faults(), 1u);
+
+    const int closed = LoopbackConnect(site.Port(), 200);
+    const int kept = LoopbackConnect(site.Port(), 200);
+    ASSERT_GE(closed, 0);
+    ASSERT_GE(kept, 0);
+    EXPECT_TRUE(ClosedByServer(closed, 10000));
+    EXPECT_EQ(faults(), 0u) << "one connection was all it was for";
+    // The other one, as idle, is still served.
+    const std::string request = "GET " + TimeShow + " HTTP/1.0\n\n";
+    ::send(kept, request.data(), request.size(), MSG_NOSIGNAL);
+    pollfd p{kept, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 10000), 1);
+    char start[12] = {};
+    EXPECT_EQ(::recv(kept, start, sizeof start, 0), static_cast<ssize_t>(sizeof start));
+    EXPECT_EQ(std::string(start, sizeof start), "HTTP/1.0 200");
+    ::close(closed);
+    ::close(kept);
+}
+
 } // namespace

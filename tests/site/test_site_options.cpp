@@ -38,4 +38,14 @@ TEST(SiteOptions, TheClockSkewIsWholeMillisecondsEitherWay) {
     EXPECT_FALSE(Parse({}, error)->clockSkewMs.has_value());
 }
 
+TEST(SiteOptions, HelpAndVersionAreAskedForAndAnUnknownOptionIsRefused) {
+    std::string error;
+    EXPECT_TRUE(Parse({"--version"}, error)->version);
+    EXPECT_FALSE(Parse({"--version"}, error)->help);
+    EXPECT_TRUE(Parse({"--help"}, error)->help);
+    EXPECT_FALSE(Parse({}, error)->version);
+    EXPECT_FALSE(Parse({"--versions"}, error).has_value());
+    EXPECT_NE(error.find("--versions"), std::string::npos) << error;
+}
+
 } // namespace

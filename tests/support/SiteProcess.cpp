@@ -91,12 +91,16 @@ std::string Exchange(std::uint16_t port, const std::string& request) {
 
 } // namespace
 
-SiteProcess::SiteProcess(const std::string& seed, bool marketActivity) {
-    std::vector<std::string> args = {Executable(),    "--listen", "127.0.0.1:0",
+SiteProcess::SiteProcess(const std::string& seed, bool marketActivity, const std::string& listenIp,
+                         const std::vector<std::string>& options) {
+    // The admin calls always come over loopback.
+    const std::string listen = (listenIp.empty() ? "127.0.0.1" : listenIp) + ":0";
+    std::vector<std::string> args = {Executable(),    "--listen", listen,
                                      "--admin-token", Token,      "--quiet"};
     if (!marketActivity) {
         args.emplace_back("--no-activity");
     }
+    args.insert(args.end(), options.begin(), options.end());
     if (seed == "demo") {
         args.insert(args.end(), {"--seed", "demo", "--demo-password", DemoPassword});
     } else if (!seed.empty()) {
@@ -236,6 +240,14 @@ void SiteProcess::AddFault(const std::string& mode, const std::string& kind, int
 
 void SiteProcess::ClearFaults() const {
     Admin("/admin/faults/clear");
+}
+
+int SiteProcess::HeldReplies() const {
+    return Admin("/admin/faults/held").value("held", 0);
+}
+
+void SiteProcess::ReleaseHeldReplies() const {
+    Admin("/admin/faults/release");
 }
 
 int SiteProcess::Requests(const std::string& kind) const {

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 // lotsentry-site as a child process on a free loopback port, for tests and benchmarks.
 // It is stopped (SIGTERM, then SIGKILL) by the destructor, and also when this process
@@ -14,8 +15,13 @@ public:
     static constexpr const char* DemoPassword = "demo-password";
 
     // seed: empty for an empty site, "demo" for the demo catalogue, or a seed catalogue
-    // as JSON text. The market is still unless marketActivity is set.
-    explicit SiteProcess(const std::string& seed = {}, bool marketActivity = false);
+    // as JSON text. The market is still unless marketActivity is set. listenIp: the
+    // address it listens on, 127.0.0.1 when empty; the admin calls go to 127.0.0.1, so
+    // another address is "0.0.0.0", every one. options: more of the site's options
+    // ("--clock-rate", "3").
+    explicit SiteProcess(const std::string& seed = {}, bool marketActivity = false,
+                         const std::string& listenIp = {},
+                         const std::vector<std::string>& options = {});
     ~SiteProcess();
     SiteProcess(const SiteProcess&) = delete;
     SiteProcess& operator=(const SiteProcess&) = delete;
@@ -40,6 +46,9 @@ public:
     void AddFault(const std::string& mode, const std::string& kind = "any", int count = 1,
                   const nlohmann::json& extra = nlohmann::json::object()) const;
     void ClearFaults() const;
+    // How many replies the "hold" fault mode holds back now, and letting them all go.
+    int HeldReplies() const;
+    void ReleaseHeldReplies() const;
     // How many requests of kind the site has handled so far.
     int Requests(const std::string& kind) const;
     // Every bid, or those of one item, with the moment each arrived.

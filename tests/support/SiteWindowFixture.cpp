@@ -41,16 +41,16 @@ void SiteWindowTest::TearDown() {
 
 void SiteWindowTest::OpenWindow() {
     window = std::make_unique<AuctionStats>();
-    window->UseSleepBus(QDBusConnection(QStringLiteral("lotsentry-test-no-bus")));
+    window->Session().UseSleepBus(QDBusConnection(QStringLiteral("lotsentry-test-no-bus")));
     window->SetupWindow();
     for (int timer : {Timer::Update, Timer::Tracking, Timer::StartupCheck, Timer::Clock}) {
-        window->KillTimer(timer);
+        window->Session().KillTimer(timer);
     }
     window->show();
     const std::string kept = KeptPassword();
-    if (!kept.empty() && window->UserId[0] == '\0') {
-        CopyField(window->UserId, User);
-        CopyField(window->Password, kept.c_str());
+    if (!kept.empty() && window->Session().UserId[0] == '\0') {
+        CopyField(window->Session().UserId, User);
+        CopyField(window->Session().Password, kept.c_str());
     }
 }
 
@@ -77,7 +77,7 @@ std::string SiteWindowTest::CreateItem(std::int64_t endsIn, const std::string& s
 }
 
 void SiteWindowTest::Watch(const std::string& item) {
-    window->AddAuction(item.c_str(), false);
+    window->Session().AddAuction(item.c_str());
     ASSERT_GE(Index(item), 0) << dialogs.shown.join(QStringLiteral("\n")).toStdString();
 }
 
@@ -88,7 +88,7 @@ void SiteWindowTest::AddByPrompt(const std::string& item) {
 
 void SiteWindowTest::WatchUnread(const std::string& item, const std::string& title,
                                  std::optional<std::time_t> endsIn) {
-    AuctionRecord& record = window->Auctions[window->AuctionCount++];
+    AuctionRecord& record = window->Session().Auctions[window->Session().AuctionCount++];
     InitAuctionRecord(record);
     CopyField(record.ItemNumber, item.c_str());
     CopyField(record.Title, title.c_str());
@@ -100,13 +100,13 @@ void SiteWindowTest::WatchUnread(const std::string& item, const std::string& tit
 AuctionRecord& SiteWindowTest::Record(const std::string& item) {
     const int index = Index(item);
     EXPECT_GE(index, 0) << item;
-    return window->Auctions[index < 0 ? 0 : index];
+    return window->Session().Auctions[index < 0 ? 0 : index];
 }
 
 const AuctionRecord& SiteWindowTest::Record(const std::string& item) const {
     const int index = Index(item);
     EXPECT_GE(index, 0) << item;
-    return window->Auctions[index < 0 ? 0 : index];
+    return window->Session().Auctions[index < 0 ? 0 : index];
 }
 
 void SiteWindowTest::Select(const std::string& item) {
@@ -124,6 +124,7 @@ void SiteWindowTest::PressInBidDialog(const std::string& item, const char* butto
     edit->setText(QString::fromLatin1(amount));
     QTest::mouseClick(press, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(window.get());
+    QCoreApplication::sendPostedEvents(&window->Session());
 }
 
 void SiteWindowTest::PrepareSnipe(const std::string& item, const char* amount) {
@@ -133,14 +134,15 @@ void SiteWindowTest::PrepareSnipe(const std::string& item, const char* amount) {
 }
 
 void SiteWindowTest::SettleSnipes(int timeoutMs) {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->SnipesInFlight() == 0; }, timeoutMs))
-        << window->SnipesInFlight() << " snipe(s) still in flight";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Session().SnipesInFlight() == 0; }, timeoutMs))
+        << window->Session().SnipesInFlight() << " snipe(s) still in flight";
 }
 
 void SiteWindowTest::Sync() {
-    window->SyncClock();
-    ASSERT_TRUE(window->ClockSynced);
-    window->SetClockOffsetMs(static_cast<std::int64_t>(window->ClockOffset) * 1000);
+    window->Session().SyncClock();
+    ASSERT_TRUE(window->Session().ClockSynced);
+    window->Session().SetClockOffsetMs(static_cast<std::int64_t>(window->Session().ClockOffset) *
+                                       1000);
 }
 
 void SiteWindowTest::SetSecondsLeft(const std::string& item, std::time_t left) {
@@ -148,9 +150,9 @@ void SiteWindowTest::SetSecondsLeft(const std::string& item, std::time_t left) {
 }
 
 void SiteWindowTest::SetMsLeft(const std::string& item, std::int64_t left) {
-    SetFakeTimeMs(static_cast<std::int64_t>(Record(item).EndTime) * 1000 - window->ClockOffsetMs() -
-                  left);
-    ASSERT_EQ(window->MsLeft(Record(item)), left);
+    SetFakeTimeMs(static_cast<std::int64_t>(Record(item).EndTime) * 1000 -
+                  window->Session().ClockOffsetMs() - left);
+    ASSERT_EQ(window->Session().MsLeft(Record(item)), left);
 }
 
 std::vector<std::string> SiteWindowTest::BiddersOf(const std::string& item) const {

@@ -66,7 +66,7 @@ protected:
     // and the title and end when given (an end of 0 is not known yet).
     void WatchUnread(const std::string& item, const std::string& title = {},
                      std::optional<std::time_t> endsIn = {});
-    int Index(const std::string& item) const { return window->FindAuction(item.c_str()); }
+    int Index(const std::string& item) const { return window->Session().FindAuction(item.c_str()); }
     AuctionRecord& Record(const std::string& item);
     const AuctionRecord& Record(const std::string& item) const;
     void Select(const std::string& item);

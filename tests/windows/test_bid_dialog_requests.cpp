@@ -197,8 +197,9 @@ protected:
         site.Start();
     }
     TMakeBid* Open(const AuctionRecord& auction = MakeAuction(),
-                   std::string_view password = "s3cret") {
-        dialog = TMakeBid::OpenOrRaise(&mainWindow, auction, "joe", password, 0, WindowColors{});
+                   std::string_view password = "s3cret", int snipeOffset = 25) {
+        dialog = TMakeBid::OpenOrRaise(&mainWindow, auction, "joe", password, 0, WindowColors{},
+                                       snipeOffset);
         Watch(dialog);
         return dialog;
     }
@@ -206,7 +207,8 @@ protected:
     void Watch(TMakeBid* bidDialog) {
         QObject::connect(bidDialog, &TMakeBid::SnipePrepared, [this](const PreparedSnipe& snipe) {
             handed.push_back("snipe " + snipe.itemNumber + " " + snipe.amount + " " +
-                             snipe.quantity + " " + snipe.key);
+                             snipe.quantity + " " + snipe.key +
+                             (snipe.lead != 0 ? " lead " + std::to_string(snipe.lead) : ""));
         });
         QObject::connect(bidDialog, &TMakeBid::BidPlaced, [this](const std::string& item) {
             handed.push_back("bid placed " + item);
@@ -353,6 +355,39 @@ TEST_F(BidDialogRequests, SnipeHandsTheKeyOverWithCommand901AndClosesSilently) {
     EXPECT_EQ(site.Paths(),
               std::vector<std::string>{
                   "/aw-cgi/eBayISAPI.dll?MakeBid&item=123456789&maxbid=21.75&quant=1"});
+}
+
+// The lead field starts at the program-wide offset, which an untouched field leaves in
+// charge; a lead of its own goes with the snipe, and one out of range asks for nothing.
+TEST_F(BidDialogRequests, TheSnipesLeadStartsAtTheOffsetAndIsCheckedBeforeTheKey) {
+    CannedSite site;
+    site.makeBidPage = ReviewPage(GoodKey);
+    UseSite(site);
+    for (const char* bad : {"0", "601", "2.5", ""}) {
+        SCOPED_TRACE(bad);
+        dialogs.shown.clear();
+        Open(MakeAuction(), "s3cret", 10);
+        Type("amount", "21.75");
+        Type("lead", bad);
+        dialog->ScheduleSnipe();
+        EXPECT_EQ(Shown(), "lotsentry - bid error|Send the snipe from 1 to 600 seconds before the "
+                           "end.");
+        EXPECT_FALSE(Closed());
+        EXPECT_TRUE(ButtonsEnabled());
+        dialog->CloseDialog();
+    }
+    EXPECT_TRUE(site.Paths().empty());
+
+    Open(MakeAuction(), "s3cret", 10);
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("lead"))->text(), QStringLiteral("10"));
+    Type("amount", "21.75");
+    dialog->ScheduleSnipe();
+    Open(MakeAuction(), "s3cret", 10);
+    Type("amount", "21.75");
+    Type("lead", "2");
+    dialog->ScheduleSnipe();
+    EXPECT_EQ(Commands(), (std::vector<std::string>{"snipe 123456789 21.75 1 K+/=&7",
+                                                    "snipe 123456789 21.75 1 K+/=&7 lead 2"}));
 }
 
 // A MakeBid reply that gives no key keeps the dialog open for another try, whichever

@@ -104,7 +104,7 @@ protected:
 
 TEST_F(DetailsTest, ShowsEverythingOfAReadAuction) {
     TDetails* w = Open(Watched());
-    EXPECT_EQ(w->DisplayMode(), 3);
+    EXPECT_EQ(w->DisplayMode(), TDetails::Shown::Everything);
     EXPECT_EQ(w->windowTitle(), "lotsentry - Auction Details");
     EXPECT_EQ(w->size(), QSize(375, 297));
     EXPECT_EQ(w->pos(), main.pos() + QPoint(50, 50));
@@ -161,7 +161,7 @@ TEST_F(DetailsTest, AnAuctionNotYetReadShowsPriceAndCountsDownFromTheFirstTick) 
     tracked.TimeLeftText[0] = '\0';
     tracked.EndTime = Now + 59;
     EXPECT_EQ(Open(tracked), w) << "refilled, not reopened";
-    EXPECT_EQ(w->DisplayMode(), 2);
+    EXPECT_EQ(w->DisplayMode(), TDetails::Shown::PriceOnly);
     EXPECT_EQ(Text(w, 150, 10), "Item Number 987654321");
     EXPECT_EQ(Text(w, 50, 50), "       Current Bid  :  $12.50  (reserve not met)");
     // The previous auction's members and values are gone.
@@ -177,7 +177,7 @@ TEST_F(DetailsTest, AnAuctionNotYetReadShowsPriceAndCountsDownFromTheFirstTick) 
     InitAuctionRecord(fresh);
     CopyField(fresh.ItemNumber, "11112222");
     Open(fresh);
-    EXPECT_EQ(w->DisplayMode(), 1);
+    EXPECT_EQ(w->DisplayMode(), TDetails::Shown::NothingRead);
     EXPECT_EQ(Text(w, 50, 50), "       Current Bid  :  ");
     w->TimerTick(Timer::DetailsCountdown);
     EXPECT_EQ(Text(w, 200, 120), "Auction Ended");
@@ -221,6 +221,30 @@ TEST_F(DetailsTest, NamesTheSnipeGroup) {
     Open(r);
     EXPECT_EQ(ValueLines(w).mid(10), (QStringList{"1", "40.00"}));
     EXPECT_EQ(Text(w, 30, 280).split(QLatin1Char('\n')).size(), 13);
+}
+
+// Once an auction has a reason, it is one line of its own, whole in its tooltip.
+TEST_F(DetailsTest, TellsWhyTheAuctionEndedAsItDid) {
+    AuctionRecord r = Watched();
+    TDetails* w = Open(r);
+    auto* outcome = w->findChild<QLabel*>(QStringLiteral("outcome"));
+    ASSERT_NE(outcome, nullptr);
+    EXPECT_FALSE(outcome->isVisible());
+    r.Outcome.Reason = OutcomeReason::OutbidLater;
+    CopyField(r.Outcome.Price, "$31.00");
+    CopyField(r.Outcome.Maximum, "30.00");
+    TDetails::OpenOrRaise(&main, Colors, r, 0, QStringLiteral("2, wants 1, won 0"));
+    EXPECT_TRUE(outcome->isVisible());
+    const QString reason =
+        QStringLiteral("Lost: outbid at $31.00; your maximum was $30.00 (a later bid beat yours)");
+    EXPECT_EQ(outcome->toolTip(), reason);
+    EXPECT_TRUE(outcome->text().startsWith(QStringLiteral(" Outcome : Lost: outbid")))
+        << outcome->text().toStdString();
+    EXPECT_EQ(outcome->text().count(QLatin1Char('\n')), 0);
+    EXPECT_EQ(ValueLines(w).size(), 12) << "the group line gives way to the reason";
+    r.Outcome = SnipeOutcome{};
+    Open(r);
+    EXPECT_FALSE(outcome->isVisible());
 }
 
 TEST_F(DetailsTest, SellerLinkHandsTheSellerToTheMainWindowAndCloses) {
