@@ -143,6 +143,12 @@
     return card && card.data.title ? `${card.data.title} (${item})` : item;
   }
 
+  // The daemon's amounts, with the dollar sign whether or not they carry one.
+  function money(amount) {
+    const text = amount === undefined || amount === null ? '' : String(amount).trim();
+    return /^[0-9]/.test(text) ? `$${text}` : text;
+  }
+
   function snipeText(snipe) {
     if (!snipe) return '';
     const states = {
@@ -151,7 +157,7 @@
       sent: 'sent',
       settled: 'settled',
     };
-    let text = `Snipe: ${snipe.amount}`;
+    let text = `Snipe: ${money(snipe.amount)}`;
     if (Number(snipe.quantity) > 1) text += ` × ${snipe.quantity}`;
     if (snipe.lead_s !== undefined && snipe.lead_s !== null) {
       text += `, ${snipe.lead_s} s before the end`;
@@ -330,7 +336,7 @@
     if (title.textContent !== name) title.textContent = name;
     if (data.url && title.getAttribute('href') !== data.url) title.setAttribute('href', data.url);
     setText(element, '.item', `#${data.item}`);
-    setText(element, '.price', data.price);
+    setText(element, '.price', money(data.price));
     setText(element, '.bids', data.bids);
     setText(element, '.high-bidder', data.high_bidder || '—');
     setText(element, '.user-part', data.user_part || '—');

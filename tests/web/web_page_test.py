@@ -68,6 +68,7 @@ class Site:
     def stop(self):
         self.process.terminate()
         self.process.wait(timeout=10)
+        self.process.stdout.close()
 
 
 class Daemon:
@@ -84,11 +85,12 @@ class Daemon:
         with open(os.path.join(folder, 'ls.cfg'), 'wb') as f:
             f.write(f'1 12 1 0 0 0 1 25 0 0\r\n2 {USER}\r\n'.encode())
         self.port = free_port()
+        self.log = open(os.path.join(folder, 'daemon.log'), 'wb')
         self.process = subprocess.Popen(
             [os.path.join(BUILD, 'daemon', 'lotsentryd'), '--dir', folder,
              '--listen', f'127.0.0.1:{self.port}', '--password-file', password_file,
              '--socket', os.path.join(folder, 'lotsentryd.sock')],
-            stdout=subprocess.DEVNULL, stderr=open(os.path.join(folder, 'daemon.log'), 'wb'))
+            stdout=subprocess.DEVNULL, stderr=self.log)
         self.origin = f'http://127.0.0.1:{self.port}'
         deadline = time.monotonic() + 60
         while True:
@@ -100,6 +102,17 @@ class Daemon:
             time.sleep(0.1)
         with open(os.path.join(folder, 'api-token')) as f:
             self.token = f.read().strip()
+        # Times left count from the site's clock: a buyer waits for the first sync too.
+        while not self.synced():
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                raise RuntimeError('lotsentryd did not sync its clock; see ' + folder +
+                                   '/daemon.log')
+            time.sleep(0.2)
+
+    def synced(self):
+        status, body = self.raw('GET', '/api/status',
+                                {'Authorization': 'Bearer ' + self.token})
+        return status == 200 and json.loads(body).get('clock', {}).get('synced') is True
 
     def answers(self):
         try:
@@ -126,6 +139,7 @@ class Daemon:
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
             self.process.wait(timeout=30)
+        self.log.close()
 
 
 def free_port():
@@ -248,8 +262,10 @@ class WebPageTest(unittest.TestCase):
             self.assertEqual(403, status)
 
             origin = self.daemon.origin
+            # data: URLs are the browser's own (the month field's icon), not requests.
             foreign = [u for u in requested_urls(driver)
-                       if not (u.startswith(origin + '/') or u == origin)]
+                       if u.split(':', 1)[0] in ('http', 'https', 'ws', 'wss', 'ftp')
+                       and not u.startswith(origin + '/')]
             self.assertEqual([], foreign)
         finally:
             driver.quit()
