@@ -197,7 +197,7 @@
       try {
         const answer = await action();
         if (done) message.textContent = typeof done === 'function' ? done(answer) : done;
-        await refreshAuctions();
+        await refreshAfterCommand();
       } catch (error) {
         message.textContent = error.message;
         message.classList.add('error');
@@ -262,7 +262,7 @@
         message.classList.remove('error');
         message.textContent = 'Snipe set.';
         element.querySelector('.open-snipe').focus();
-        await refreshAuctions();
+        await refreshAfterCommand();
       } catch (failure) {
         error.textContent = failure.message;
       } finally {
@@ -286,7 +286,7 @@
         message.classList.remove('error');
         message.textContent = (answer && (answer.message || answer.outcome)) || 'Bid sent.';
         element.querySelector('.open-bid').focus();
-        await refreshAuctions();
+        await refreshAfterCommand();
       } catch (failure) {
         error.textContent = failure.message;
       } finally {
@@ -343,7 +343,11 @@
     setText(element, '.snipe', snipeText(data.snipe));
     const outcome = element.querySelector('.outcome');
     const words = outcomeText(data.outcome);
-    if (outcome.textContent !== words) outcome.textContent = words;
+    if (outcome.textContent !== words) {
+      outcome.textContent = words;
+      // "Snipe set." and the like are history once the outcome is known.
+      if (words) element.querySelector('.action-message').textContent = '';
+    }
     outcome.className = `outcome ${data.outcome ? data.outcome.result || '' : ''}`;
     const hasSnipe = Boolean(data.snipe) && data.snipe.state !== 'settled';
     element.querySelector('.cancel-snipe').hidden = !hasSnipe;
@@ -395,6 +399,12 @@
   }
 
   // ---- polling ----
+  // After a command: the list and the status line (armed snipes, the next one) at once.
+  async function refreshAfterCommand() {
+    await refreshAuctions();
+    await refreshStatus();
+  }
+
   async function refreshAuctions() {
     const fetchedAt = Date.now();
     const answer = await call('GET', '/api/auctions');
@@ -507,10 +517,21 @@
       const added = answer.added || [];
       if (answer.message) lines.push(answer.message);
       else lines.push(added.length === 1 ? 'Added 1 auction.' : `Added ${added.length} auctions.`);
-      for (const refused of answer.refused || []) lines.push(`${refused.item}: ${refused.why}`);
+      // One line per reason, naming what it refused, so pasted prose stays short.
+      const byReason = new Map();
+      for (const refused of answer.refused || []) {
+        const items = byReason.get(refused.why) || [];
+        items.push(refused.item);
+        byReason.set(refused.why, items);
+      }
+      for (const [why, items] of byReason) {
+        const shown = items.length > 6 ? `${items.slice(0, 6).join(', ')} and ${items.length - 6} more`
+          : items.join(', ');
+        lines.push(`Not added: ${shown}. ${why}`);
+      }
       message.textContent = lines.join('\n');
       if (added.length && !(answer.refused || []).length) $('add-text').value = '';
-      await refreshAuctions();
+      await refreshAfterCommand();
     } catch (error) {
       message.textContent = error.message;
       message.classList.add('error');
