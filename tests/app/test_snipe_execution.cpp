@@ -1,11 +1,14 @@
 // Snipes end to end: prepared in the bid dialog, kept across a restart, fired by the
 // clock tick once, received by the site, and written to the month's snipe log.
+#include "EndWatch.h"
 #include "MonthlyLogs.h"
 #include "ProgramIds.h"
 #include "SiteWindowSuites.h"
+#include "WaitUntil.h"
 
 #include <QTimer>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -187,17 +190,28 @@ TEST_F(SnipeSiteTest, SnipesAreLoggedWithTheOutcomeTheSiteDecided) {
     SettleSnipes();
     // The site's clock is past the end although ours is not.
     site->MoveClock(2500);
+    // The same tick reads the compass's page, ended by now on our clock too: that answer
+    // and the box's reply come back in either order, each logged as it arrives.
     SetSecondsLeft(Box, 20);
     window->Session().TimerTick(Timer::Clock);
     SettleSnipes();
+    ASSERT_TRUE(WaitUntil([this] { return !window->Session().EndWatcher()->Following(Compass); }));
 
     const std::vector<std::string> lines = LogLines();
     ASSERT_EQ(lines.size(), 12u) << ::testing::PrintToString(lines);
     EXPECT_EQ(lines[2], "Snipe executed, but you were outbid.");
+    std::map<std::string, std::string> laterOutcomes; // by each entry's item line
+    for (const std::size_t first : {std::size_t{4}, std::size_t{8}}) {
+        laterOutcomes[lines[first]] = lines[first + 2];
+        EXPECT_EQ(lines[first + 3], Hyphens);
+    }
+    EXPECT_EQ(laterOutcomes.size(), 2u) << ::testing::PrintToString(lines);
     // The page read once the site's clock had passed its end too: the reason.
-    EXPECT_EQ(lines[6], "Lost: outbid at $9.50; your maximum was $9.00 (a higher maximum was "
-                        "already in place)");
-    EXPECT_EQ(lines[10], "Snipe failed: auction ended before bid submitted");
+    EXPECT_EQ(laterOutcomes[std::string(Compass) + " Brass compass"],
+              "Lost: outbid at $9.50; your maximum was $9.00 (a higher maximum was "
+              "already in place)");
+    EXPECT_EQ(laterOutcomes[std::string(Box) + " Oak box"],
+              "Snipe failed: auction ended before bid submitted");
     // With the moments it went and came back on the site clock.
     EXPECT_EQ(Record(Box).Outcome.Reason, OutcomeReason::ArrivedLate);
     EXPECT_GT(Record(Box).Outcome.AnsweredMs, Record(Box).Outcome.SentMs - 1);
