@@ -5,29 +5,26 @@
 #include "AuctionStats.h"
 #include "TMakeBid.h"
 
-#include <cstring>
-
 void AuctionStats::OpenBidDialog() {
     const int index = SelectedAuction();
     if (index < 0) {
         return;
     }
     WatchSession& session = *m_session;
-    AuctionRecord* Auctions = session.Auctions;
-    // An auction still to be read is read first; when that has to wait for Busy, the
-    // dialog opens at once all the same and its bid buttons wait for the page.
-    if (std::strlen(Auctions[index].EndsText) < 2 &&
-        session.WaitForBusy(Command::OpenBidDialog, Auctions[index].ItemNumber)) {
+    const AuctionRecord& auction = session.Auctions[index];
+    // When the read the bid needs first has to wait for Busy, the dialog opens at once all
+    // the same and its bid buttons wait for the page.
+    if (session.ReadForBidWaits(index)) {
         const bool opensNow = !ActiveBidDialog;
-        TMakeBid* dialog = TMakeBid::OpenOrRaise(
-            this, Auctions[index], session.UserId, session.Password, session.ClockOffset,
-            CopyWindowColors(Colors), session.Settings.SnipeOffset);
+        TMakeBid* dialog = TMakeBid::OpenOrRaise(this, auction, session.UserId, session.Password,
+                                                 session.ClockOffset, CopyWindowColors(Colors),
+                                                 session.Settings.SnipeOffset);
         if (opensNow) {
             dialog->AwaitAuctionRead();
         }
         return;
     }
-    OpenBidDialogOn(Auctions[index].ItemNumber);
+    OpenBidDialogOn(auction.ItemNumber);
 }
 
 void AuctionStats::OpenBidDialogOn(const std::string& itemNumber) {
@@ -39,27 +36,23 @@ void AuctionStats::OpenBidDialogOn(const std::string& itemNumber) {
                    : nullptr;
     };
     WatchSession& session = *m_session;
-    AuctionRecord* Auctions = session.Auctions;
-    int index = session.FindAuction(itemNumber.c_str());
-    if (index >= 0 && std::strlen(Auctions[index].EndsText) < 2) {
-        session.UpdateAuctionAt(index);
-        index = session.FindAuction(itemNumber.c_str());
-    }
-    if (index < 0 || std::strlen(Auctions[index].EndsText) < 2) {
+    const int index = session.ReadForBid(itemNumber);
+    if (index < 0) {
         if (TMakeBid* dialog = awaiting()) {
             dialog->AuctionRead(nullptr); // the update has said why
         }
         return;
     }
+    AuctionRecord& auction = session.Auctions[index];
     if (TMakeBid* dialog = awaiting()) {
-        if (dialog->AuctionRead(&Auctions[index])) {
+        if (dialog->AuctionRead(&auction)) {
             return;
         }
         dialog->CloseDialog(); // made for the other kind of auction: opened anew
     }
-    TMakeBid* dialog = TMakeBid::OpenOrRaise(
-        this, Auctions[index], session.UserId, session.Password, session.ClockOffset,
-        CopyWindowColors(Colors), session.Settings.SnipeOffset);
+    TMakeBid* dialog =
+        TMakeBid::OpenOrRaise(this, auction, session.UserId, session.Password, session.ClockOffset,
+                              CopyWindowColors(Colors), session.Settings.SnipeOffset);
     // Queued, as the dialog closes first; unique, as an open dialog is only raised.
     const auto how = static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection);
     connect(dialog, &TMakeBid::SnipePrepared, &session, &WatchSession::StoreSnipe, how);

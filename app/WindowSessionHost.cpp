@@ -3,7 +3,6 @@
 #include "AuctionStats.h"
 #include "DesktopNotifier.h"
 #include "Dialogs.h"
-#include "SecretStore.h"
 
 #include <QDBusConnection>
 
@@ -11,18 +10,6 @@ WindowSessionHost::WindowSessionHost(AuctionStats& window) : m_window(window) {}
 
 bool WindowSessionHost::Ask(const QString& text, const QString& title) {
     return AskYesNo(&m_window, text, title);
-}
-
-void WindowSessionHost::LoadPassword(PasswordLoaded done) {
-    LoadStoredPassword(std::move(done));
-}
-
-void WindowSessionHost::StorePassword(std::string_view password) {
-    ::StorePassword(password);
-}
-
-void WindowSessionHost::ErasePassword() {
-    EraseStoredPassword();
 }
 
 int WindowSessionHost::VisibleRows(int /*loaded*/) const {

@@ -10,16 +10,13 @@ struct SessionNotice;
 // The desktop that the main window gives its watch session: the questions as message
 // boxes, the password in the keyring, the rows that fit in the window, and the desktop
 // notifications the session decides on.
-class WindowSessionHost final : public SessionHost {
+class WindowSessionHost final : public KeyringHost {
 public:
     explicit WindowSessionHost(AuctionStats& window);
     WindowSessionHost(const WindowSessionHost&) = delete;
     WindowSessionHost& operator=(const WindowSessionHost&) = delete;
 
     bool Ask(const QString& text, const QString& title) override;
-    void LoadPassword(PasswordLoaded done) override;
-    void StorePassword(std::string_view password) override;
-    void ErasePassword() override;
     int VisibleRows(int loaded) const override;
 
     // The bus for the notifications (the session bus unless a test gives another) and the

@@ -80,7 +80,7 @@ DaemonOptions ParseDaemonArguments(const std::vector<std::string>& arguments) {
             return options;
         }
         if (argument != "--dir" && argument != "--listen" && argument != "--socket" &&
-            argument != "--password-file" && argument != "--push-url") {
+            argument != "--password-file" && argument != "--push-url" && argument != "--user-id") {
             return bad("unknown argument: " + argument);
         }
         if (!hasValue) {
@@ -99,6 +99,8 @@ DaemonOptions ParseDaemonArguments(const std::vector<std::string>& arguments) {
             options.listen = true;
         } else if (argument == "--password-file") {
             options.passwordFile = value;
+        } else if (argument == "--user-id") {
+            options.userId = value;
         } else {
             options.pushUrl = value;
         }
@@ -143,6 +145,8 @@ bool ApplyDaemonSettingsFile(DaemonOptions& options, const std::string& text) {
             options.listen = true;
         } else if (key == "password-file" && options.passwordFile.empty()) {
             options.passwordFile = value;
+        } else if (key == "user-id" && options.userId.empty()) {
+            options.userId = value;
         } else if (key == "push-url" && options.pushUrl.empty()) {
             options.pushUrl = value;
         }
@@ -152,7 +156,7 @@ bool ApplyDaemonSettingsFile(DaemonOptions& options, const std::string& text) {
 
 std::string DaemonUsage() {
     return "Usage: lotsentryd [--dir DIR] [--listen ADDR:PORT] [--socket PATH]\n"
-           "                  [--password-file FILE] [--push-url URL]\n"
+           "                  [--password-file FILE] [--push-url URL] [--user-id ID]\n"
            "Runs the lotsentry watch list and its snipes without a window.\n"
            "  --dir DIR             the data folder (default $XDG_DATA_HOME/lotsentry)\n"
            "  --listen ADDR:PORT    also serve the API and the web page on TCP\n"
@@ -160,5 +164,6 @@ std::string DaemonUsage() {
            "                        (default $XDG_RUNTIME_DIR/lotsentry/lotsentryd.sock)\n"
            "  --password-file FILE  the site password, in a file only you may read\n"
            "  --push-url URL        where to post notifications (ntfy style)\n"
+           "  --user-id ID          the site account, for a folder whose ls.cfg has none\n"
            "See lotsentryd(1).\n";
 }

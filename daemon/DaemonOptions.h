@@ -5,7 +5,7 @@
 
 // How lotsentryd was asked to run: its command line, over the settings file
 // "lotsentryd.cfg" of the data folder (one "key value" a line: listen, password-file,
-// push-url; '#' starts a comment).
+// push-url, user-id; '#' starts a comment).
 struct DaemonOptions {
     enum class Kind { Run, Help, Version, Bad };
     Kind kind = Kind::Run;
@@ -18,6 +18,8 @@ struct DaemonOptions {
     int listenPort = 0;
     std::string passwordFile;
     std::string pushUrl;
+    // The account for a folder whose ls.cfg names none yet (a fresh one).
+    std::string userId;
 };
 
 // The folder and socket as the environment gives them: $XDG_DATA_HOME/lotsentry (else

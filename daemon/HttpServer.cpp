@@ -117,10 +117,16 @@ struct HttpServer::Listener {
     QSocketNotifier* notifier = nullptr;
     QTimer* timer = nullptr;
     std::set<std::shared_ptr<Exchange>> suspended;
+    bool running = false;
 
     // libmicrohttpd does its work, then says when it wants to be called again.
     void Run() {
+        if (running) {
+            return;
+        }
+        running = true;
         MHD_run(daemon);
+        running = false;
         MHD_UNSIGNED_LONG_LONG ms = 0;
         if (MHD_get_timeout(daemon, &ms) == MHD_YES) {
             timer->start(static_cast<int>(std::min<MHD_UNSIGNED_LONG_LONG>(ms, 60'000)));
@@ -203,22 +209,32 @@ MHD_Result HttpServer::Listener::OnAccess(void* cls, MHD_Connection* connection,
         return Queue(connection, HttpResponse::Error(413, "The request is too large.")) ? MHD_YES
                                                                                         : MHD_NO;
     }
-    if (!exchange->handed) {
-        exchange->handed = true;
-        std::weak_ptr<Exchange> weak = exchange;
-        listener->server->m_handler(exchange->request, [listener, weak](HttpResponse answer) {
-            if (const auto alive = weak.lock()) {
-                listener->Answer(alive, std::move(answer));
-            }
-        });
-    }
     if (exchange->answer) {
         return Queue(connection, *exchange->answer) ? MHD_YES : MHD_NO;
     }
-    if (!exchange->suspended) {
+    if (!exchange->handed) {
+        // The handler runs from the event loop, never inside libmicrohttpd's own call: a
+        // call that reads the site waits there with the events handled, which would run
+        // this server again from inside itself.
+        exchange->handed = true;
         exchange->suspended = true;
         listener->suspended.insert(exchange);
         MHD_suspend_connection(connection);
+        std::weak_ptr<Exchange> weak = exchange;
+        QMetaObject::invokeMethod(
+            listener->notifier,
+            [listener, weak] {
+                const auto alive = weak.lock();
+                if (!alive || alive->closed) {
+                    return;
+                }
+                listener->server->m_handler(alive->request, [listener, weak](HttpResponse answer) {
+                    if (const auto still = weak.lock()) {
+                        listener->Answer(still, std::move(answer));
+                    }
+                });
+            },
+            Qt::QueuedConnection);
     }
     return MHD_YES;
 }

@@ -28,7 +28,7 @@ PasswordFound FromFiles(const std::string& passwordFile) {
             std::string error;
             found.password = ReadPasswordFile(path, error);
             if (found.password) {
-                found.source = "systemd credential";
+                found.source = "the systemd credential";
                 return found;
             }
             found.error = error;
@@ -107,7 +107,7 @@ void FindDaemonPassword(KeyringLookup keyring, const std::string& passwordFile,
         if (stored && !stored->empty()) {
             PasswordFound found;
             found.password = std::move(stored);
-            found.source = "Secret Service";
+            found.source = "the Secret Service";
             done(std::move(found));
             return;
         }

@@ -32,8 +32,10 @@ std::string DurationText(std::int64_t seconds) {
     if (seconds < 0) {
         seconds = 0;
     }
+    // Whole minutes only: the status changes at most once a minute, so that the service
+    // manager's socket is never written to once a second.
     if (seconds < 60) {
-        return std::to_string(seconds) + " s";
+        return "under 1 min";
     }
     const std::int64_t minutes = seconds / 60;
     if (minutes < 60) {

@@ -25,5 +25,5 @@ private:
 // ", clock not synced" when it is not.
 std::string ArmedStatusText(int armed, const std::string& nextItem, std::int64_t nextInS,
                             bool synced);
-// Whole hours and minutes: "2 h 14 min", "14 min", and seconds under a minute: "45 s".
+// Whole hours and minutes: "2 h 14 min", "14 min", "under 1 min".
 std::string DurationText(std::int64_t seconds);

@@ -86,7 +86,7 @@ void WatchSession::NoteItemPageResult(const char* itemNumber, PageRead result) {
 
 void WatchSession::NoteAuctionRead(const AuctionRecord& auction, bool pageShowsEnd) {
     GroupMemberRead(auction, pageShowsEnd); // snipe groups: the tally
-    const std::time_t left = pageShowsEnd ? 0 : SecondsLeft(auction.EndTime, ClockOffset);
+    const std::time_t left = pageShowsEnd ? 0 : m_siteTime.SecondsLeft(auction.EndTime);
     const AuctionEnd end = EndOf(auction, left, UserId);
     if (end == AuctionEnd::Running ||
         !TookPart(auction, m_notificationMemory.programBids.count(auction.ItemNumber) != 0) ||
@@ -141,7 +141,7 @@ void WatchSession::WarnOfSnipeRisks() {
             continue;
         }
         SnipeFacts facts;
-        facts.secondsLeft = SecondsLeft(auction.EndTime, ClockOffset);
+        facts.secondsLeft = m_siteTime.SecondsLeft(auction.EndTime);
         facts.secondsSinceStart = now - m_notificationMemory.startedAt;
         facts.passwordSet = Password[0] != '\0';
         facts.userIdSet = UserId[0] != '\0';
@@ -167,7 +167,7 @@ void WatchSession::WarnOfSnipeRisks() {
 void WatchSession::NotifyAlmostOver() {
     for (int i = 0; i < AuctionCount && i < MaxWatchedAuctions; ++i) {
         const AuctionRecord& auction = Auctions[i];
-        const std::time_t left = SecondsLeft(auction.EndTime, ClockOffset);
+        const std::time_t left = m_siteTime.SecondsLeft(auction.EndTime);
         if (auction.EndTime < 0 || left <= 0 || left >= 1800 ||
             !m_notificationMemory.notices.FirstTime(auction.ItemNumber,
                                                     NoticeLedger::Kind::AlmostOver)) {

@@ -1,5 +1,7 @@
 #include "SessionHost.h"
 
+#include "SecretStore.h"
+
 bool HeadlessHost::Ask(const QString& /*text*/, const QString& /*title*/) {
     return false;
 }
@@ -16,4 +18,16 @@ void HeadlessHost::ErasePassword() {}
 
 int HeadlessHost::VisibleRows(int loaded) const {
     return loaded;
+}
+
+void KeyringHost::LoadPassword(PasswordLoaded done) {
+    LoadStoredPassword(std::move(done));
+}
+
+void KeyringHost::StorePassword(std::string_view password) {
+    ::StorePassword(password);
+}
+
+void KeyringHost::ErasePassword() {
+    EraseStoredPassword();
 }

@@ -35,3 +35,12 @@ public:
     void ErasePassword() override;
     int VisibleRows(int loaded) const override;
 };
+
+// Nobody to ask, as HeadlessHost, but the password in the desktop's Secret Service
+// (SecretStore): what the window and a program on a desktop session use.
+class KeyringHost : public HeadlessHost {
+public:
+    void LoadPassword(PasswordLoaded done) override;
+    void StorePassword(std::string_view password) override;
+    void ErasePassword() override;
+};

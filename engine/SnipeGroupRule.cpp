@@ -83,7 +83,7 @@ void WatchSession::GroupMemberRead(const AuctionRecord& auction, bool pageShowsE
     if (m_groups.GroupOf(auction.ItemNumber) == 0) {
         return;
     }
-    const std::time_t left = pageShowsEnd ? 0 : SecondsLeft(auction.EndTime, ClockOffset);
+    const std::time_t left = pageShowsEnd ? 0 : m_siteTime.SecondsLeft(auction.EndTime);
     const EndedRead read = m_groups.NoteRead(auction, left, UserId);
     if (!read.Counted) {
         return;

@@ -38,6 +38,27 @@ void WatchSession::StoreSnipe(const PreparedSnipe& snipe) {
     m_snipes->Schedule(index, snipe);
 }
 
+namespace {
+// An end read from the page: the bid dialog counts down to it.
+bool EndKnown(const AuctionRecord& auction) {
+    return std::strlen(auction.EndsText) >= 2;
+}
+} // namespace
+
+bool WatchSession::ReadForBidWaits(int index) {
+    return index >= 0 && index < AuctionCount && !EndKnown(Auctions[index]) &&
+           WaitForBusy(Command::OpenBidDialog, Auctions[index].ItemNumber);
+}
+
+int WatchSession::ReadForBid(const std::string& itemNumber) {
+    int index = FindAuction(itemNumber.c_str());
+    if (index >= 0 && !EndKnown(Auctions[index])) {
+        UpdateAuctionAt(index);
+        index = FindAuction(itemNumber.c_str());
+    }
+    return index >= 0 && EndKnown(Auctions[index]) ? index : -1;
+}
+
 void WatchSession::NoteBidPlaced(const std::string& itemNumber) {
     const int index = !itemNumber.empty() ? FindAuction(itemNumber.c_str()) : -1;
     if (index < 0) {

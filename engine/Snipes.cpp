@@ -132,7 +132,7 @@ void WatchSession::SettleSnipesInFlight() {
 }
 
 std::int64_t WatchSession::MsLeft(const AuctionRecord& record) const {
-    return m_snipes->MsLeft(record);
+    return m_siteTime.MsLeft(record.EndTime);
 }
 
 std::int64_t WatchSession::SnipeFireMsLeft() const {

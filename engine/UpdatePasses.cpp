@@ -19,7 +19,7 @@ constexpr std::time_t kQuietPassHorizon = 14400;   // four hours
 
 bool WatchSession::IsFinished(const AuctionRecord& record) const {
     return Settings.DeleteWhenOver && record.TimeLeftText[0] != '\0' &&
-           SecondsLeft(record.EndTime, ClockOffset) < kRemoveAfterSeconds;
+           m_siteTime.SecondsLeft(record.EndTime) < kRemoveAfterSeconds;
 }
 
 int WatchSession::NextUnread(const std::set<std::string>& visited) const {
@@ -122,7 +122,7 @@ void WatchSession::UpdateDueAuctions() {
         const AuctionRecord before = Auctions[i];
         visited.insert(before.ItemNumber);
         if (before.TimeLeftText[0] != '\0' &&
-            SecondsLeft(before.EndTime, ClockOffset) >= kQuietPassHorizon) {
+            m_siteTime.SecondsLeft(before.EndTime) >= kQuietPassHorizon) {
             continue; // four hours or more to go: left to the full pass
         }
         AuctionRecord copy = before;

@@ -105,7 +105,7 @@ void WatchSession::RemoveAuction(int index) {
         return;
     }
     LeaveSnipeGroup(Auctions[index].ItemNumber);
-    if (SecondsLeft(Auctions[index].EndTime, ClockOffset) <= 0) {
+    if (m_siteTime.SecondsLeft(Auctions[index].EndTime) <= 0) {
         LogEndedAuction(Auctions[index]);
     }
     m_watchList.RemoveAt(index);

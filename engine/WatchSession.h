@@ -8,15 +8,21 @@
 //
 // Using it:
 //   WatchSession session(dataFolder);      // ls.cfg and the logs live in dataFolder
-//   session.SetHost(&host);                // questions, password, awake locks (optional:
-//                                          // HeadlessHost answers by itself)
+//   session.SetHost(&host);                // questions, the password, ls.cfg's rows
+//                                          // (optional: HeadlessHost answers No and keeps
+//                                          // the password in memory; KeyringHost keeps it
+//                                          // in the Secret Service)
+//   session.UseSleepBus(...);              // optional: the awake locks' buses
 //   connect(...signals below...);
-//   session.Start();                       // reads ls.cfg, starts timers 4 (start-up
-//                                          // sync and check) and 5 (the clock tick)
+//   session.Start();                       // reads ls.cfg, starts Timer::StartupCheck
+//                                          // (sync, then the account's check) and
+//                                          // Timer::Clock (every second)
 //   ... commands: AddAuctions, AddItemTexts, AddNumber, DeleteAuctionCommand,
 //       UpdateAuctionCommand, UpdateAllAuctions, CheckNewAuctions, SyncClockCommand,
 //       PrepareSnipe (MakeBid, then StoreSnipe), StoreSnipe, CancelSnipeCommand,
-//       SetSnipeGroup, ApplyAccount, NoteBidPlaced, LookUpEmail, Quit ...
+//       SetSnipeGroup, ApplyAccount, NoteBidPlaced, LookUpEmail, RequestStop, Quit ...
+//   State is read under the described names (Auctions, AuctionCount, ClockOffset,
+//   ClockSynced, StatusText, Settings, ...), on the session's thread only.
 //   session.Shutdown();                    // ls.cfg and the ended log written, snipes on
 //                                          // their way logged; Quit() does it for a
 //                                          // program without a window
@@ -96,7 +102,8 @@ public:
     void SetHost(SessionHost* host);
     SessionHost& Host() const { return *m_host; }
     const std::string& DataFolder() const { return m_dataFolder; }
-    // ls.cfg read, the start-up check (timer 4) and the clock tick (timer 5) started.
+    // ls.cfg read, the start-up check (Timer::StartupCheck) and the clock tick
+    // (Timer::Clock) started.
     void Start();
     // Timers stopped, ls.cfg and the ended log written, snipes on their way logged; once.
     void Shutdown();
@@ -280,6 +287,12 @@ public:
     using SnipePrepared = std::function<void(const std::optional<QString>& refusal)>;
     void PrepareSnipe(const std::string& itemNumber, const std::string& amount,
                       const std::string& quantity, SnipePrepared done);
+    // A bid needs the auction's page read first while its end is not known yet. True
+    // when that read has to wait for Busy (Command::OpenBidDialog waits, with the item).
+    bool ReadForBidWaits(int index);
+    // That read, when it is needed: the auction's index then, or -1 when it has left the
+    // list or its end is still not known (the read has told why).
+    int ReadForBid(const std::string& itemNumber);
     // Bid Now was taken: the auction joins the items bid on.
     void NoteBidPlaced(const std::string& itemNumber);
     // Command::CancelSnipe: a prepared snipe also leaves its group.

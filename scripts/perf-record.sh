@@ -217,7 +217,17 @@ if m:
     row("Idle, 100 auctions, 30 counting down in their last hour: CPU", "%s%% of a core" % m.group(1),
         "their time-left cells redrawn every second")
 
-known = {"bench_parse", "bench_site", "bench_update_pass", "bench_snipe_arrival", "bench_idle"}
+m = re.search(r"lotsentryd with 100 auctions over [\d.]+ s: CPU ([\d.]+)% of a core, resident ([\d.]+) MB", text("bench_daemon_idle"))
+if m:
+    row("lotsentryd at rest, 100 auctions: CPU", "%s%% of a core" % m.group(1), "aim: under 0.2%")
+    row("lotsentryd at rest, 100 auctions: resident memory", "%s MB" % m.group(2), "aim: under 32 MB")
+m = re.search(r"lotsentryd with 100 auctions, 30 in their last hour over [\d.]+ s: CPU ([\d.]+)% of a core, resident ([\d.]+) MB", text("bench_daemon_idle"))
+if m:
+    row("lotsentryd, 100 auctions, 30 in their last hour: CPU", "%s%% of a core" % m.group(1),
+        "resident %s MB" % m.group(2))
+
+known = {"bench_parse", "bench_site", "bench_update_pass", "bench_snipe_arrival", "bench_idle",
+         "bench_daemon_idle"}
 for name in sorted(f[:-4] for f in os.listdir(raw) if f.startswith("bench_") and f.endswith(".txt")):
     if name not in known and text(name).strip():
         row(name, text(name).strip().splitlines()[-1])
@@ -296,6 +306,10 @@ with open(out, "w") as f:
     f.write("- Idle: bench_idle, the running program with 100 auctions, CPU time and "
             "resident set from /proc over a minute (the update pass included); once with "
             "none in its last hour, once with 30 counting down every second.\n")
+    f.write("- lotsentryd at rest: bench_daemon_idle, lotsentryd with 100 auctions in a "
+            "prepared data folder, no session bus, CPU time and resident set from /proc over a "
+            "minute (the update pass included); once with none in its last hour, once with "
+            "30 in it.\n")
     f.write("- The long soak of the reliability suite (tests/reliability/test_soak.cpp) "
             "prints the resident memory every 5 minutes of site time.\n")
     f.write(kept)

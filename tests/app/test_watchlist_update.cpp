@@ -104,27 +104,6 @@ TEST_F(WatchListUpdateTest, AnItemGoneFromTheSiteIsRemovedOnUpdate) {
     EXPECT_EQ(window->List->count(), 0);
 }
 
-TEST_F(WatchListUpdateTest, AnOverloadedSiteRemovesNoAuctionInEitherPass) {
-    const std::string number = AddRead(3000);
-    AuctionRecord& r = window->Session().Auctions[Index(number)];
-    r.SnipeScheduled = 1;
-    CopyField(r.SnipeMaxBid, "$30.00");
-    CopyField(r.BidKey, "key-1");
-    for (const bool full : {true, false}) {
-        site->AddFault("overloaded", "ViewItem", 1, {{"bytes", 1500}});
-        window->Session().Busy = true;
-        if (full) {
-            window->Session().UpdateAllAuctions(false);
-        } else {
-            window->Session().UpdateDueAuctions();
-        }
-        window->Session().Busy = false;
-        ASSERT_EQ(Index(number), 0) << full;
-        EXPECT_EQ(Record(number).SnipeScheduled, 1) << full;
-        EXPECT_STREQ(Record(number).BidKey, "key-1") << full;
-    }
-}
-
 TEST_F(WatchListUpdateTest, AnUpdatedRowKeepsTheSelectionOnItsOwnAuction) {
     // The row below must not inherit the selection: the next menu command would hit it.
     const std::string first = AddRead(3000);
@@ -202,58 +181,6 @@ TEST_F(WatchListUpdateTest, BothPassesReadEveryAuctionAndDropUnknownOnes) {
     }
 }
 
-TEST_F(WatchListUpdateTest, TheFullPassStopsAtAFailureAndReportsOnlyWhenAsked) {
-    TGetHtml::SetReceiveTimeoutMs(800);
-    const struct {
-        bool report;
-        const char* mode;
-        nlohmann::json extra;
-        QStringList messages;
-    } cases[] = {
-        {true, "refuse", nlohmann::json::object(), {QStringLiteral("Can't connect to server.")}},
-        {true, "silent", {{"hold_ms", 60000}}, {QStringLiteral("Connection timed-out.")}},
-        {false, "refuse", nlohmann::json::object(), {}},
-    };
-    for (const auto& c : cases) {
-        window->Session().AuctionCount = 0;
-        const std::string a = CreateItem(20000);
-        const std::string b = CreateItem(20600);
-        Watch(Stored(a, 1));
-        Watch(Stored(b, 2));
-        dialogs.shown.clear();
-        // The first read succeeds, the second fails.
-        site->AddFault("trickle", "ViewItem", 1, {{"delay_ms", 0}});
-        site->AddFault(c.mode, "ViewItem", 1, c.extra);
-        window->Session().UpdateAllAuctions(c.report);
-        EXPECT_EQ(dialogs.texts(), c.messages) << c.mode;
-        EXPECT_STRNE(Record(a).TimeLeftText, "");
-        EXPECT_STREQ(Record(b).TimeLeftText, ""); // untouched
-        EXPECT_FALSE(StopShown());
-        site->ClearFaults();
-    }
-}
-
-TEST_F(WatchListUpdateTest, TheQuietPassSkipsDistantReadAuctionsAndGivesUpSilently) {
-    const std::string distant = AddRead(5 * 3600);
-    const std::string fresh = CreateItem(5 * 3600);
-    Watch(Stored(fresh, CurrentTime() + 5 * 3600));
-    site->PlaceBid("bob", distant, "9.00");
-    window->Session().UpdateDueAuctions();
-    EXPECT_STREQ(Record(distant).HighBidder, "--"); // not read again
-    EXPECT_STRNE(Record(fresh).TimeLeftText, "");   // never read before, so read now
-    EXPECT_FALSE(StopShown());
-
-    const std::string soon = AddRead(600);
-    const AuctionRecord before = Record(soon);
-    site->PlaceBid("bob", soon, "9.00");
-    site->AddFault("refuse", "ViewItem", 1);
-    dialogs.shown.clear();
-    window->Session().UpdateDueAuctions();
-    EXPECT_TRUE(dialogs.shown.isEmpty());
-    EXPECT_EQ(Record(soon), before);
-    EXPECT_FALSE(StopShown());
-}
-
 TEST_F(WatchListUpdateTest, FinishedAuctionsLeaveTheListAndReachTheLogAtOnce) {
     window->Session().Settings.DeleteWhenOver = true;
     AuctionRecord ended = Stored("123456789", CurrentTime() - 3660, "Old lamp");
@@ -284,72 +211,6 @@ TEST_F(WatchListUpdateTest, FinishedAuctionsLeaveTheListAndReachTheLogAtOnce) {
     ActiveAuctionViewer->close();
     window->CleanupWindow();
     EXPECT_EQ(LogText(), FormatEndedEntry(ended));
-}
-
-TEST_F(WatchListUpdateTest, EachEndedAuctionIsLoggedWhenItIsRemoved) {
-    // Deleting a running auction logs nothing.
-    Watch(Stored("200000000", CurrentTime() + 600));
-    window->Session().RemoveAuction(0);
-    EXPECT_FALSE(QFile::exists(LogPath()));
-
-    // Never read: the price is not known, which the entry says instead of "No Bids".
-    Watch(Stored("200000001", CurrentTime() - 86400));
-    window->Session().RemoveAuction(0);
-    EXPECT_EQ(LogText(), "Auction     : 200000001 - \nEnded       : \nHigh Bid    : not read\n"
-                         "High Bidder : \n" +
-                             std::string(79, '-') + "\n");
-
-    // A log that cannot be written keeps the entry until it can, in order.
-    ASSERT_TRUE(QFile::remove(LogPath()));
-    ASSERT_TRUE(QDir().mkdir(LogPath()));
-    Watch(Stored("200000002", CurrentTime() - 86400));
-    window->Session().RemoveAuction(0);
-    EXPECT_EQ(window->Session().EndedCount, 1);
-    ASSERT_TRUE(QDir().rmdir(LogPath()));
-    Watch(Stored("200000003", CurrentTime() - 86400));
-    window->Session().RemoveAuction(0);
-    EXPECT_EQ(window->Session().EndedCount, 0);
-    const QString text = QString::fromStdString(LogText());
-    EXPECT_EQ(text.count(QStringLiteral("Auction     : ")), 2);
-    EXPECT_LT(text.indexOf(QStringLiteral("200000002")), text.indexOf(QStringLiteral("200000003")));
-    window->CleanupWindow();
-    EXPECT_EQ(QString::fromStdString(LogText()), text);
-}
-
-TEST_F(WatchListUpdateTest, AnEntryGoesToTheMonthOfItsRemoval) {
-    const std::time_t julyFifteenth = 1784116800; // 2026-07-15 05:00 PDT
-    SetFakeTime(julyFifteenth);
-    Watch(Stored("200000001", julyFifteenth - 60));
-    window->Session().RemoveAuction(0);
-    const QString july = LogPath();
-    SetFakeTime(julyFifteenth + 31 * 86400);
-    Watch(Stored("200000002", julyFifteenth + 30 * 86400));
-    window->Session().RemoveAuction(0);
-    const QString august = LogPath();
-    ClearFakeTime();
-    ASSERT_NE(july, august);
-    EXPECT_TRUE(LogText(july).starts_with("Auction     : 200000001 - "));
-    EXPECT_EQ(LogText(july).find("200000002"), std::string::npos);
-    EXPECT_TRUE(LogText(august).starts_with("Auction     : 200000002 - "));
-}
-
-TEST_F(WatchListUpdateTest, EndingSoonFollowsTheLastHalfHour) {
-    Watch(Stored("200000001", CurrentTime() + 7200));
-    window->Session().RefreshList();
-    EXPECT_FALSE(window->Session().EndingSoon);
-    Watch(Stored("200000002", CurrentTime() + 600));
-    window->Session().RefreshList();
-    EXPECT_TRUE(window->Session().EndingSoon);
-    EXPECT_EQ(Index("200000002"), 0);
-    window->Session().RemoveAuction(0);
-    EXPECT_FALSE(window->Session().EndingSoon);
-    // RefreshRow sets it too; an ended auction does not.
-    window->Session().Auctions[0].EndTime = CurrentTime() - 5;
-    window->Session().RefreshRow(0);
-    EXPECT_FALSE(window->Session().EndingSoon);
-    window->Session().Auctions[0].EndTime = CurrentTime() + 100;
-    window->Session().RefreshRow(0);
-    EXPECT_TRUE(window->Session().EndingSoon);
 }
 
 TEST_F(WatchListUpdateTest, DeletingARowSelectsItsNeighbour) {

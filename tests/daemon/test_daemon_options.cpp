@@ -61,12 +61,14 @@ TEST(DaemonOptions, TheSettingsFileFillsWhatTheCommandLineLeftOpen) {
     DaemonOptions options = ParseDaemonArguments({"--push-url", "http://a/b"});
     EXPECT_TRUE(ApplyDaemonSettingsFile(options, "# mine\r\n listen  192.168.1.2:8181 \r\n"
                                                  "password-file /home/u/pw\npush-url http://x/y\n"
+                                                 "user-id buyer\n"
                                                  "unknown thing\n"));
     EXPECT_TRUE(options.listen);
     EXPECT_EQ(options.listenAddress, "192.168.1.2");
     EXPECT_EQ(options.listenPort, 8181);
     EXPECT_EQ(options.passwordFile, "/home/u/pw");
     EXPECT_EQ(options.pushUrl, "http://a/b") << "the command line wins";
+    EXPECT_EQ(options.userId, "buyer");
 
     DaemonOptions wrong = ParseDaemonArguments({});
     EXPECT_FALSE(ApplyDaemonSettingsFile(wrong, "listen here\n"));

@@ -77,7 +77,7 @@ TEST(DaemonPassword, TakesTheKeyringThenSystemdsCredentialThenTheFile) {
     EXPECT_EQ(find(keyring("from-keyring"), file).password, "from-keyring");
     const PasswordFound credential = find(keyring(std::nullopt), file);
     EXPECT_EQ(credential.password, "from-credential");
-    EXPECT_EQ(credential.source, "systemd credential");
+    EXPECT_EQ(credential.source, "the systemd credential");
     {
         ScopedEnvironment none("CREDENTIALS_DIRECTORY", "");
         EXPECT_EQ(find({}, file).password, "from-file");

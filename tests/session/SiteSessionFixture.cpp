@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDir>
 #include <QTest>
 #include <fstream>
 #include <sstream>
@@ -22,16 +23,12 @@ bool ScriptedHost::Ask(const QString& text, const QString& title) {
     return answer;
 }
 
-void ScriptedHost::LoadPassword(PasswordLoaded done) {
-    done(kept);
-}
-
-void ScriptedHost::StorePassword(std::string_view password) {
-    kept = std::string(password);
-}
-
-void ScriptedHost::ErasePassword() {
-    kept.reset();
+QStringList ScriptedHost::texts() const {
+    QStringList out;
+    for (const QString& line : shown) {
+        out << line.section(QLatin1Char('|'), 1);
+    }
+    return out;
 }
 
 std::string SiteSessionTest::Seed() const {
@@ -43,6 +40,12 @@ std::string SiteSessionTest::Seed() const {
 
 void SiteSessionTest::SetUp() {
     ASSERT_TRUE(folder.isValid());
+    m_oldDir = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    SetSecretBackend(&secrets);
+    if (!KeptPassword().empty()) {
+        secrets.stored = KeptPassword();
+    }
     site = std::make_unique<SiteProcess>(Seed());
     ASSERT_TRUE(site->Started());
     site->UseAsSite();
@@ -55,7 +58,9 @@ void SiteSessionTest::TearDown() {
     site.reset();
     ClearFakeTime();
     TGetHtml::SetReceiveTimeoutMs(30000);
+    SetSecretBackend(nullptr);
     SetSiteConfig(SiteConfig{});
+    QDir::setCurrent(m_oldDir);
 }
 
 void SiteSessionTest::OpenSession() {
@@ -72,9 +77,10 @@ void SiteSessionTest::OpenSession() {
     for (int timer : {Timer::Update, Timer::Tracking, Timer::StartupCheck, Timer::Clock}) {
         session->KillTimer(timer);
     }
-    if (session->UserId[0] == '\0') {
+    const std::string kept = KeptPassword();
+    if (!kept.empty() && session->UserId[0] == '\0') {
         CopyField(session->UserId, User);
-        CopyField(session->Password, UserPassword);
+        CopyField(session->Password, kept.c_str());
     }
 }
 
@@ -105,6 +111,21 @@ void SiteSessionTest::Watch(const std::string& item) {
     ASSERT_GE(Index(item), 0) << host.shown.join(QStringLiteral("\n")).toStdString();
 }
 
+void SiteSessionTest::AddByPrompt(const std::string& item) {
+    session->AddTypedNumber(item);
+}
+
+void SiteSessionTest::WatchUnread(const std::string& item, const std::string& title,
+                                  std::optional<std::time_t> endsIn) {
+    AuctionRecord& record = session->Auctions[session->AuctionCount++];
+    InitAuctionRecord(record);
+    CopyField(record.ItemNumber, item.c_str());
+    CopyField(record.Title, title.c_str());
+    if (endsIn) {
+        record.EndTime = std::time(nullptr) + *endsIn;
+    }
+}
+
 AuctionRecord& SiteSessionTest::Record(const std::string& item) {
     const int index = Index(item);
     EXPECT_GE(index, 0) << item;
@@ -129,6 +150,10 @@ void SiteSessionTest::Sync() {
     session->SyncClock();
     ASSERT_TRUE(session->ClockSynced);
     session->SetClockOffsetMs(static_cast<std::int64_t>(session->ClockOffset) * 1000);
+}
+
+void SiteSessionTest::SetSecondsLeft(const std::string& item, std::time_t left) {
+    SetMsLeft(item, static_cast<std::int64_t>(left) * 1000);
 }
 
 void SiteSessionTest::SetMsLeft(const std::string& item, std::int64_t left) {
@@ -166,4 +191,13 @@ std::vector<std::string> SiteSessionTest::LogLines() const {
         lines.push_back(line);
     }
     return lines;
+}
+
+int SiteSessionTest::PendingFaults() const {
+    int count = 0;
+    const nlohmann::json pending = site->Admin("/admin/faults");
+    for (const auto& fault : pending["faults"]) {
+        count += fault["count"].get<int>();
+    }
+    return count;
 }

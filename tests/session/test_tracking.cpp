@@ -1,8 +1,7 @@
 // Tracking the user's own account against lotsentry-site: the bid list and the listings
-// joining the watch list, the merge rules, the limit of 100 and command 1130's messages.
-#include "ODListBox.h"
+// joining the watch list, the merge rules, the limit of 100 and Check New Auctions' messages.
 #include "ProgramIds.h"
-#include "SiteWindowSuites.h"
+#include "SiteSessionSuites.h"
 #include "TimeFormats.h"
 
 #include <cstring>
@@ -11,25 +10,24 @@
 
 namespace {
 
-class TrackingTest : public AccountSiteTest {
+class TrackingTest : public SessionAccountTest {
 protected:
     void SetUp() override {
-        AccountSiteTest::SetUp();
-        CopyField(window->Session().UserId, "sniper");
-        CopyField(window->Session().Password, "pw");
+        SessionAccountTest::SetUp();
+        CopyField(session->UserId, "sniper");
+        CopyField(session->Password, "pw");
     }
 
     std::set<std::string> Watched() const {
         std::set<std::string> items;
-        for (int i = 0; i < window->Session().AuctionCount; ++i) {
-            items.insert(window->Session().Auctions[i].ItemNumber);
+        for (int i = 0; i < session->AuctionCount; ++i) {
+            items.insert(session->Auctions[i].ItemNumber);
         }
         return items;
     }
 
     std::set<std::string> BidList() const {
-        return {window->Session().BidItems,
-                window->Session().BidItems + window->Session().BidItemCount};
+        return {session->BidItems, session->BidItems + session->BidItemCount};
     }
 };
 
@@ -38,65 +36,64 @@ TEST_F(TrackingTest, BidListIsReplacedWhateverTheSettingAndAddedOnlyWhenOn) {
     const ScopedTimeZone pacific("America/Los_Angeles");
     for (bool track : {false, true}) {
         SCOPED_TRACE(track ? "tracking bid items" : "not tracking bid items");
-        window->Session().Settings.TrackBidItems = track;
-        window->Session().AuctionCount = 0;
-        std::strcpy(window->Session().BidItems[0], "999999999");
-        window->Session().BidItemCount = 5;
-        window->Session().CancelRequested = true;
+        session->Settings.TrackBidItems = track;
+        session->AuctionCount = 0;
+        std::strcpy(session->BidItems[0], "999999999");
+        session->BidItemCount = 5;
+        session->CancelRequested = true;
 
-        EXPECT_EQ(window->Session().TrackBids(), 1);
-        EXPECT_FALSE(window->Session().CancelRequested);
+        EXPECT_EQ(session->TrackBids(), 1);
+        EXPECT_FALSE(session->CancelRequested);
         EXPECT_EQ(BidList(), (std::set<std::string>{"200000011", "200000012"}));
         if (!track) {
-            EXPECT_EQ(window->Session().AuctionCount, 0);
+            EXPECT_EQ(session->AuctionCount, 0);
             continue;
         }
-        ASSERT_EQ(window->Session().AuctionCount, 2);
+        ASSERT_EQ(session->AuctionCount, 2);
         for (int i = 0; i < 2; ++i) {
-            const AuctionRecord& added = window->Session().Auctions[i];
+            const AuctionRecord& added = session->Auctions[i];
             SCOPED_TRACE(added.ItemNumber);
             EXPECT_EQ(added.UserStatus, UserRole::Outbid);
             EXPECT_EQ(added.EndTime, site->Item(added.ItemNumber)["end_time"].get<std::time_t>());
             EXPECT_STREQ(added.TimeLeftText, "") << "left for the next update pass";
             EXPECT_STREQ(added.Seller, "");
         }
-        const AuctionRecord& dutch =
-            std::strcmp(window->Session().Auctions[0].ItemNumber, "200000012") == 0
-                ? window->Session().Auctions[0]
-                : window->Session().Auctions[1];
+        const AuctionRecord& dutch = std::strcmp(session->Auctions[0].ItemNumber, "200000012") == 0
+                                         ? session->Auctions[0]
+                                         : session->Auctions[1];
         EXPECT_STREQ(dutch.CurrentBid, "Dutch");
         EXPECT_STREQ(dutch.Title, "Alice's spoons");
     }
-    EXPECT_STREQ(window->Session().StatusText, std::string(35, ' ').c_str());
-    EXPECT_FALSE(window->Session().ActivityShown());
+    EXPECT_STREQ(session->StatusText, std::string(35, ' ').c_str());
+    EXPECT_FALSE(session->ActivityShown());
 }
 
 TEST_F(TrackingTest, ListingsJoinAsOwnAuctionsOrNoRequestWhenOff) {
-    window->Session().Settings.TrackOwnListings = false;
+    session->Settings.TrackOwnListings = false;
     site->AddFault("refuse", "ViewListedItems");
-    EXPECT_EQ(window->Session().TrackListings(), 1);
+    EXPECT_EQ(session->TrackListings(), 1);
     EXPECT_EQ(PendingFaults(), 1) << "no request was sent";
-    EXPECT_EQ(window->Session().AuctionCount, 0);
+    EXPECT_EQ(session->AuctionCount, 0);
     site->ClearFaults();
 
-    window->Session().Settings.TrackOwnListings = true;
-    EXPECT_EQ(window->Session().TrackListings(), 1);
+    session->Settings.TrackOwnListings = true;
+    EXPECT_EQ(session->TrackListings(), 1);
     EXPECT_EQ(Watched(), (std::set<std::string>{"200000001", "200000002"}));
-    for (int i = 0; i < window->Session().AuctionCount; ++i) {
-        EXPECT_EQ(window->Session().Auctions[i].UserStatus, UserRole::Seller);
-        EXPECT_STREQ(window->Session().Auctions[i].CurrentBid, "No Bids");
+    for (int i = 0; i < session->AuctionCount; ++i) {
+        EXPECT_EQ(session->Auctions[i].UserStatus, UserRole::Seller);
+        EXPECT_STREQ(session->Auctions[i].CurrentBid, "No Bids");
     }
 
     // A listings page without rows adds nothing.
-    window->Session().AuctionCount = 0;
-    CopyField(window->Session().UserId, "quiet");
-    EXPECT_EQ(window->Session().TrackListings(), 1);
-    EXPECT_EQ(window->Session().AuctionCount, 0);
+    session->AuctionCount = 0;
+    CopyField(session->UserId, "quiet");
+    EXPECT_EQ(session->TrackListings(), 1);
+    EXPECT_EQ(session->AuctionCount, 0);
 }
 
 TEST_F(TrackingTest, AWatchedItemOnlyTakesThePriceFromTheList) {
     WatchUnread("200000011", "my own note", 5400);
-    AuctionRecord& watched = window->Session().Auctions[0];
+    AuctionRecord& watched = session->Auctions[0];
     CopyField(watched.CurrentBid, "$1.00");
     CopyField(watched.Seller, "alice");
     CopyField(watched.TimeLeftText, "1 hour, 30 mins");
@@ -107,31 +104,30 @@ TEST_F(TrackingTest, AWatchedItemOnlyTakesThePriceFromTheList) {
     price += site->Item("200000011")["price"].get<std::string>();
     CopyField(expected.CurrentBid, price);
 
-    ASSERT_EQ(window->Session().TrackBids(), 1);
-    EXPECT_EQ(window->Session().AuctionCount, 2);
-    EXPECT_EQ(window->Session().Auctions[0], expected);
+    ASSERT_EQ(session->TrackBids(), 1);
+    EXPECT_EQ(session->AuctionCount, 2);
+    EXPECT_EQ(session->Auctions[0], expected);
 
     // A second pass finds both watched and adds nothing.
-    ASSERT_EQ(window->Session().TrackBids(), 1);
-    EXPECT_EQ(window->Session().AuctionCount, 2);
+    ASSERT_EQ(session->TrackBids(), 1);
+    EXPECT_EQ(session->AuctionCount, 2);
 }
 
 TEST_F(TrackingTest, MergeStopsAtOneHundredAuctions) {
     for (int i = 0; i < 98; ++i) {
         WatchUnread(std::to_string(300000000 + i), "filler", 100000);
     }
-    CopyField(window->Session().UserId, "busy");
-    EXPECT_EQ(window->Session().TrackListings(), 1);
-    EXPECT_EQ(window->Session().AuctionCount, 100);
+    CopyField(session->UserId, "busy");
+    EXPECT_EQ(session->TrackListings(), 1);
+    EXPECT_EQ(session->AuctionCount, 100);
     int fromList = 0;
     for (int i = 0; i < 100; ++i) {
-        fromList +=
-            std::strncmp(window->Session().Auctions[i].ItemNumber, "2000000", 7) == 0 ? 1 : 0;
+        fromList += std::strncmp(session->Auctions[i].ItemNumber, "2000000", 7) == 0 ? 1 : 0;
     }
     EXPECT_EQ(fromList, 2);
 
-    EXPECT_EQ(window->Session().TrackListings(), 1);
-    EXPECT_EQ(window->Session().AuctionCount, 100) << "a full list takes nothing more";
+    EXPECT_EQ(session->TrackListings(), 1);
+    EXPECT_EQ(session->AuctionCount, 100) << "a full list takes nothing more";
 }
 
 TEST_F(TrackingTest, FailuresLeaveTheListsAloneAndCommandSaysWhy) {
@@ -163,52 +159,52 @@ TEST_F(TrackingTest, FailuresLeaveTheListsAloneAndCommandSaysWhy) {
             }
         };
         arm();
-        CopyField(window->Session().UserId, c.userId);
-        window->Session().AuctionCount = 0;
+        CopyField(session->UserId, c.userId);
+        session->AuctionCount = 0;
         WatchUnread("100000001", "kept", 1000);
-        std::strcpy(window->Session().BidItems[0], "100000001");
-        window->Session().BidItemCount = 1;
-        dialogs.shown.clear();
+        std::strcpy(session->BidItems[0], "100000001");
+        session->BidItemCount = 1;
+        host.shown.clear();
 
-        EXPECT_EQ(window->Session().TrackBids(), c.result);
+        EXPECT_EQ(session->TrackBids(), c.result);
         EXPECT_EQ(PendingFaults(), c.requestSent ? 0 : 1);
         arm();
-        window->DispatchCommand(Command::CheckNewAuctions);
-        EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("lotsentry|") + c.message});
-        EXPECT_FALSE(window->Session().Busy);
-        EXPECT_EQ(window->Session().AuctionCount, 1);
-        EXPECT_STREQ(window->Session().Auctions[0].Title, "kept");
+        session->CheckNewAuctions();
+        EXPECT_EQ(host.shown, QStringList{QStringLiteral("lotsentry|") + c.message});
+        EXPECT_FALSE(session->Busy);
+        EXPECT_EQ(session->AuctionCount, 1);
+        EXPECT_STREQ(session->Auctions[0].Title, "kept");
         EXPECT_EQ(BidList(), std::set<std::string>{"100000001"});
     }
 }
 
 TEST_F(TrackingTest, CheckNewAuctionsPullsInTheAccountAndReadsEveryItemPage) {
     WatchUnread("200000013", "unbid chair", 9000);
-    window->DispatchCommand(Command::CheckNewAuctions);
-    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('\n').toStdString();
-    EXPECT_FALSE(window->Session().Busy);
+    session->CheckNewAuctions();
+    EXPECT_TRUE(host.shown.isEmpty()) << host.shown.join('\n').toStdString();
+    EXPECT_FALSE(session->Busy);
     EXPECT_EQ(Watched(), (std::set<std::string>{"200000001", "200000002", "200000011", "200000012",
                                                 "200000013"}));
-    ASSERT_EQ(window->List->count(), 5);
-    for (int i = 0; i < window->Session().AuctionCount; ++i) {
-        const AuctionRecord& auction = window->Session().Auctions[i];
+    ASSERT_EQ(session->AuctionCount, 5);
+    for (int i = 0; i < session->AuctionCount; ++i) {
+        const AuctionRecord& auction = session->Auctions[i];
         SCOPED_TRACE(auction.ItemNumber);
         EXPECT_STRNE(auction.TimeLeftText, "") << "read from its item page";
         EXPECT_STRNE(auction.Seller, "");
         if (i > 0) {
-            EXPECT_LE(window->Session().Auctions[i - 1].EndTime, auction.EndTime);
+            EXPECT_LE(session->Auctions[i - 1].EndTime, auction.EndTime);
         }
     }
-    EXPECT_EQ(window->Session().Auctions[0].UserStatus, UserRole::Seller)
+    EXPECT_EQ(session->Auctions[0].UserStatus, UserRole::Seller)
         << "the vase ends first and is the user's";
-    EXPECT_STREQ(window->Session().StatusText, std::string(35, ' ').c_str());
+    EXPECT_STREQ(session->StatusText, std::string(35, ' ').c_str());
 
     // Busy: the command is ignored.
-    window->Session().AuctionCount = 0;
-    window->Session().Busy = true;
-    window->DispatchCommand(Command::CheckNewAuctions);
-    EXPECT_EQ(window->Session().AuctionCount, 0);
-    window->Session().Busy = false;
+    session->AuctionCount = 0;
+    session->Busy = true;
+    session->CheckNewAuctions();
+    EXPECT_EQ(session->AuctionCount, 0);
+    session->Busy = false;
 }
 
 TEST_F(TrackingTest, TitleWordsAndAUserIdWithInvalidInItStillTrack) {
@@ -234,22 +230,22 @@ TEST_F(TrackingTest, TitleWordsAndAUserIdWithInvalidInItStillTrack) {
     for (const char* item : {"300000002", "300000003"}) {
         ASSERT_EQ(site->PlaceBid("invalid_ian", item, "6.00")["outcome"], "high bidder");
     }
-    CopyField(window->Session().UserId, "invalid_ian");
+    CopyField(session->UserId, "invalid_ian");
 
-    window->DispatchCommand(Command::CheckNewAuctions);
-    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('\n').toStdString();
+    session->CheckNewAuctions();
+    EXPECT_TRUE(host.shown.isEmpty()) << host.shown.join('\n').toStdString();
     EXPECT_EQ(BidList(), (std::set<std::string>{"300000002", "300000003"}));
     EXPECT_EQ(Watched(), (std::set<std::string>{"300000001", "300000002", "300000003"}));
 }
 
 TEST_F(TrackingTest, CheckNewAuctionsWithNothingToWatchStopsAfterTheLists) {
-    window->Session().Settings.TrackBidItems = false;
-    window->Session().Settings.TrackOwnListings = false;
-    window->DispatchCommand(Command::CheckNewAuctions);
-    EXPECT_TRUE(dialogs.shown.isEmpty());
-    EXPECT_EQ(window->Session().AuctionCount, 0);
+    session->Settings.TrackBidItems = false;
+    session->Settings.TrackOwnListings = false;
+    session->CheckNewAuctions();
+    EXPECT_TRUE(host.shown.isEmpty());
+    EXPECT_EQ(session->AuctionCount, 0);
     EXPECT_EQ(BidList(), (std::set<std::string>{"200000011", "200000012"}));
-    EXPECT_FALSE(window->Session().Busy);
+    EXPECT_FALSE(session->Busy);
 }
 
 } // namespace

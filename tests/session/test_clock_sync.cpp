@@ -2,32 +2,33 @@
 // that keep the previous state.
 #include "Clock.h"
 #include "ProgramIds.h"
-#include "SiteWindowSuites.h"
+#include "SiteSessionSuites.h"
 #include "TimeFormats.h"
 
 namespace {
 
-class ClockSyncZones : public WatchListTest, public ::testing::WithParamInterface<const char*> {};
+class ClockSyncZones : public SessionWatchListTest,
+                       public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(ClockSyncZones, TheOffsetPutsCountDownsAndTheClockOnTheSiteTime) {
     ScopedTimeZone local(GetParam());
     const std::string number = CreateItem(3600);
     site->MoveClock(20); // the site's clock now runs 20 s ahead of this computer's
-    window->DispatchCommand(Command::SyncClock);
-    ASSERT_TRUE(window->Session().ClockSynced);
+    session->SyncClockCommand();
+    ASSERT_TRUE(session->ClockSynced);
     AddByPrompt(number);
-    ASSERT_EQ(window->Session().AuctionCount, 1);
+    ASSERT_EQ(session->AuctionCount, 1);
     // What the site says is left, whatever the zone and the clock error (the sync and the
     // add take their time).
     const std::int64_t siteLeft = site->Item(number)["end_time"].get<std::int64_t>() -
                                   site->Admin("/admin/clock")["site_time"].get<std::int64_t>();
-    EXPECT_NEAR(static_cast<double>(SecondsLeft(window->Session().Auctions[0].EndTime,
-                                                window->Session().ClockOffset)),
-                static_cast<double>(siteLeft), 2);
+    EXPECT_NEAR(
+        static_cast<double>(SecondsLeft(session->Auctions[0].EndTime, session->ClockOffset)),
+        static_cast<double>(siteLeft), 2);
     // The clock shows the site's Pacific time of day.
     const std::string pacific = site->Admin("/admin/clock")["pacific"].get<std::string>();
     char shown[16] = {};
-    FormatClock(window->Session().ClockOffset, shown, sizeof shown);
+    FormatClock(session->ClockOffset, shown, sizeof shown);
     ASSERT_EQ(std::strlen(shown), 8u);
     const std::string shownTime(shown);
     const auto seconds = [](const std::string& hms) {
@@ -37,7 +38,7 @@ TEST_P(ClockSyncZones, TheOffsetPutsCountDownsAndTheClockOnTheSiteTime) {
     const std::size_t at = pacific.find(':');
     ASSERT_NE(at, std::string::npos) << pacific;
     EXPECT_NEAR(seconds(shownTime), seconds(pacific.substr(at - 2, 8)), 3) << pacific;
-    EXPECT_FALSE(window->Session().Busy);
+    EXPECT_FALSE(session->Busy);
 }
 
 INSTANTIATE_TEST_SUITE_P(ThreeZones, ClockSyncZones,
@@ -45,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(ThreeZones, ClockSyncZones,
 
 // The whole-second offset is the nearest one: rounded down, a site clock a fraction of a
 // second behind this computer's would put the clock and every time left a second late.
-TEST_F(WatchListTest, TheWholeSecondOffsetIsTheNearestSecond) {
+TEST_F(SessionWatchListTest, TheWholeSecondOffsetIsTheNearestSecond) {
     ScopedTimeZone pacific("America/Los_Angeles"); // the offset is then the site's skew
     const struct {
         std::int64_t moveMs; // on top of the moves before it
@@ -55,16 +56,15 @@ TEST_F(WatchListTest, TheWholeSecondOffsetIsTheNearestSecond) {
     for (const auto& c : cases) {
         site->Admin("/admin/clock/move", {{"ms", c.moveMs}});
         skewMs += c.moveMs;
-        window->Session().SyncClock();
-        ASSERT_TRUE(window->Session().ClockSynced);
-        EXPECT_EQ(window->Session().ClockOffset, c.seconds) << skewMs;
-        EXPECT_NEAR(static_cast<double>(window->Session().ClockOffsetMs()),
-                    static_cast<double>(skewMs), 150)
+        session->SyncClock();
+        ASSERT_TRUE(session->ClockSynced);
+        EXPECT_EQ(session->ClockOffset, c.seconds) << skewMs;
+        EXPECT_NEAR(static_cast<double>(session->ClockOffsetMs()), static_cast<double>(skewMs), 150)
             << skewMs;
     }
 }
 
-TEST_F(WatchListTest, AFailedSyncKeepsTheFlagAndTheOffset) {
+TEST_F(SessionWatchListTest, AFailedSyncKeepsTheFlagAndTheOffset) {
     TGetHtml::SetReceiveTimeoutMs(1500);
     const struct {
         const char* mode;
@@ -77,30 +77,30 @@ TEST_F(WatchListTest, AFailedSyncKeepsTheFlagAndTheOffset) {
     };
     for (bool synced : {false, true}) {
         for (const auto& c : cases) {
-            window->Session().ClockSynced = synced;
-            window->Session().ClockOffset = 1234;
+            session->ClockSynced = synced;
+            session->ClockOffset = 1234;
             site->AddFault(c.mode, "TimeShow", 1, c.extra);
-            window->Session().SyncClock();
-            EXPECT_EQ(window->Session().ClockSynced, synced) << c.mode;
-            EXPECT_EQ(window->Session().ClockOffset, 1234) << c.mode;
-            EXPECT_FALSE(window->Session().Busy);
+            session->SyncClock();
+            EXPECT_EQ(session->ClockSynced, synced) << c.mode;
+            EXPECT_EQ(session->ClockOffset, 1234) << c.mode;
+            EXPECT_FALSE(session->Busy);
         }
     }
-    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_TRUE(host.shown.isEmpty());
 }
 
-TEST_F(WatchListTest, ASyncGivesUpAfterFourSecondsWhateverTheReceiveTimeOut) {
+TEST_F(SessionWatchListTest, ASyncGivesUpAfterFourSecondsWhateverTheReceiveTimeOut) {
     TGetHtml::SetReceiveTimeoutMs(30000);
     site->AddFault("trickle", "TimeShow", 1, {{"delay_ms", 20}}); // minutes for a page
-    window->Session().ClockOffset = 77;
+    session->ClockOffset = 77;
     const std::time_t started = std::time(nullptr);
-    window->Session().SyncClock();
+    session->SyncClock();
     EXPECT_LE(std::time(nullptr) - started, 8);
-    EXPECT_FALSE(window->Session().ClockSynced);
-    EXPECT_EQ(window->Session().ClockOffset, 77);
+    EXPECT_FALSE(session->ClockSynced);
+    EXPECT_EQ(session->ClockOffset, 77);
 }
 
-TEST_F(WatchListTest, ARangeThatStaysTooWideGetsMoreReadingsAndTheLogSaysSo) {
+TEST_F(SessionWatchListTest, ARangeThatStaysTooWideGetsMoreReadingsAndTheLogSaysSo) {
     // A site clock that runs a hundred times as fast: every reading is seconds away from
     // the one before, so the range starts again each time and stays a second wide.
     site = std::make_unique<SiteProcess>(Seed(), false, "",
@@ -108,11 +108,11 @@ TEST_F(WatchListTest, ARangeThatStaysTooWideGetsMoreReadingsAndTheLogSaysSo) {
     ASSERT_TRUE(site->Started());
     site->UseAsSite();
     testing::internal::CaptureStderr();
-    window->Session().SyncClock();
+    session->SyncClock();
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(window->Session().ClockSynced);
+    EXPECT_TRUE(session->ClockSynced);
     EXPECT_EQ(site->Requests("TimeShow"), 11) << "seven readings, and four more";
-    EXPECT_EQ(window->Session().SyncWidthMs(), 1000);
+    EXPECT_EQ(session->SyncWidthMs(), 1000);
     EXPECT_NE(
         log.find("clock sync still 1000 ms wide after 7 readings (wanted 25 ms): taking more"),
         std::string::npos)
@@ -122,11 +122,11 @@ TEST_F(WatchListTest, ARangeThatStaysTooWideGetsMoreReadingsAndTheLogSaysSo) {
         << log;
 }
 
-TEST_F(WatchListTest, ASyncWhileBusyDoesNothing) {
-    window->Session().Busy = true;
-    window->Session().SyncClock();
-    EXPECT_FALSE(window->Session().ClockSynced);
-    EXPECT_TRUE(window->Session().Busy);
+TEST_F(SessionWatchListTest, ASyncWhileBusyDoesNothing) {
+    session->Busy = true;
+    session->SyncClock();
+    EXPECT_FALSE(session->ClockSynced);
+    EXPECT_TRUE(session->Busy);
 }
 
 } // namespace

@@ -1,20 +1,23 @@
-// Snipe groups end to end, through the main window against the sandbox site: members
+// Snipe groups end to end, through the watch session against the sandbox site: members
 // fired in end order, the tally from the page read right after each end, the rest
 // cancelled without a request once the group is complete, a later member held back while
 // an earlier one may still be won, and all of it across a restart.
-#include "DesktopNotifier.h"
 #include "EndWatch.h"
-#include "MockDBusService.h"
 #include "ProgramIds.h"
-#include "RowText.h"
-#include "SiteWindowSuites.h"
+#include "SiteSessionSuites.h"
 #include "WaitUntil.h"
 
 #include <algorithm>
 
 namespace {
 
-class SnipeGroupSiteTest : public SiteWindowTest {
+// A notification the session decided on.
+struct Told {
+    std::string summary;
+    std::string body;
+};
+
+class SnipeGroupSiteTest : public SiteSessionTest {
 protected:
     std::string Seed() const override {
         return R"({"users": [{"id": "sniper", "password": "s3cret&pw"},
@@ -23,12 +26,11 @@ protected:
     }
 
     void SetUp() override {
-        SiteWindowTest::SetUp();
-        if (MockDBusService::Installed()) {
-            mock = std::make_unique<MockDBusService>();
-            ASSERT_TRUE(mock->Start(MockDBusService::Service::Notifications));
-            window->Desktop().UseNotificationBus(mock->Bus());
-        }
+        SiteSessionTest::SetUp();
+        QObject::connect(
+            session.get(), &WatchSession::NotificationDue, [this](const SessionNotice& notice) {
+                told.push_back({notice.summary.toStdString(), notice.body.toStdString()});
+            });
     }
 
     // Auctions ending the given seconds from now, watched, each with a snipe of $20.00.
@@ -45,30 +47,22 @@ protected:
         return items;
     }
 
-    // The list's menu item on the auction, its dialog answered with typed.
+    // The group typed at the list's menu item on the auction ("G" or "G N").
     void Group(const std::string& item, const char* typed) {
-        dialogs.inputs.push_back(QString::fromLatin1(typed));
-        Select(item);
-        window->DispatchCommand(Command::SnipeGroup);
-        ASSERT_TRUE(dialogs.inputs.empty());
-    }
-
-    // Our clock where the auction has msLeft to go, and the site's clock in step with it.
-    void InStep(const std::string& item, std::int64_t msLeft) {
-        SetMsLeft(item, msLeft);
-        const std::int64_t endMs = site->Item(item)["end_time"].get<std::int64_t>() * 1000;
-        const std::int64_t siteMs = site->Admin("/admin/clock")["site_ms"].get<std::int64_t>();
-        site->Admin("/admin/clock/move", {{"ms", endMs - msLeft - siteMs}});
+        const std::string text = typed;
+        const int group = text[0] - '0';
+        const int wanted = text.size() > 2 ? text[2] - '0' : 0;
+        session->SetSnipeGroup(item, group, wanted);
     }
 
     // One clock tick at that moment, then whatever it sent has its answer.
     void TickAt(const std::string& item, std::int64_t msLeft) {
         InStep(item, msLeft);
-        window->Session().TimerTick(Timer::Clock);
+        session->TimerTick(Timer::Clock);
         SettleSnipes();
         ASSERT_TRUE(WaitUntil([this] {
-            return window->Session().EndWatcher()->ReadsInFlight() == 0 &&
-                   window->Session().GroupEndReadsInFlight() == 0;
+            return session->EndWatcher()->ReadsInFlight() == 0 &&
+                   session->GroupEndReadsInFlight() == 0;
         }));
         QCoreApplication::processEvents();
         SettleSnipes(); // a member let go by that read
@@ -84,10 +78,8 @@ protected:
         ASSERT_FALSE(answer.contains("error")) << answer.dump();
     }
 
-    // The messages shown, without the group dialog's own prompts.
-    QStringList Messages() const {
-        return dialogs.textsExcept(QStringLiteral("Snipe group of auction"));
-    }
+    // The messages told.
+    QStringList Messages() const { return host.texts(); }
 
     int AcceptBids(const std::string& item) const {
         const nlohmann::json answer =
@@ -96,7 +88,7 @@ protected:
     }
 
     // The snipe log's outcome lines, in order.
-    static std::vector<std::string> Outcomes() {
+    std::vector<std::string> Outcomes() const {
         std::vector<std::string> outcomes;
         const std::vector<std::string> lines = LogLines();
         for (std::size_t i = 2; i < lines.size(); i += 4) {
@@ -105,23 +97,14 @@ protected:
         return outcomes;
     }
 
-    std::vector<NotifyCall> Told() {
-        if (!mock) {
-            return {};
-        }
-        EXPECT_TRUE(WaitUntil([this] { return window->Desktop().Notifier()->Idle(); }));
-        return mock->Calls();
-    }
-
-    static bool Mentions(const std::vector<NotifyCall>& told, const std::string& summary,
-                         const std::string& body) {
-        return std::any_of(told.begin(), told.end(), [&](const NotifyCall& call) {
-            return call.summary.toStdString().find(summary) != std::string::npos &&
-                   call.body.toStdString().find(body) != std::string::npos;
+    bool Mentions(const std::string& summary, const std::string& body) const {
+        return std::any_of(told.begin(), told.end(), [&](const Told& call) {
+            return call.summary.find(summary) != std::string::npos &&
+                   call.body.find(body) != std::string::npos;
         });
     }
 
-    std::unique_ptr<MockDBusService> mock;
+    std::vector<Told> told;
 };
 
 TEST_F(SnipeGroupSiteTest, FirstLostSecondWonThirdCancelledWithoutARequest) {
@@ -131,25 +114,25 @@ TEST_F(SnipeGroupSiteTest, FirstLostSecondWonThirdCancelledWithoutARequest) {
         Group(item, "1");
     }
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
-    EXPECT_EQ(RowText::Split(window->List->RowTextAt(Index(c))).Group, 1);
+    EXPECT_EQ(session->Groups().GroupOf(c), 1);
     OutbidAt(a, 5000, "50.00"); // after a's snipe: a is lost
 
     TickAt(a, 24000);
     EXPECT_EQ(AcceptBids(a), 1);
     TickAt(a, -1100);
-    EXPECT_EQ(window->Session().Groups().Member(a)->End, GroupEnd::Lost);
-    EXPECT_EQ(window->Session().Groups().Wins(1), 0);
+    EXPECT_EQ(session->Groups().Member(a)->End, GroupEnd::Lost);
+    EXPECT_EQ(session->Groups().Wins(1), 0);
     EXPECT_EQ(Record(c).SnipeScheduled, 1) << "a loss leaves the group as it was";
 
     TickAt(b, 24000);
     EXPECT_EQ(AcceptBids(b), 1);
     TickAt(b, -1100);
-    EXPECT_EQ(window->Session().Groups().Member(b)->End, GroupEnd::Won);
-    EXPECT_EQ(window->Session().Groups().Wins(1), 1);
+    EXPECT_EQ(session->Groups().Member(b)->End, GroupEnd::Won);
+    EXPECT_EQ(session->Groups().Wins(1), 1);
     // c is cancelled at once: no key, nothing to send.
     EXPECT_EQ(Record(c).SnipeScheduled, 0);
     EXPECT_STREQ(Record(c).BidKey, "");
-    EXPECT_EQ(window->Session().Groups().Member(c)->Snipe, GroupSnipe::Cancelled);
+    EXPECT_EQ(session->Groups().Member(c)->Snipe, GroupSnipe::Cancelled);
     TickAt(c, 24000);
     TickAt(c, 10000);
     EXPECT_EQ(AcceptBids(c), 0);
@@ -162,11 +145,8 @@ TEST_F(SnipeGroupSiteTest, FirstLostSecondWonThirdCancelledWithoutARequest) {
     EXPECT_EQ(outcomes[2], "Snipe cancelled: group 1 has the 1 win it wanted (won " + b +
                                "), nothing was sent.");
     EXPECT_EQ(LogLines()[8], c + " Camera 2000");
-    const std::vector<NotifyCall> told = Told();
-    if (mock) {
-        EXPECT_TRUE(Mentions(told, "Group 1 complete: won Camera 1900 (" + b + ")",
-                             "Camera 2000 (" + c + ")"));
-    }
+    EXPECT_TRUE(
+        Mentions("Group 1 complete: won Camera 1900 (" + b + ")", "Camera 2000 (" + c + ")"));
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
 }
 
@@ -177,9 +157,7 @@ TEST_F(SnipeGroupSiteTest, FirstWonSoTheSecondThreeSecondsLaterIsNeverSent) {
     const std::vector<std::string> items = Sniped({1800, 1803, 1803});
     const std::string &a = items[0], &b = items[1], &outside = items[2];
     Group(a, "2");
-    dialogs.inputs.push_back(QStringLiteral("2"));
-    Select(b);
-    window->DispatchCommand(Command::SnipeGroup);
+    Group(b, "2");
     ASSERT_EQ(Messages().size(), 1) << Messages().join('\n').toStdString();
     EXPECT_TRUE(Messages().back().contains("within 35 seconds"));
 
@@ -193,7 +171,7 @@ TEST_F(SnipeGroupSiteTest, FirstWonSoTheSecondThreeSecondsLaterIsNeverSent) {
     TickAt(b, 10000);
     EXPECT_EQ(AcceptBids(b), 0);
     TickAt(a, -1000); // b has 2 s left
-    EXPECT_EQ(window->Session().Groups().Member(a)->End, GroupEnd::Won);
+    EXPECT_EQ(session->Groups().Member(a)->End, GroupEnd::Won);
     EXPECT_EQ(Record(b).SnipeScheduled, 0);
     TickAt(b, 1000);
     EXPECT_EQ(AcceptBids(b), 0);
@@ -215,7 +193,7 @@ TEST_F(SnipeGroupSiteTest, FirstLostSoTheSecondGoesOutLateButBeforeItsEnd) {
     EXPECT_EQ(AcceptBids(b), 0) << "held back while a may still be won";
     // a's page is read as soon as a has ended, without the end watch's grace second.
     TickAt(a, -200);
-    EXPECT_EQ(window->Session().Groups().Member(a)->End, GroupEnd::Lost);
+    EXPECT_EQ(session->Groups().Member(a)->End, GroupEnd::Lost);
     EXPECT_EQ(AcceptBids(b), 1);
     const nlohmann::json bids = site->Admin("/admin/bids", {{"item", b}})["bids"];
     ASSERT_EQ(bids.size(), 1u);
@@ -236,14 +214,11 @@ TEST_F(SnipeGroupSiteTest, OutcomeStillUnknownAtTheLastMomentSendsNothing) {
     TickAt(b, 24000);
     TickAt(b, 1900); // a has not ended yet on the site: its outcome is unknown
     EXPECT_EQ(Record(b).SnipeScheduled, 0);
-    EXPECT_EQ(window->Session().Groups().Member(b)->Snipe, GroupSnipe::Dropped);
+    EXPECT_EQ(session->Groups().Member(b)->Snipe, GroupSnipe::Dropped);
     EXPECT_EQ(AcceptBids(b), 0);
     EXPECT_EQ(Outcomes().back(),
               "Snipe not sent: outcome still unknown of " + a + ", which ends earlier in group 3.");
-    const std::vector<NotifyCall> told = Told();
-    if (mock) {
-        EXPECT_TRUE(Mentions(told, "Snipe not sent: Camera 1802", "was still unknown"));
-    }
+    EXPECT_TRUE(Mentions("Snipe not sent: Camera 1802", "was still unknown"));
 }
 
 // Wanted 2: the first win leaves the group open; the second completes it.
@@ -252,15 +227,15 @@ TEST_F(SnipeGroupSiteTest, AGroupThatWantsTwoCancelsOnlyAfterTheSecondWin) {
     Group(items[0], "4 2");
     Group(items[1], "4");
     Group(items[2], "4");
-    EXPECT_EQ(window->Session().Groups().Wanted(4), 2);
+    EXPECT_EQ(session->Groups().Wanted(4), 2);
     TickAt(items[0], 24000);
     TickAt(items[0], -1100);
-    EXPECT_EQ(window->Session().Groups().Wins(4), 1);
+    EXPECT_EQ(session->Groups().Wins(4), 1);
     EXPECT_EQ(Record(items[2]).SnipeScheduled, 1);
     TickAt(items[1], 24000);
     EXPECT_EQ(AcceptBids(items[1]), 1);
     TickAt(items[1], -1100);
-    EXPECT_EQ(window->Session().Groups().Wins(4), 2);
+    EXPECT_EQ(session->Groups().Wins(4), 2);
     EXPECT_EQ(Record(items[2]).SnipeScheduled, 0);
     TickAt(items[2], 24000);
     EXPECT_EQ(AcceptBids(items[2]), 0);
@@ -275,27 +250,26 @@ TEST_F(SnipeGroupSiteTest, ARestartBetweenTwoMembersKeepsTheGroup) {
     Group(b, "5");
     TickAt(a, 24000);
     EXPECT_EQ(AcceptBids(a), 1);
-    window->Session().Settings.CheckOnStartup = false;
+    session->Settings.CheckOnStartup = false;
     Restart();
-    ASSERT_EQ(window->Session().Groups().GroupOf(a), 5);
-    ASSERT_EQ(window->Session().Groups().GroupOf(b), 5);
-    EXPECT_EQ(window->Session().Groups().Member(a)->Snipe, GroupSnipe::Sent);
-    EXPECT_TRUE(window->Session().Groups().Member(a)->Leading);
+    ASSERT_EQ(session->Groups().GroupOf(a), 5);
+    ASSERT_EQ(session->Groups().GroupOf(b), 5);
+    EXPECT_EQ(session->Groups().Member(a)->Snipe, GroupSnipe::Sent);
+    EXPECT_TRUE(session->Groups().Member(a)->Leading);
     EXPECT_EQ(Record(b).SnipeScheduled, 1);
 
     // Closed across a's end: b's moment holds it back and has a's page read.
     InStep(a, -30000);
     TickAt(b, 24000);
-    ASSERT_TRUE(
-        WaitUntil([&] { return window->Session().Groups().Member(a)->End != GroupEnd::Open; }));
-    EXPECT_EQ(window->Session().Groups().Member(a)->End, GroupEnd::Won);
+    ASSERT_TRUE(WaitUntil([&] { return session->Groups().Member(a)->End != GroupEnd::Open; }));
+    EXPECT_EQ(session->Groups().Member(a)->End, GroupEnd::Won);
     EXPECT_EQ(Record(b).SnipeScheduled, 0);
     TickAt(b, 10000);
     EXPECT_EQ(AcceptBids(b), 0);
 
     Restart();
-    EXPECT_EQ(window->Session().Groups().Wins(5), 1);
-    EXPECT_EQ(window->Session().Groups().Member(b)->Snipe, GroupSnipe::Cancelled);
+    EXPECT_EQ(session->Groups().Wins(5), 1);
+    EXPECT_EQ(session->Groups().Member(b)->Snipe, GroupSnipe::Cancelled);
 }
 
 } // namespace
