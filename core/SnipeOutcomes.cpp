@@ -77,7 +77,10 @@ SnipeOutcome EndedOutcome(const SnipeOutcome& before, const AuctionRecord& page,
         CopyField(o.Price, page.CurrentBid);
         return o;
     }
-    switch (before.Reason) {
+    // A later read that shows the end settles what an unread end left open.
+    const bool endUnread =
+        before.Reason == OutcomeReason::Unknown && before.Why == UnknownWhy::EndNotRead;
+    switch (endUnread ? OutcomeReason::Leading : before.Reason) {
     case OutcomeReason::None:
         if (!tookPart) {
             return before;
@@ -93,9 +96,10 @@ SnipeOutcome EndedOutcome(const SnipeOutcome& before, const AuctionRecord& page,
             return o;
         }
         // The user's bid was taken at the moment (leading) or was never in the lead.
-        if (before.Reason == OutcomeReason::Leading || before.Reason == OutcomeReason::None ||
-            before.Reason == OutcomeReason::Won) {
+        if (endUnread || before.Reason == OutcomeReason::Leading ||
+            before.Reason == OutcomeReason::None || before.Reason == OutcomeReason::Won) {
             o.Reason = OutcomeReason::OutbidLater;
+            o.Why = UnknownWhy{};
         }
         CopyField(o.Price, page.CurrentBid);
         return o;
@@ -105,17 +109,24 @@ SnipeOutcome EndedOutcome(const SnipeOutcome& before, const AuctionRecord& page,
 }
 
 SnipeOutcome EndNotReadOutcome(const SnipeOutcome& before) {
-    return before.Reason == OutcomeReason::Leading ? UnknownOutcome(UnknownWhy::EndNotRead)
-                                                   : before;
+    if (before.Reason != OutcomeReason::Leading) {
+        return before;
+    }
+    SnipeOutcome o = before; // the maximum stays for a later read that shows the end
+    o.Reason = OutcomeReason::Unknown;
+    o.Why = UnknownWhy::EndNotRead;
+    return o;
 }
 
 std::vector<MissedSnipe> MissedSnipes(const AuctionRecord* auctions, int count, std::time_t siteNow,
                                       std::time_t startedSite, std::time_t awakeSinceSite,
-                                      bool synced) {
+                                      std::time_t syncedSinceSite) {
     std::vector<MissedSnipe> missed;
     for (int i = 0; i < count; ++i) {
         const AuctionRecord& a = auctions[i];
-        if (a.SnipeScheduled != 1 || a.EndTime <= 0 || a.EndTime > siteNow) {
+        // Told once: a snipe marked missed keeps its reason.
+        if (a.SnipeScheduled != 1 || a.EndTime <= 0 || a.EndTime > siteNow ||
+            OutcomeTexts::NotSent(a.Outcome)) {
             continue;
         }
         SnipeOutcome outcome;
@@ -123,7 +134,7 @@ std::vector<MissedSnipe> MissedSnipes(const AuctionRecord* auctions, int count, 
             outcome = NotSentOutcome(OutcomeReason::Missed, "", false);
         } else if (a.EndTime <= awakeSinceSite) {
             outcome = NotSentOutcome(OutcomeReason::Missed, "", true);
-        } else if (!synced) {
+        } else if (a.EndTime <= syncedSinceSite) {
             outcome = UnknownOutcome(UnknownWhy::NotSynced);
         } else {
             continue;

@@ -41,16 +41,17 @@ SnipeOutcome EndedOutcome(const SnipeOutcome& before, const AuctionRecord& page,
 SnipeOutcome EndNotReadOutcome(const SnipeOutcome& before);
 
 // The prepared snipes whose end has passed unsent, at siteNow (seconds on the site
-// clock): the program started after the end (not running), or the computer last woke
-// after it (asleep). Ends passed while this run was awake and synchronised are left to
-// the caller (NotSynced when the clock was not). inFlight tells a snipe on its way.
+// clock, synchronised): the program started after the end (not running), the computer
+// last woke after it (asleep), or the clock was first synchronised after it (NotSynced).
+// Ends passed while this run was awake and synchronised are not missed: such a snipe is
+// on its way or was held by its group. A snipe already marked as not sent is left out.
 struct MissedSnipe {
     std::string itemNumber;
     SnipeOutcome outcome;
 };
 std::vector<MissedSnipe> MissedSnipes(const AuctionRecord* auctions, int count, std::time_t siteNow,
                                       std::time_t startedSite, std::time_t awakeSinceSite,
-                                      bool synced);
+                                      std::time_t syncedSinceSite);
 
 // The prepared snipes due (their moment, end less lead) within the next window seconds
 // of siteNow, and the latest of those moments on the site clock.

@@ -3,6 +3,7 @@
 // instead of at the minute update, which a due snipe puts off.
 #include "EndWatch.h"
 #include "SnipeEngine.h"
+#include "SnipeOutcomes.h"
 #include "WatchSession.h"
 
 #include <optional>
@@ -34,6 +35,14 @@ void WatchSession::FollowEnd(const char* itemNumber) {
 
 void WatchSession::EndPageRead(const std::string& itemNumber, const EndReading& reading) {
     const int index = FindAuction(itemNumber.c_str());
+    if (index >= 0 && (!reading.read || !reading.showsEnd)) {
+        // No page after the end showed it: a bid that led is unknown until one does.
+        const ::SnipeOutcome unread = EndNotReadOutcome(Auctions[index].Outcome);
+        if (!(unread == Auctions[index].Outcome)) {
+            Auctions[index].Outcome = unread;
+            RedrawRowInPlace(index);
+        }
+    }
     if (index < 0 || !reading.read) {
         return; // the minute update reads it in its turn
     }

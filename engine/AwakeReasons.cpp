@@ -1,9 +1,12 @@
 // Keeps a due snipe from sleeping through its moment: the session decides why the
 // computer must stay awake and holds the awake locks (AwakeLocks) for it, and syncs the
 // clock again after the computer resumes (ResumeSyncs).
+#include "Clock.h"
 #include "LogindAwakeLock.h"
 #include "PortalAwakeLock.h"
+#include "SleepWarning.h"
 #include "SnipeEngine.h"
+#include "SnipeOutcomes.h"
 #include "WatchSession.h"
 
 #include <QDBusConnection>
@@ -11,6 +14,7 @@
 void WatchSession::UseSleepBus(const QDBusConnection& bus) {
     m_resumeSyncs.UseBus(bus);
     m_awakeLocks.UseSystemBus(bus);
+    MakeSleepWarning(bus);
 }
 
 void WatchSession::UseAwakeBuses(const QDBusConnection& system, const QDBusConnection& session) {
@@ -43,4 +47,8 @@ std::optional<QString> WatchSession::AwakeReason(std::time_t window) const {
 void WatchSession::GuardSleep() {
     m_awakeLocks.Hold(AwakeReason(AwakeLocks::SleepWindowSeconds),
                       AwakeReason(AwakeLocks::LidWindowSeconds));
+    // The warning before a sleep: any snipe due within its hours.
+    SleepWarner()->Update(
+        SnipesDueWithin(Auctions, AuctionCount, CurrentTime() + ClockOffset, Settings.SnipeOffset)
+            .count > 0);
 }

@@ -11,6 +11,7 @@ void WatchSession::ClockTick() {
         // Queued, so the clock tick (and a snipe due now) does not wait for the site.
         QMetaObject::invokeMethod(this, &WatchSession::SyncClock, Qt::QueuedConnection);
     }
+    TellMissedSnipes(); // before the warnings: a missed snipe is told once, as missed
     WarnOfSnipeRisks(); // desktop notification
     const bool fired = m_snipes->Tick();
     emit ClockTicked(fired); // the clock and the last hour's rows drawn

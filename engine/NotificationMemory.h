@@ -17,4 +17,5 @@ struct NotificationMemory {
     std::set<std::string> programBids;
     std::time_t startedAt = -1;
     std::time_t awakeSince = -1;
+    std::time_t syncedSince = -1; // the first tick with the clock synchronised
 };

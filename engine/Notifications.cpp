@@ -3,6 +3,8 @@
 // program, whose notifier (the window's DesktopNotifier) shows it.
 #include "Clock.h"
 #include "NotificationTexts.h"
+#include "OutcomeTexts.h"
+#include "SnipeOutcomes.h"
 #include "TimeFormats.h"
 #include "WatchSession.h"
 
@@ -51,8 +53,18 @@ void WatchSession::AnnounceGroup(const AuctionRecord& won, const std::string& su
 
 void WatchSession::NotifySnipeSent(const AuctionRecord& snipe, AcceptOutcome outcome) {
     m_notificationMemory.programBids.insert(snipe.ItemNumber);
+    const ::SnipeOutcome& reason = snipe.Outcome;
+    if (OutcomeTexts::NotSent(reason)) {
+        Announce(snipe, false, "Not sent: " + NotificationTexts::AuctionLabel(snipe),
+                 OutcomeTexts::Line(reason) + ".", true);
+        return;
+    }
+    // The site's answer in its words; a late or unclear one by the reason that tells it.
+    const bool told = outcome != AcceptOutcome::Ended && outcome != AcceptOutcome::Unknown;
     Announce(snipe, false, NotificationTexts::SnipeSentSummary(snipe),
-             NotificationTexts::OutcomeBody(outcome, snipe.SnipeMaxBid, snipe.CurrentBid));
+             told || reason.Reason == OutcomeReason::None
+                 ? NotificationTexts::OutcomeBody(outcome, snipe.SnipeMaxBid, snipe.CurrentBid)
+                 : OutcomeTexts::Line(reason) + ".");
 }
 
 void WatchSession::NotifySnipeReplyLost(const AuctionRecord& snipe) {
@@ -65,6 +77,12 @@ void WatchSession::NotifyBidOutcome(const AuctionRecord& dialogs, const std::str
                                     AcceptOutcome outcome) {
     const AuctionRecord auction = AuctionNamed(*this, dialogs);
     m_notificationMemory.programBids.insert(auction.ItemNumber);
+    if (outcome != AcceptOutcome::Ended && outcome != AcceptOutcome::Unknown) {
+        // What the bid's reply settled; the page after the end decides the rest.
+        SendFacts facts;
+        facts.connected = true;
+        SetOutcome(auction.ItemNumber, ReplyOutcome(outcome, amount.c_str(), facts));
+    }
     Announce(auction, false, NotificationTexts::BidPlacedSummary(auction),
              NotificationTexts::OutcomeBody(outcome, amount, auction.CurrentBid));
 }
@@ -88,13 +106,24 @@ void WatchSession::NoteAuctionRead(const AuctionRecord& auction, bool pageShowsE
     GroupMemberRead(auction, pageShowsEnd); // snipe groups: the tally
     const std::time_t left = pageShowsEnd ? 0 : m_siteTime.SecondsLeft(auction.EndTime);
     const AuctionEnd end = EndOf(auction, left, UserId);
-    if (end == AuctionEnd::Running ||
-        !TookPart(auction, m_notificationMemory.programBids.count(auction.ItemNumber) != 0) ||
+    const bool programBid = m_notificationMemory.programBids.count(auction.ItemNumber) != 0 ||
+                            auction.Outcome.Reason != OutcomeReason::None;
+    if (end == AuctionEnd::Running || !TookPart(auction, programBid) ||
         !m_notificationMemory.notices.FirstTime(auction.ItemNumber, NoticeLedger::Kind::Over)) {
         return;
     }
+    // The page that shows the end gives the reason its last facts. Without a reason of its
+    // own, "outbid" needs the page to have shown the user's bid.
+    const ::SnipeOutcome reason =
+        EndedOutcome(auction.Outcome, auction, UserId, HasBid(auction.UserStatus));
+    if (const int index = FindAuction(auction.ItemNumber); index >= 0) {
+        Auctions[index].Outcome = reason;
+        LogOutcome(Auctions[index]);
+    }
     Announce(auction, false, NotificationTexts::OverSummary(end, auction),
-             NotificationTexts::FinalPriceBody(auction.CurrentBid));
+             reason.Reason != OutcomeReason::None
+                 ? OutcomeTexts::Line(reason) + "."
+                 : NotificationTexts::FinalPriceBody(auction.CurrentBid));
 }
 
 void WatchSession::NoteSnipeStored(const char* itemNumber) {
@@ -137,7 +166,9 @@ void WatchSession::WarnOfSnipeRisks() {
     }
     for (int i = 0; i < AuctionCount && i < MaxWatchedAuctions; ++i) {
         const AuctionRecord& auction = Auctions[i];
-        if (auction.SnipeScheduled == 0 || auction.EndTime < 0) {
+        // A snipe already told as not sent (missed) needs no warning besides.
+        if (auction.SnipeScheduled == 0 || auction.EndTime < 0 ||
+            OutcomeTexts::NotSent(auction.Outcome)) {
             continue;
         }
         SnipeFacts facts;

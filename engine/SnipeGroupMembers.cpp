@@ -5,6 +5,7 @@
 #include "GroupTexts.h"
 #include "MonthlyLogs.h"
 #include "SnipeLead.h"
+#include "SnipeOutcomes.h"
 #include "WatchSession.h"
 
 #include <optional>
@@ -94,6 +95,7 @@ void WatchSession::CancelForGroup(int group, const std::string& wonItem,
         }
         const AuctionRecord before = Auctions[index];
         CancelSnipe(index); // the key is dropped: nothing can go out any more
+        SetOutcome(item.c_str(), NotSentOutcome(OutcomeReason::GroupComplete));
         AppendToLogFile(logPath,
                         FormatSnipeEntry(before, GroupTexts::CancelledLogLine(
                                                      group, m_groups.Wanted(group), won.c_str())));

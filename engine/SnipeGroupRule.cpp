@@ -6,6 +6,7 @@
 #include "GroupTexts.h"
 #include "MonthlyLogs.h"
 #include "SiteRequests.h"
+#include "SnipeOutcomes.h"
 #include "TGetHtml.h"
 #include "TimeFormats.h"
 #include "WatchSession.h"
@@ -51,6 +52,7 @@ void WatchSession::GroupSnipeDropped(const AuctionRecord& snipe, const std::stri
     AppendToLogFile(SnipeLogPath(), FormatSnipeEntry(snipe, reason));
     const GroupMember* member = m_groups.Member(snipe.ItemNumber);
     if (member != nullptr && member->Snipe == GroupSnipe::Cancelled) {
+        SetOutcome(snipe.ItemNumber, NotSentOutcome(OutcomeReason::GroupComplete));
         const AuctionRecord won = WatchedOrNamed(FirstWon(group));
         AnnounceGroup(won, GroupTexts::CompleteSummary(group, won),
                       GroupTexts::CompleteBody({snipe}));
@@ -64,6 +66,7 @@ void WatchSession::GroupSnipeDropped(const AuctionRecord& snipe, const std::stri
             earlier = WatchedOrNamed(other->ItemNumber);
         }
     }
+    SetOutcome(snipe.ItemNumber, NotSentOutcome(OutcomeReason::EarlierOpen, earlier.ItemNumber));
     Announce(snipe, false, GroupTexts::NotSentSummary(snipe),
              GroupTexts::NotSentBody(group, earlier), true);
 }

@@ -4,6 +4,7 @@
 #include "MonthlyLogs.h"
 #include "SessionSnipeHost.h"
 #include "SnipeEngine.h"
+#include "SnipeOutcomes.h"
 #include "WatchSession.h"
 
 #include <algorithm>
@@ -93,10 +94,15 @@ void WatchSession::CancelSnipeCommand(const std::string& itemNumber) {
     const int index = FindAuction(itemNumber.c_str()); // nothing when none is watched
     // Only a prepared snipe leaves its group: one already sent may still win, and its
     // group must count that win.
-    if (index >= 0 && Auctions[index].SnipeScheduled == 1) {
+    const bool prepared = index >= 0 && Auctions[index].SnipeScheduled == 1;
+    if (prepared) {
         LeaveSnipeGroup(Auctions[index].ItemNumber);
     }
     CancelSnipe(index);
+    if (prepared) {
+        // Kept with the auction; the snipe log holds only what went out or was missed.
+        SetOutcome(Auctions[index].ItemNumber, NotSentOutcome(OutcomeReason::Cancelled));
+    }
 }
 
 void WatchSession::SnipeSettled(const AuctionRecord& snipe, AcceptOutcome outcome,
@@ -106,7 +112,9 @@ void WatchSession::SnipeSettled(const AuctionRecord& snipe, AcceptOutcome outcom
         // The reply said the user holds the high bid: the row shows it at once, the
         // price follows with the next read of the page.
         Auctions[now].UserStatus = UserRole::HighBidder;
-        RefreshRow(now);
+    }
+    if (now >= 0) {
+        RefreshRow(now); // with the reason the exchange gave
     }
     FollowEnd(snipe.ItemNumber);     // the outcome as soon as the auction has ended
     NotifySnipeSent(snipe, outcome); // desktop notification

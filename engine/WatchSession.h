@@ -70,6 +70,7 @@ class EndWatch;
 class LogindAwakeLock;
 class PortalAwakeLock;
 class QDBusConnection;
+class SleepWarning;
 class SnipePreparation;
 struct EndReading;
 class SessionSnipeHost;
@@ -373,6 +374,18 @@ public:
     // Started or woken now: a snipe whose auction ended before this was missed, not late.
     void NoteAwake();
 
+    // ---- outcomes told (Outcomes.cpp) ----
+    // Each clock tick with the clock synchronised: a prepared snipe whose end passed while
+    // lotsentry was not running, the computer slept or the clock was not synchronised is
+    // marked with its reason (once) and logged, and all of them told in one notification.
+    void TellMissedSnipes();
+    // The reason of a watched auction, its row redrawn.
+    void SetOutcome(const char* itemNumber, const ::SnipeOutcome& outcome);
+    // The snipe log's entry for the auction's reason.
+    void LogOutcome(const AuctionRecord& auction);
+    // The warning before a sleep with snipes due (the delay lock on the sleep bus).
+    SleepWarning* SleepWarner();
+
     // ---- ls.cfg and the monthly logs (SettingsFile.cpp, EndedLog.cpp) ----
     void LoadSettings();
     void SaveSettings();
@@ -464,6 +477,9 @@ private:
     // The resume watch and the syncs owed after a resume; the awake locks.
     ResumeSyncs m_resumeSyncs{this, [this] { NoteAwake(); }};
     AwakeLocks m_awakeLocks{this};
+    // The delay lock and the words before a sleep with snipes due (Outcomes.cpp).
+    SleepWarning* m_sleepWarning = nullptr;
+    void MakeSleepWarning(const QDBusConnection& bus);
 
     WaitingCommands m_waiting;
     std::optional<EnteredAccount> m_waitingAccount;

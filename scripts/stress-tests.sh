@@ -5,8 +5,8 @@
 # least once, with how often. Extra arguments go to ctest (-R PATTERN to stress a few).
 # A tool for finding flaky tests, not a stage of scripts/test.sh. On two cores:
 #   taskset -c 0,1 scripts/stress-tests.sh
-# Exits 1 when any test failed. The failing output of every round is kept in
-# stress-logs/ (or $LOTSENTRY_STRESS_LOGS).
+# Exits 1 when any test failed, 2 when a build failed. The failing output of every round
+# is kept in stress-logs/ (or $LOTSENTRY_STRESS_LOGS).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,13 +23,22 @@ mkdir -p "$logs"
 failures="$logs/failures.txt"
 : > "$failures"
 
-echo "== build (release with tests)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOTSENTRY_WERROR=ON >/dev/null
-cmake --build build -j "$build_jobs" >/dev/null
-echo "== build (ASan + UBSan)"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLOTSENTRY_SANITIZE=ON \
-  -DLOTSENTRY_WERROR=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build-asan -j "$build_jobs" >/dev/null
+# A build's output goes to its log, shown only when it fails.
+build_tree() {
+  local tree=$1 log="$logs/build-$1.log"
+  shift
+  echo "== build $tree"
+  if ! { cmake -S . -B "$tree" -G Ninja "$@" && cmake --build "$tree" -j "$build_jobs"; } \
+      > "$log" 2>&1; then
+    tail -n 40 "$log"
+    echo "== the build of $tree failed (all of it in $log)"
+    exit 2
+  fi
+  rm -f "$log"
+}
+build_tree build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOTSENTRY_WERROR=ON
+build_tree build-asan -DCMAKE_BUILD_TYPE=Debug -DLOTSENTRY_SANITIZE=ON -DLOTSENTRY_WERROR=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 
 # One round: the whole suite in tree $1 with timeout $2; each failed test's name goes to
 # the failures list, tagged with the tree.

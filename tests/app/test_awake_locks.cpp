@@ -16,7 +16,7 @@ const QString CompassDue = QStringLiteral("Snipe due on auction 100000001");
 QStringList LocksOf(MockDBusService& mock, const QString& what) {
     QStringList reasons;
     for (const Inhibitor& lock : mock.Inhibitors()) {
-        if (lock.what == what) {
+        if (lock.what == what && lock.mode != QStringLiteral("delay")) { // not the sleep warning
             reasons << lock.why + QLatin1Char('/') + lock.mode;
         }
     }

@@ -106,7 +106,7 @@ TEST_F(WindowNotifications, AWinningSnipeShowsAtOnceAndWonComesFromTheReadRightA
     const std::vector<NotifyCall> told = Told();
     ASSERT_FALSE(told.empty());
     EXPECT_EQ(told.back().summary, Summary("Won: Brass compass (100000001)"));
-    EXPECT_EQ(told.back().body, QStringLiteral("Final price $%1.").arg(price.c_str()));
+    EXPECT_EQ(told.back().body, QStringLiteral("Won at $%1.").arg(price.c_str()));
 
     ReadAll(); // the next update: no second "Won"
     EXPECT_EQ(Told().size(), told.size());
@@ -128,6 +128,11 @@ TEST_F(WindowNotifications, AnOutbidSnipeIsLostFromTheReadRightAfterTheEnd) {
     const std::vector<NotifyCall> told = Told();
     ASSERT_FALSE(told.empty());
     EXPECT_EQ(told.back().summary, Summary("Lost: Brass compass (100000001)"));
+    // Why: another maximum was already higher when the snipe arrived.
+    const QString price = QString::fromStdString(site->Item(Compass)["price"].get<std::string>());
+    EXPECT_EQ(told.back().body, QStringLiteral("Lost: outbid at $%1; your maximum was $6.00 (a "
+                                               "higher maximum was already in place).")
+                                    .arg(price));
     EXPECT_EQ(Row(Compass).Involvement, UserRole::Outbid);
     EXPECT_STREQ(Record(Compass).HighBidder, "bob");
 }
@@ -174,7 +179,7 @@ TEST_F(WindowNotifications, WarningThenSnipeThenWonShareOneNotification) {
     told = Told();
     ASSERT_EQ(told.size(), 3u);
     EXPECT_EQ(told[2].summary, Summary("Won: Brass compass (100000001)"));
-    EXPECT_EQ(told[2].body, Summary("Final price $7.50."));
+    EXPECT_EQ(told[2].body, Summary("Won at $7.50."));
     EXPECT_EQ(told[2].replacesId, id);
     for (const NotifyCall& call : told) {
         EXPECT_EQ(call.appName, QStringLiteral("lotsentry"));
@@ -238,12 +243,14 @@ TEST_F(WindowNotifications, EachRiskOncePerCauseAndAMissedMomentAfterARestart) {
     for (int tick = 0; tick < 3; ++tick) {
         window->Session().TimerTick(Timer::Clock);
     }
+    // Told once, as not sent, with why; marked and logged too.
     told = Told();
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0].summary, Summary("Snipe at risk: Brass compass (100000001)"));
-    EXPECT_EQ(
-        told[0].body,
-        Summary("Its moment passed while the program was not running or the computer slept."));
+    EXPECT_EQ(told[0].summary, Summary("1 snipe was not sent"));
+    EXPECT_EQ(told[0].body, Summary("Brass compass (100000001): Not sent: lotsentry was not "
+                                    "running at the moment of the snipe."));
+    EXPECT_EQ(Record(Compass).Outcome.Reason, OutcomeReason::Missed);
+    EXPECT_FALSE(Record(Compass).Outcome.Asleep);
 }
 
 // A lost reply whose item page cannot be read at first is checked again after the end:

@@ -192,9 +192,15 @@ TEST_F(SnipeSiteTest, SnipesAreLoggedWithTheOutcomeTheSiteDecided) {
     SettleSnipes();
 
     const std::vector<std::string> lines = LogLines();
-    ASSERT_EQ(lines.size(), 8u);
+    ASSERT_EQ(lines.size(), 12u) << ::testing::PrintToString(lines);
     EXPECT_EQ(lines[2], "Snipe executed, but you were outbid.");
-    EXPECT_EQ(lines[6], "Snipe failed: auction ended before bid submitted");
+    // The page read once the site's clock had passed its end too: the reason.
+    EXPECT_EQ(lines[6], "Lost: outbid at $9.50; your maximum was $9.00 (a higher maximum was "
+                        "already in place)");
+    EXPECT_EQ(lines[10], "Snipe failed: auction ended before bid submitted");
+    // With the moments it went and came back on the site clock.
+    EXPECT_EQ(Record(Box).Outcome.Reason, OutcomeReason::ArrivedLate);
+    EXPECT_GT(Record(Box).Outcome.AnsweredMs, Record(Box).Outcome.SentMs - 1);
     ASSERT_EQ(window->Session().BidItemCount, 1);
     EXPECT_STREQ(window->Session().BidItems[0], Compass);
     EXPECT_EQ(Record(Compass).UserStatus, UserRole::Outbid);
@@ -202,7 +208,7 @@ TEST_F(SnipeSiteTest, SnipesAreLoggedWithTheOutcomeTheSiteDecided) {
     EXPECT_FALSE(window->Session().SnipePending);
 
     window->Session().TimerTick(Timer::Clock);
-    EXPECT_EQ(LogLines().size(), 8u);
+    EXPECT_EQ(LogLines().size(), 12u);
 }
 
 TEST_F(SnipeSiteTest, CancelSnipeForgetsItAndRecomputesThePendingFlag) {

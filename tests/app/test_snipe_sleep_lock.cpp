@@ -21,8 +21,19 @@ protected:
         window->Session().UseSleepBus(mock.Bus());
     }
 
+    // The block locks; the sleep warning's delay lock is another matter.
     bool ReasonsAre(const QStringList& reasons) {
-        return WaitUntil([&] { return mock.Reasons() == reasons; }, GuardRounds);
+        return WaitUntil(
+            [&] {
+                QStringList held;
+                for (const Inhibitor& lock : mock.Inhibitors()) {
+                    if (lock.mode != QStringLiteral("delay")) {
+                        held << lock.why;
+                    }
+                }
+                return held == reasons;
+            },
+            GuardRounds);
     }
 
     MockDBusService mock;

@@ -281,7 +281,11 @@ TEST(EndedOutcome, ThePageAfterTheEndDecides) {
         EXPECT_EQ(EndedOutcome(kept, Page("sniper", "$31.00"), "sniper", true).Reason,
                   OutcomeReason::Won);
     }
-    EXPECT_EQ(EndNotReadOutcome(leading).Why, UnknownWhy::EndNotRead);
+    const SnipeOutcome unread = EndNotReadOutcome(leading);
+    EXPECT_EQ(unread.Why, UnknownWhy::EndNotRead);
+    EXPECT_TRUE(EndedOutcome(unread, Page("rival", "$31.00"), "sniper", true) ==
+                Outbid(OutcomeReason::OutbidLater, "$31.00", "30.00"))
+        << "a later read that shows the end settles it";
     EXPECT_TRUE(EndNotReadOutcome(atMoment) == atMoment);
 }
 
@@ -294,17 +298,25 @@ TEST(MissedSnipes, TellNotRunningFromAsleep) {
     std::vector<AuctionRecord> all(std::begin(auctions), std::end(auctions));
     all.push_back(unsniped);
     const auto missed =
-        MissedSnipes(all.data(), static_cast<int>(all.size()), 2500, 1000, 2000, true);
+        MissedSnipes(all.data(), static_cast<int>(all.size()), 2500, 1000, 2000, 1000);
     ASSERT_EQ(missed.size(), 3u);
     EXPECT_EQ(missed[0].itemNumber, "1");
     EXPECT_FALSE(missed[0].outcome.Asleep);
     EXPECT_EQ(missed[1].itemNumber, "2");
     EXPECT_TRUE(missed[1].outcome.Asleep);
     EXPECT_EQ(missed[2].itemNumber, "5");
-    // Passed while awake but unsynchronised: it never fired, for want of the clock.
-    const auto unsynced = MissedSnipes(auctions, 4, 2500, 1000, 2000, false);
+    // Passed while awake but before the first sync: it never fired, for want of the clock.
+    const auto unsynced = MissedSnipes(auctions, 4, 2500, 1000, 2000, 2300);
     ASSERT_EQ(unsynced.size(), 3u);
     EXPECT_EQ(unsynced[2].outcome.Why, UnknownWhy::NotSynced);
+    // Told once: a snipe already marked as missed is not found again.
+    all[0].Outcome = missed[0].outcome;
+    EXPECT_EQ(MissedSnipes(all.data(), static_cast<int>(all.size()), 2500, 1000, 2000, 1000).size(),
+              2u);
+    // Told once: a snipe already marked as missed is not found again.
+    all[0].Outcome = missed[0].outcome;
+    EXPECT_EQ(MissedSnipes(all.data(), static_cast<int>(all.size()), 2500, 1000, 2000, 1000).size(),
+              2u);
 }
 
 TEST(SleepWarning, CountsSnipesDueWithinTwelveHoursAndNamesTheLastMoment) {

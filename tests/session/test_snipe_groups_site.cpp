@@ -139,12 +139,17 @@ TEST_F(SnipeGroupSiteTest, FirstLostSecondWonThirdCancelledWithoutARequest) {
     EXPECT_TRUE(BiddersOf(c).empty());
 
     const std::vector<std::string> outcomes = Outcomes();
-    ASSERT_EQ(outcomes.size(), 3u);
+    // Each ended member's reason follows its snipe's entry; the cancelled one has its own.
+    ASSERT_EQ(outcomes.size(), 5u) << ::testing::PrintToString(outcomes);
     EXPECT_EQ(outcomes[0], "Snipe was a success, you were the high bidder");
-    EXPECT_EQ(outcomes[1], "Snipe was a success, you were the high bidder");
-    EXPECT_EQ(outcomes[2], "Snipe cancelled: group 1 has the 1 win it wanted (won " + b +
+    EXPECT_EQ(outcomes[1].rfind("Lost: outbid at $", 0), 0u) << outcomes[1];
+    EXPECT_NE(outcomes[1].find("(a later bid beat yours)"), std::string::npos) << outcomes[1];
+    EXPECT_EQ(outcomes[2], "Snipe was a success, you were the high bidder");
+    EXPECT_EQ(outcomes[3], "Snipe cancelled: group 1 has the 1 win it wanted (won " + b +
                                "), nothing was sent.");
-    EXPECT_EQ(LogLines()[8], c + " Camera 2000");
+    EXPECT_EQ(outcomes[4].rfind("Won at $", 0), 0u) << outcomes[4];
+    EXPECT_EQ(LogLines()[12], c + " Camera 2000");
+    EXPECT_EQ(Record(c).Outcome.Reason, OutcomeReason::GroupComplete);
     EXPECT_TRUE(
         Mentions("Group 1 complete: won Camera 1900 (" + b + ")", "Camera 2000 (" + c + ")"));
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
@@ -175,8 +180,12 @@ TEST_F(SnipeGroupSiteTest, FirstWonSoTheSecondThreeSecondsLaterIsNeverSent) {
     EXPECT_EQ(Record(b).SnipeScheduled, 0);
     TickAt(b, 1000);
     EXPECT_EQ(AcceptBids(b), 0);
-    EXPECT_EQ(Outcomes().back(), "Snipe cancelled: group 2 has the 1 win it wanted (won " + a +
-                                     "), nothing was sent.");
+    const std::vector<std::string> outcomes = Outcomes();
+    ASSERT_GE(outcomes.size(), 2u);
+    EXPECT_EQ(outcomes[outcomes.size() - 2],
+              "Snipe cancelled: group 2 has the 1 win it wanted (won " + a + "), nothing was sent.")
+        << ::testing::PrintToString(outcomes);
+    EXPECT_EQ(outcomes.back().rfind("Won at $", 0), 0u) << "a's reason, read at its end";
 }
 
 // The same two members, the first lost in its last seconds: the second goes out late,
