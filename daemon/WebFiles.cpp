@@ -16,6 +16,7 @@ constexpr WebFileEntry Files[] = {
     {"/index.html", ":/web/index.html", "text/html; charset=utf-8"},
     {"/app.js", ":/web/app.js", "text/javascript; charset=utf-8"},
     {"/style.css", ":/web/style.css", "text/css; charset=utf-8"},
+    {"/icon.png", ":/web/icon.png", "image/png"},
 };
 
 } // namespace

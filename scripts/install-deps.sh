@@ -16,6 +16,7 @@ packages=(
   dbus dbus-x11 gnome-keyring libsecret-tools python3-dbusmock python3 curl
   lintian appstream
   vde2 iproute2
+  chromium chromium-driver python3-selenium
 )
 
 missing=()

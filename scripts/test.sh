@@ -59,6 +59,11 @@ done
 stage "the main window under a window manager (openbox on Xvfb)"
 scripts/test-session.sh scripts/test-under-wm.sh build/tests/wm/test_under_window_manager
 
+# lotsentryd's web page as a buyer uses it, in Debian's Chromium: sign in, add, snipe,
+# watch it win; screenshots at 390 and 1280 px wide stay in build/web-page/.
+stage "the web page in Chromium"
+scripts/test-session.sh scripts/test-web-page.sh build
+
 stage "Debian package and lintian"
 scripts/check-package.sh build
 
