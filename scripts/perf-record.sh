@@ -275,7 +275,7 @@ with open(out, "w") as f:
         f.write("How long before the end each snipe reached the site, by the site's own clock "
                 "(2.6 s slow of the computer's); the window is [lead - 0.05 s, lead] for the lead "
                 "(the offset, or the snipe's own), the "
-                "aim 0.020 s inside the offset.\n\n")
+                "aim 0.020 s inside the lead.\n\n")
         f.write(snipe_table)
     f.write("\n## Machine\n\n")
     f.write("- Measured: %s\n" % datetime.datetime.now().strftime("%Y-%m-%d %H:%M"))
@@ -298,8 +298,9 @@ with open(out, "w") as f:
             "frame 120 ms (+-10 ms) each way (root only). The clock sync row gives the range "
             "the sync narrowed the offset to and how far its middle was from the site "
             "clock's true error; \"opened ahead\" counts the snipes sent on a connection "
-            "opened before their moment. Every snipe must arrive once, inside [offset - "
-            "0.05 s, offset], the median within 0.02 s of the aim. Rerun alone: "
+            "opened before their moment. Every snipe must arrive once, inside [lead - "
+            "0.05 s, lead] for its lead (the offset, or its own), the median within 0.02 s "
+            "of the aim. Rerun alone: "
             "`scripts/test-session.sh build-perf/bench/bench_snipe_arrival` after a Release build.\n")
     f.write("- Start-up: exec of the real program to the first paint of its main window "
             "flushed to the X server (Qt's own qt.widgets.painting messages), under Xvfb.\n")
