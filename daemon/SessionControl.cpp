@@ -1,9 +1,9 @@
 #include "SessionControl.h"
 
 #include "AuctionView.h"
+#include "BidNow.h"
 #include "BidOutcomeCheck.h"
 #include "Clock.h"
-#include "DaemonBid.h"
 #include "EndWatch.h"
 #include "ItemReferences.h"
 #include "MonthlyLogReader.h"
@@ -488,10 +488,10 @@ void SessionControl::BidNow(const std::string& item, const std::string& amount, 
     values.quantity = std::to_string(quantity);
     values.userId = m_session.UserId;
     values.password = m_session.Password;
-    auto bid = std::make_unique<DaemonBid>(std::move(values));
-    DaemonBid* raw = bid.get();
+    auto bid = std::make_unique<::BidNow>(std::move(values));
+    ::BidNow* raw = bid.get();
     m_bids.push_back(std::move(bid));
-    raw->Start([this, item, raw, done](const DaemonBid::Result& result) {
+    raw->Run([this, item, raw, done](const ::BidNow::Result& result) {
         if (result.refused) {
             done(ControlReply<ControlBidResult>::Refused(422, result.message));
         } else {

@@ -14,7 +14,7 @@
 class WatchSession;
 class SnipePreparation;
 class BidOutcomeCheck;
-class DaemonBid;
+class BidNow;
 struct AuctionRecord;
 struct EndReading;
 
@@ -77,6 +77,6 @@ private:
     std::vector<std::unique_ptr<PendingAdd>> m_adds;
     QTimer m_addCheck;
     std::map<std::string, std::unique_ptr<SnipePreparation>> m_preparing;
-    std::vector<std::unique_ptr<DaemonBid>> m_bids;
+    std::vector<std::unique_ptr<::BidNow>> m_bids;
     std::map<std::string, std::unique_ptr<BidOutcomeCheck>> m_checks;
 };

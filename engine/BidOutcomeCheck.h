@@ -8,8 +8,8 @@
 #include <string>
 
 // After an AcceptBid whose reply was lost, cut short or unrecognised, the site may still
-// have taken the bid: the item page, read without waiting, decides. Shared by the bid
-// dialog's Bid Now and the snipes.
+// have taken the bid: the item page, read without waiting, decides. The snipes use it;
+// Bid Now (BidNow) judges its own item page with Judge.
 class BidOutcomeCheck final {
 public:
     enum class Verdict {

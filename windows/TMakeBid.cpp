@@ -1,8 +1,7 @@
 #include "TMakeBid.h"
 
-#include "AcceptBidResult.h"
 #include "BidDialogTexts.h"
-#include "BidOutcomeCheck.h"
+#include "BidNow.h"
 #include "BidReplies.h"
 #include "Dialogs.h"
 #include "EventWait.h"
@@ -307,17 +306,24 @@ void TMakeBid::Refuse(const QString& text) {
     }
 }
 
-std::optional<FetchResult> TMakeBid::Fetch(const std::string& path, std::string& reply) {
+std::optional<FetchedPage> TMakeBid::WaitFor(const std::string& path) {
     const QPointer<TMakeBid> self(this);
     m_waiting = true;
-    const FetchedPage fetch = FetchPage(path, PrimaryServer); // the path may hold the password
-    reply.assign(fetch.Reply(), strnlen(fetch.Reply(), ReplySize));
-    const FetchResult status = fetch.Status();
+    FetchedPage fetch = FetchPage(path, PrimaryServer); // the path may hold the password
     if (!self || m_closing) {
         return std::nullopt;
     }
     m_waiting = false;
-    return status;
+    return fetch;
+}
+
+std::optional<FetchResult> TMakeBid::Fetch(const std::string& path, std::string& reply) {
+    const std::optional<FetchedPage> fetch = WaitFor(path);
+    if (!fetch) {
+        return std::nullopt;
+    }
+    reply.assign(fetch->Reply(), strnlen(fetch->Reply(), ReplySize));
+    return fetch->Status();
 }
 
 void TMakeBid::FailToConnect() {
@@ -326,73 +332,65 @@ void TMakeBid::FailToConnect() {
     ShowMessage(owner, BidDialogTexts::ConnectFailedText());
 }
 
-bool TMakeBid::RequestBidKey(const BidValues& bid, char (&key)[100]) {
-    std::string reply;
-    m_currentBid->setText(BidDialogTexts::SubmittingText());
-    const std::optional<FetchResult> status =
-        Fetch(MakeBidPath(bid.itemNumber, bid.amount, bid.quantity), reply);
-    if (!status) {
+bool TMakeBid::SendBidStep() {
+    std::string path = m_bid->TakeRequest();
+    const std::optional<FetchedPage> fetch = WaitFor(path);
+    WipeSecret(path);
+    if (!fetch) {
         return false;
     }
-    if (*status != FetchDone) {
-        FailToConnect();
-        return false;
-    }
-    const int code = ReadBidKey(reply, key);
-    if (code > 1) {
-        Refuse(BidDialogTexts::BidNowProblemText(code));
-        return false;
-    }
+    m_bid->Read(fetch->Fetch());
     return true;
 }
 
-std::optional<BidValues> TMakeBid::TakeTypedBid(bool snipe) {
+std::optional<BidValues> TMakeBid::TypedBid() {
     if (m_waiting || m_closing) {
         return std::nullopt;
     }
     SetButtonsEnabled(false);
-    BidValues bid{m_auction.ItemNumber, ReadAmount(), ReadQuantity(), m_userId, m_password};
-    if (const std::optional<SnipeRefusal> refusal = CheckBid(bid, snipe)) {
-        Refuse(refusal->text);
-        return std::nullopt;
-    }
-    return bid;
+    return BidValues{m_auction.ItemNumber, ReadAmount(), ReadQuantity(), m_userId, m_password};
 }
 
 void TMakeBid::BidNow() {
-    const std::optional<BidValues> bid = TakeTypedBid(false);
-    if (!bid) {
+    std::optional<BidValues> typed = TypedBid();
+    if (!typed) {
         return;
     }
-    const std::string& amount = bid->amount;
-    const std::string& quantity = bid->quantity;
-
-    char key[100] = {};
-    if (!RequestBidKey(*bid, key)) {
+    m_bid = std::make_unique<::BidNow>(std::move(*typed));
+    if (const std::optional<SnipeRefusal> refusal = m_bid->Check()) {
+        Refuse(refusal->text);
         return;
     }
+    const std::string amount = m_bid->Amount();
+    using End = ::BidNow::End;
 
-    std::string path =
-        AcceptBidPath(m_auction.ItemNumber, key, m_userId, m_password, amount, quantity);
-    explicit_bzero(key, sizeof key); // the path holds it now, and is wiped after the send
+    m_currentBid->setText(BidDialogTexts::SubmittingText());
+    if (!SendBidStep()) {
+        return;
+    }
+    const ::BidNow::Result& result = m_bid->Outcome();
+    if (m_bid->NextStep() == ::BidNow::Step::Done) {
+        if (result.end == End::NoConnection) {
+            FailToConnect();
+            return;
+        }
+        if (result.end == End::KeyRefused) {
+            Refuse(QString::fromStdString(result.message));
+            return;
+        }
+    }
     m_currentBid->setText(BidDialogTexts::ConfirmingText());
-    // A path cut to the fetcher's buffer would send other values than the user's.
-    if (path.size() >= RequestPathSize) {
-        WipeSecret(path);
+    if (result.end == End::TooLong) {
         emit BidOutcomeKnown(m_auction, amount, AcceptOutcome::Unknown); // desktop notification
         FinishBidNow(BidDialogTexts::AcceptOutcomeText(AcceptOutcome::Unknown), false);
         return;
     }
-    std::string reply;
-    const std::optional<FetchResult> status = Fetch(path, reply);
-    WipeSecret(path);
-    if (!status) {
+    if (!SendBidStep()) {
         return;
     }
-    const AcceptBidResult result = ReadAcceptBidResult(*status, reply.c_str());
-    if (result.reading == AcceptBidReading::Settled) {
+    if (m_bid->NextStep() == ::BidNow::Step::Done) {
         emit BidOutcomeKnown(m_auction, amount, result.outcome); // desktop notification
-        FinishBidNow(BidDialogTexts::AcceptOutcomeText(result.outcome), BidTaken(result.outcome));
+        FinishBidNow(QString::fromStdString(result.message), result.taken);
         return;
     }
     // The reply was lost, cut short or not understood: the site may still have taken the
@@ -401,25 +399,18 @@ void TMakeBid::BidNow() {
     emit BidReplyLost(m_auction, amount); // desktop notification
     m_waiting = true;
     const QPointer<TMakeBid> self(this);
-    m_outcomeCheck = std::make_unique<BidOutcomeCheck>(
-        m_auction.ItemNumber, m_userId,
-        [self, amount](BidOutcomeCheck::Verdict verdict, const AuctionRecord&) {
-            if (!self) {
-                return;
-            }
-            // The check is not touched again: it is the caller and goes with the dialog.
-            self->m_waiting = false;
-            if (self->m_closing) {
-                return;
-            }
-            const bool taken = verdict == BidOutcomeCheck::Verdict::HighBidder;
-            emit self->BidOutcomeKnown(self->m_auction, amount,
-                                       taken ? AcceptOutcome::HighBidder : AcceptOutcome::Unknown);
-            self->FinishBidNow(taken ? BidDialogTexts::AcceptOutcomeText(AcceptOutcome::HighBidder)
-                                     : BidDialogTexts::UnconfirmedBidText(),
-                               taken);
-        });
-    m_outcomeCheck->Start();
+    m_bid->Run([self, amount](const ::BidNow::Result& checked) {
+        if (!self) {
+            return;
+        }
+        // The bid is not touched again: it is the caller and goes with the dialog.
+        self->m_waiting = false;
+        if (self->m_closing) {
+            return;
+        }
+        emit self->BidOutcomeKnown(self->m_auction, amount, checked.outcome);
+        self->FinishBidNow(QString::fromStdString(checked.message), checked.taken);
+    });
 }
 
 void TMakeBid::FinishBidNow(const QString& text, bool placed) {
@@ -435,8 +426,12 @@ void TMakeBid::FinishBidNow(const QString& text, bool placed) {
 }
 
 void TMakeBid::ScheduleSnipe() {
-    std::optional<BidValues> bid = TakeTypedBid(true);
+    std::optional<BidValues> bid = TypedBid();
     if (!bid) {
+        return;
+    }
+    if (const std::optional<SnipeRefusal> refusal = CheckBid(*bid, true)) {
+        Refuse(refusal->text);
         return;
     }
     // Before the key is asked for: a lead the engine would not keep is told now.

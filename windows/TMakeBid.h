@@ -18,11 +18,13 @@
 #include <string_view>
 #include <utility>
 
+class BidNow;
+class FetchedPage;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The bid dialog: bids at once ("Bid Now": MakeBid, then AcceptBid) or prepares a snipe
+// The bid dialog: bids at once ("Bid Now": the steps BidNow decides) or prepares a snipe
 // ("Snipe": MakeBid only). Works on a copy of the auction and reports back only through
 // its signals, which app/ connects to the main window. At most one exists;
 // ActiveBidDialog is it.
@@ -91,20 +93,18 @@ private:
     std::string ReadQuantity() const;
     // Shows text in a bid-error box; the buttons work again if the dialog is still open.
     void Refuse(const QString& text);
-    // The first step of both buttons: the buttons off, the typed amount and quantity
-    // checked (CheckBid) with the dialog's account. nullopt once the user has been told why
-    // not (or while a request already runs).
-    std::optional<BidValues> TakeTypedBid(bool snipe);
+    // The first step of both buttons: nullopt while a request already runs, else the
+    // buttons off and the typed bid with the dialog's account, still to be checked.
+    std::optional<BidValues> TypedBid();
     // One request to the primary server, waited for while messages are handled.
     // nullopt when the dialog was closed or deleted meanwhile: touch nothing then.
+    std::optional<FetchedPage> WaitFor(const std::string& path);
     std::optional<FetchResult> Fetch(const std::string& path, std::string& reply);
+    // Bid Now's next request waited for and read. False when the dialog went away.
+    bool SendBidStep();
     void FailToConnect();
     // Tells the settled outcome of Bid Now, reports a placed bid (BidPlaced) and closes.
     void FinishBidNow(const QString& text, bool placed);
-    // Bid Now's MakeBid step, with "Submitting" in the current-bid line. False when the
-    // caller must stop: the dialog went away, the connection failed, or the key line's
-    // problem has been shown and the buttons work again.
-    bool RequestBidKey(const BidValues& bid, char (&key)[100]);
 
     QPointer<QWidget> m_mainWindow;
     WindowColors m_colors;
@@ -128,7 +128,7 @@ private:
     QLabel* m_prompt = nullptr;
     QTimer m_countdown;
 
-    std::unique_ptr<class BidOutcomeCheck> m_outcomeCheck;
+    std::unique_ptr<::BidNow> m_bid; // Bid Now's requests and their outcome
     bool m_waiting = false;
     bool m_closing = false;
     bool m_awaitingRead = false;
