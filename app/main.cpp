@@ -5,22 +5,45 @@
 #include "SingleCopy.h"
 #include "SiteConfig.h"
 #include "StartArguments.h"
+#include "StartRequest.h"
 #include "TListBoxApp.h"
 #include "TerminationSignals.h"
 
 #include <QDir>
 #include <csignal>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 constexpr int kTerminationDeadlineMs = 4500;
+
+// --help and --version are answered before the window system is touched, so that they
+// work without a display. Any other command line is read once Qt has taken its own
+// arguments out. Returns the exit code, or -1 to go on.
+int AnswerWithoutWindow(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    switch (ReadStartRequest(arguments, {}).kind) {
+    case StartRequest::Kind::Help:
+        std::fputs(StartUsageText().c_str(), stdout);
+        return 0;
+    case StartRequest::Kind::Version:
+        std::printf("lotsentry %s\n", LOTSENTRY_VERSION);
+        return 0;
+    default:
+        return -1;
+    }
 }
+} // namespace
 
 int main(int argc, char** argv) {
     // A peer that closes its socket must not end the program.
     std::signal(SIGPIPE, SIG_IGN);
     // First of all: a logout while the program starts must not kill it half-way.
     InstallTerminationHandlers();
+    if (const int answered = AnswerWithoutWindow(argc, argv); answered >= 0) {
+        return answered;
+    }
     QuietAlsaErrors();
     TListBoxApp app(argc, argv);
     // A logout or shutdown closes the window as a confirmed quit does: ls.cfg is written,

@@ -86,7 +86,11 @@ std::string OverSummary(AuctionEnd end, const AuctionRecord& auction) {
 }
 
 std::string FinalPriceBody(std::string_view price) {
-    return "Final price " + SiteAmount(price) + ".";
+    const std::string amount = SiteAmount(price);
+    if (amount == "no bids") {
+        return "No bids were placed.";
+    }
+    return "Final price " + amount + ".";
 }
 
 std::string AtRiskSummary(const AuctionRecord& auction) {

@@ -398,7 +398,8 @@ TEST_F(WindowNotifications, AlmostOverOnceWithItsOwnIdAndTheEndingSoonFlagClears
     told = Told();
     ASSERT_EQ(told.size(), 3u);
     EXPECT_EQ(told[2].summary, Summary("Lost: Brass compass (100000001)"));
-    EXPECT_EQ(told[2].body, QStringLiteral("Final price %1.").arg(Record(Compass).CurrentBid));
+    EXPECT_STREQ(Record(Compass).CurrentBid, "no bids");
+    EXPECT_EQ(told[2].body, QStringLiteral("No bids were placed."));
     EXPECT_EQ(told[2].replacesId, *snipeId);
 }
 

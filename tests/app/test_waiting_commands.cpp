@@ -1,12 +1,14 @@
 // Clicks during the program's long busy spells: the start-up sync, the minute update of a
 // hundred auctions, tracking and the e-mail look-up. Every command runs (its window opens
 // at once), nothing runs twice, and a quit is asked at once and, answered Yes, closes
-// with ls.cfg written. The clicks are given from inside the spell's own waits.
+// with ls.cfg written. The clicks are given from inside the spell's own waits: the site
+// holds the reply the spell waits for until they are done.
 #include "BusyScope.h"
 #include "SiteWindowFixture.h"
 #include "TConfig.h"
 #include "Termination.h"
 #include "WaitUntil.h"
+#include "WhileReplyHeld.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -34,7 +36,9 @@ struct Spell {
     int (*reads)(int watched);
     // Started and run to its end (a timer tick or a command).
     std::function<void(AuctionStats&)> run;
-    // True once the spell is inside one of its waits.
+    // The request whose reply the site holds while the clicks are given.
+    const char* heldKind;
+    // True while the spell is inside one of its waits.
     std::function<bool(const AuctionStats&)> inside;
 };
 
@@ -79,21 +83,17 @@ public:
         return counts.contains(kind) ? counts[kind].get<std::int64_t>() : 0;
     }
 
-    // Runs the spell with action called once from inside one of its waits.
+    // Runs the spell with action called once from inside one of its waits, while the site
+    // holds the reply of the spell's first request of its held kind.
     void DuringSpell(const std::function<void()>& action) {
-        bool done = false;
-        QTimer poll;
-        poll.setInterval(1);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!done && GetParam().inside(*window)) {
-                done = true;
-                poll.stop();
-                action();
-            }
+        bool inside = false;
+        const WhileReplyHeld held(*site, GetParam().heldKind, [&] {
+            inside = GetParam().inside(*window);
+            action();
         });
-        poll.start();
         GetParam().run(*window);
-        ASSERT_TRUE(done) << "the spell ended before the clicks";
+        ASSERT_TRUE(held.Ran()) << "the spell ended before the clicks";
+        EXPECT_TRUE(inside) << "the clicks came outside the spell";
     }
 
     int AddQuestions() const {
@@ -111,6 +111,7 @@ const Spell kSpells[] = {
          w.Session().Settings.CheckOnStartup = false;
          w.Session().TimerTick(Timer::StartupCheck);
      },
+     "TimeShow",
      [](const AuctionStats& w) {
          return w.Session().SyncRunning() && w.Session().Busy && InsideAWait(w);
      }},
@@ -119,17 +120,19 @@ const Spell kSpells[] = {
          w.Session().ClockSynced = true;
          w.Session().TimerTick(Timer::Update);
      },
+     "ViewItem",
      [](const AuctionStats& w) {
          return w.Session().Busy && InsideAWait(w) &&
                 std::string(w.Session().StatusText).rfind("updating ", 0) == 0;
      }},
     {"Tracking", [](int watched) { return watched; },
-     [](AuctionStats& w) { w.Session().TimerTick(Timer::Tracking); },
+     [](AuctionStats& w) { w.Session().TimerTick(Timer::Tracking); }, "ViewBidItems",
      [](const AuctionStats& w) {
          return w.Session().Busy && InsideAWait(w) &&
                 std::string(w.Session().StatusText) == "updating bid list";
      }},
     {"EmailLookUp", [](int) { return 0; }, [](AuctionStats& w) { w.EmailMember("alice"); },
+     "ReturnUserEmail",
      [](const AuctionStats& w) {
          return InsideAWait(w) && std::string(w.Session().StatusText) == "getting email...";
      }},

@@ -162,6 +162,7 @@ TEST(NotificationTexts, SummariesAndBodies) {
         {ReplyLostBody("7.25"),
          "Your maximum bid of $7.25 was sent; the reply was lost, checking the item page."},
         {FinalPriceBody("$12.50"), "Final price $12.50."},
+        {FinalPriceBody("no bids"), "No bids were placed."},
         // Never more time than is left: whole minutes, rounded down.
         {AlmostOverBody(1799), "Ends in 29 minutes."},
         {AlmostOverBody(146), "Ends in 2 minutes."},

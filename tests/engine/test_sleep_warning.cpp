@@ -16,8 +16,13 @@ protected:
         }
         ASSERT_TRUE(mock.Start(MockDBusService::Service::Logind));
     }
-    bool DelayLockHeld(bool held) {
+    // Both sides agree: logind lists the lock as soon as it has handed it out, before the
+    // program has read the reply that makes it hold it.
+    bool DelayLockHeld(const SleepWarning& warning, bool held) {
         return WaitUntil([&] {
+            if (warning.Holding() != held) {
+                return false;
+            }
             const std::vector<Inhibitor> now = mock.Inhibitors();
             return held ? now.size() == 1 && now[0].mode == QStringLiteral("delay") &&
                               now[0].what == QStringLiteral("sleep")
@@ -38,7 +43,7 @@ TEST_F(SleepWarningTest, WarnsWhenTheSleepComesThenLetsItGo) {
     warning.Update(false);
     EXPECT_FALSE(warning.Holding());
     warning.Update(true);
-    ASSERT_TRUE(DelayLockHeld(true));
+    ASSERT_TRUE(DelayLockHeld(warning, true));
 
     mock.EmitPrepareForSleep(true);
     ASSERT_TRUE(WaitUntil([&] { return !told.isEmpty(); }));
@@ -47,14 +52,14 @@ TEST_F(SleepWarningTest, WarnsWhenTheSleepComesThenLetsItGo) {
     EXPECT_TRUE(warning.ReleasePending());
     warning.LetSleepGo(); // the release timer's handler
     EXPECT_FALSE(warning.Holding());
-    EXPECT_TRUE(DelayLockHeld(false));
+    EXPECT_TRUE(DelayLockHeld(warning, false));
     warning.Update(true); // ticks while the sleep comes do not take it again
     EXPECT_FALSE(warning.Holding());
 
     mock.EmitPrepareForSleep(false);
-    ASSERT_TRUE(DelayLockHeld(true)) << "taken again after the resume";
+    ASSERT_TRUE(DelayLockHeld(warning, true)) << "taken again after the resume";
     warning.Update(false);
-    EXPECT_TRUE(DelayLockHeld(false));
+    EXPECT_TRUE(DelayLockHeld(warning, false));
     EXPECT_EQ(told.size(), 1);
 }
 

@@ -2,6 +2,7 @@
 // message; good ones go to the copy running in the folder, and the start ends with 0.
 #include "SingleCopy.h"
 #include "SiteProcess.h"
+#include "StartRequest.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -79,6 +80,32 @@ TEST_F(CommandLineAdd, BadArgumentsEndWithTwoAndSayWhy) {
     }
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("ls.cfg"))))
         << "a bad start touched the folder";
+}
+
+// A terminal with no display at all: Qt picks no platform of the test's, nor finds one.
+TEST_F(CommandLineAdd, HelpAndVersionNeedNoDisplay) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(QStringLiteral("DISPLAY"), QString());
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QString());
+    const struct {
+        const char* argument;
+        QString said;
+    } cases[] = {
+        {"--version", QStringLiteral("lotsentry " LOTSENTRY_VERSION "\n")},
+        {"--help", QString::fromStdString(StartUsageText())},
+    };
+    for (const auto& c : cases) {
+        QProcess run;
+        run.setProcessEnvironment(environment);
+        run.setWorkingDirectory(dir.path());
+        run.start(QStringLiteral(LOTSENTRY_EXECUTABLE), {QString::fromLatin1(c.argument)});
+        ASSERT_TRUE(run.waitForFinished(StartMs)) << c.argument;
+        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << c.argument;
+        EXPECT_EQ(run.exitCode(), 0)
+            << c.argument << ": " << run.readAllStandardError().toStdString();
+        EXPECT_EQ(QString::fromLocal8Bit(run.readAllStandardOutput()), c.said) << c.argument;
+    }
 }
 
 TEST_F(CommandLineAdd, ItemsGoToTheRunningCopyAndTheStartEndsWithZero) {
